@@ -1,0 +1,112 @@
+// A drawing surface in the manner of the old desktop canvases: a bitmap with its own pen,
+// brush, font and pen position, and the drawing operations the game uses. Every
+// operation clips: no rectangle, however far outside, reads or writes outside a bitmap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/bitmap.h"
+
+namespace v6 {
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom are exclusive
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+
+struct Size {
+  int width = 0, height = 0;
+};
+
+enum class FontFace { Proportional, Fixed };
+
+struct Font {
+  int height = 12;  // character height (em size) in pixels
+  bool bold = false;
+  bool italic = false;
+  Colour colour = 0;
+  FontFace face = FontFace::Proportional;
+};
+
+class Canvas {
+ public:
+  Canvas() = default;
+  Canvas(int width, int height) { SetSize(width, height); }
+
+  // A new size clears the bitmap to black; the drawing state is kept.
+  void SetSize(int width, int height) { bitmap_.Resize(width, height); }
+  int Width() const { return bitmap_.Width(); }
+  int Height() const { return bitmap_.Height(); }
+  Bitmap& bitmap() { return bitmap_; }
+  const Bitmap& bitmap() const { return bitmap_; }
+
+  // Pen: a negative width leaves the width unchanged; 0 draws one pixel wide.
+  void SetPenColour(Colour c) { pen_colour_ = c; }
+  void SetPenWidth(int width) {
+    if (width >= 0) pen_width_ = width;
+  }
+  Colour PenColour() const { return pen_colour_; }
+  int PenWidth() const { return pen_width_; }
+
+  // Brush: setting the colour always makes the brush solid.
+  void SetBrushColour(Colour c) { brush_colour_ = c, brush_clear_ = false; }
+  void SetBrushClear() { brush_clear_ = true; }
+  void SetBrushSolid() { brush_clear_ = false; }
+  Colour BrushColour() const { return brush_colour_; }
+  bool BrushClear() const { return brush_clear_; }
+
+  // Font: `SetFontSize` takes points as the field drawing gives them (at 96 pixels an inch);
+  // `font()` gives direct access, with the height in pixels.
+  Font& font() { return font_; }
+  const Font& font() const { return font_; }
+  void SetFontSize(int points);
+
+  int PenX() const { return pen_x_; }
+  int PenY() const { return pen_y_; }
+
+  // Fills left <= x < right, top <= y < bottom with the brush unless it is clear, then
+  // outlines the same box with the pen.
+  void Rectangle(int x1, int y1, int x2, int y2);
+  // The ellipse inscribed in the box, filled and outlined the same way.
+  void Ellipse(int x1, int y1, int x2, int y2);
+  // A rectangle with corners rounded by an ellipse of rw x rh.
+  void RoundRect(int x1, int y1, int x2, int y2, int rw, int rh);
+  // Lines leave out their last point, as the old canvases do; the pen moves to it.
+  void MoveTo(int x, int y) { pen_x_ = x, pen_y_ = y; }
+  void LineTo(int x, int y);
+  // Text with its top-left corner at (x, y) in the current font; a solid brush fills the
+  // text cell with its colour first. UTF-8; line breaks are not interpreted.
+  void TextOut(int x, int y, std::string_view utf8);
+  Size TextExtent(std::string_view utf8) const;
+
+  // Fills the rectangle with a colour, ignoring pen and brush.
+  void FillRect(Rect r, Colour c);
+  // Each destination pixel becomes destination OR source.
+  void OrCopy(int dx, int dy, int width, int height, const Bitmap& src, int sx, int sy);
+  void OrCopy(int dx, int dy, const Bitmap& src) {
+    OrCopy(dx, dy, src.Width(), src.Height(), src, 0, 0);
+  }
+  // Plain copy of a source rectangle.
+  void Copy(int dx, int dy, int width, int height, const Bitmap& src, int sx, int sy);
+  // Copies the source rectangle onto the destination rectangle of another size: each
+  // destination pixel takes the source pixel it maps onto (no smoothing). Source pixels
+  // outside the source bitmap read as black.
+  void StretchCopy(Rect dst, const Bitmap& src, Rect src_rect);
+  // Draws a picture at its own size; a transparent picture leaves the pixels of its
+  // transparent colour untouched.
+  void Draw(int x, int y, const Picture& pic);
+
+ private:
+  Bitmap bitmap_;
+  Colour pen_colour_ = 0;
+  int pen_width_ = 1;
+  Colour brush_colour_ = 0xFFFFFF;
+  bool brush_clear_ = false;
+  Font font_;
+  int pen_x_ = 0, pen_y_ = 0;
+};
+
+}  // namespace v6

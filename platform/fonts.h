@@ -1,0 +1,24 @@
+// Text rendering through FreeType with faces found by fontconfig: "IPAPGothic" for the
+// proportional face, "IPAGothic" for the fixed one. Glyphs are cached per face, height
+// and style. With no font installed, text measures as zero and draws nothing.
+#pragma once
+
+#include <string_view>
+
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+
+namespace v6 {
+
+// Width and line height of one line of UTF-8 text in this font.
+Size MeasureText(const Font& font, std::string_view utf8);
+
+// Draws one line of UTF-8 text with its top-left corner (cell top, not baseline) at
+// (x, y) in font.colour, clipped to `clip` and to the bitmap.
+void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view utf8, Rect clip);
+
+// True when a face with Japanese glyphs was found (tests that compare text pixels skip
+// themselves otherwise).
+bool FontsAvailable();
+
+}  // namespace v6

@@ -1,0 +1,70 @@
+// The contract between the game's main window (the form) and the host that runs it: a
+// real SDL window or the headless script host. The host delivers timer ticks, keys, mouse
+// and the close request; the form asks the host for the clock, the caption, the timer
+// interval, an immediate repaint and modal message boxes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/canvas.h"
+
+namespace v6 {
+
+constexpr int kClientWidth = 620;
+constexpr int kClientHeight = 650;
+
+// Virtual-key codes the game reads.
+namespace vk {
+constexpr int Enter = 13, Escape = 27, Space = 32, Left = 37, Up = 38, Right = 39, Down = 40;
+constexpr int C = 67, N = 78, X = 88, Y = 89, Z = 90;
+}  // namespace vk
+
+enum class MouseButton { Left, Right, Middle };
+
+// A modal message box drawn inside the window: a plain message with OK, or a Yes/No
+// question with its own caption and button texts.
+struct ModalBox {
+  enum class Kind { Ok, YesNo };
+  Kind kind = Kind::Ok;
+  std::string caption;  // title line of the box
+  std::string text;     // UTF-8; a carriage return breaks the line
+  std::string yes_label = "はい(&Y)";
+  std::string no_label = "いいえ(&N)";
+};
+enum class ModalReply { Ok, Yes, No };
+
+// What a host drives.
+class WindowClient {
+ public:
+  virtual ~WindowClient() = default;
+  virtual void OnTimer() = 0;
+  virtual void OnKeyDown(int vk) = 0;
+  virtual void OnKeyUp(int vk) = 0;
+  virtual void OnMouseDown(int x, int y, MouseButton button) = 0;
+  virtual void OnMouseUp(int x, int y, MouseButton button) = 0;
+  virtual void OnMouseMove(int x, int y) = 0;
+  // The close request (close box, SIGTERM, SIGINT, end of script); the host then calls
+  // OnDestroy and ends.
+  virtual void OnClose() = 0;
+  virtual void OnDestroy() = 0;
+  // Paints the 620 x 650 client area.
+  virtual void Paint(Canvas& client) = 0;
+};
+
+// What the form asks of its host.
+class HostServices {
+ public:
+  virtual ~HostServices() = default;
+  // Monotonic milliseconds; the frame clock compares against it.
+  virtual int64_t NowMs() = 0;
+  virtual void SetCaption(const std::string& utf8) = 0;
+  virtual void SetTimerInterval(int ms) = 0;
+  // Show the client area now (the stage zoom repaints in the middle of a frame).
+  virtual void Repaint() = 0;
+  // Opens a modal box and runs the host's nested loop until it is answered: timer ticks
+  // and painting go on meanwhile. Escape or the close box answer No (or OK).
+  virtual ModalReply ShowModal(const ModalBox& box) = 0;
+};
+
+}  // namespace v6

@@ -1,0 +1,14 @@
+// Small helpers shared by the tests: fixture paths and temporary folders.
+#pragma once
+
+#include <string>
+
+namespace v6test {
+
+// A fresh empty folder under the system's temporary folder, removed at exit.
+std::string TempDir(const std::string& tag);
+std::string FixturePath(const std::string& name);
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+
+}  // namespace v6test
