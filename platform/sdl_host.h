@@ -1,0 +1,46 @@
+// The real window: one 620 x 650 client area (optionally shown N times larger without
+// smoothing), the one timer delivered on the UI thread, keys as virtual-key codes, the
+// mouse, modal message boxes drawn inside the window, and SIGTERM/SIGINT as close requests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/window.h"
+
+namespace v6 {
+
+struct SdlHostOptions {
+  int scale = 1;          // the window is shown scale times larger; the game sees 620 x 650
+  std::string caption;    // caption at creation
+  int timer_interval = 50;  // ms, the timer's interval at creation
+};
+
+class SdlHost final : public HostServices {
+ public:
+  explicit SdlHost(SdlHostOptions options);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // Opens the window (hidden work such as SDL initialisation included); false with a
+  // reason when there is no display.
+  bool Open(std::string* error);
+  void SetClient(WindowClient* client);
+  // Runs the message loop until the window is closed: then OnClose, OnDestroy, and the
+  // exit code (0 after an orderly close).
+  int Run();
+
+  int64_t NowMs() override;
+  void SetCaption(const std::string& utf8) override;
+  void SetTimerInterval(int ms) override;
+  void Repaint() override;
+  ModalReply ShowModal(const ModalBox& box) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace v6
