@@ -1,10 +1,58 @@
-// Until the mixer and the MIDI player exist, the real window runs silent.
+// The real window's sound: a mixer with the main window's channel setting and a MIDI player,
+// both rendered by one sound device, with the soundfont loading in the background.
 #include "audio/device_sound.h"
 
-namespace v6 {
+#include "audio/sound_slots.h"
+#include "platform/audio_device.h"
+#include "platform/midi_player.h"
+#include "platform/mixer.h"
 
-std::unique_ptr<Sound> MakeDeviceSound(const std::string&, const std::string&) {
-  return std::make_unique<SilentSound>();
+namespace v6 {
+namespace {
+
+constexpr int kRate = 44100;
+
+class DeviceSound final : public Sound {
+ public:
+  explicit DeviceSound(const std::string& dat_dir)
+      : mixer_(kRate, kMixerChannels), midi_(kRate), slots_(dat_dir, mixer_, midi_) {}
+  ~DeviceSound() override {
+    device_.reset();  // no callback runs after this
+  }
+
+  bool Open(const std::string& audio_out) {
+    AudioDeviceOptions options;
+    options.rate = kRate;
+    options.copy_to_wav = audio_out;
+    device_ = AudioDevice::Open(options, [this](float* out, int frames) {
+      mixer_.Mix(out, frames);
+      midi_.Render(out, frames);
+    });
+    if (!device_) return false;
+    midi_.LoadSoundFontAsync(FindGeneralMidiSoundFont());
+    return true;
+  }
+
+  void OpenWaves() override { slots_.OpenWaves(); }
+  void SetMidiDevice() override { slots_.SetMidiDevice(); }
+  void PlaySound(int slot, const std::string& name) override { slots_.PlaySound(slot, name); }
+  void PlayMusic(const std::string& name) override { slots_.PlayMusic(name); }
+  void FreeMidi() override { slots_.FreeMidi(); }
+  void FreeWaves() override { slots_.FreeWaves(); }
+
+ private:
+  Mixer mixer_;
+  MidiPlayer midi_;
+  SoundSlots slots_;
+  std::unique_ptr<AudioDevice> device_;
+};
+
+}  // namespace
+
+std::unique_ptr<Sound> MakeDeviceSound(const std::string& dat_dir, const std::string& audio_out) {
+  auto sound = std::make_unique<DeviceSound>(dat_dir);
+  if (!sound->Open(audio_out)) return std::make_unique<SilentSound>();
+  return sound;
 }
 
 }  // namespace v6

@@ -1,0 +1,102 @@
+// The SDL sound device with its fallback to the dummy driver, the per-block callback and the
+// WAV copy of the output.
+#include "platform/audio_device.h"
+
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "platform/wave_file.h"
+
+namespace v6 {
+
+struct AudioDevice::Impl {
+  AudioDeviceOptions options;
+  RenderFn render;
+  SDL_AudioDeviceID id = 0;
+  bool own_subsystem = false;  // SDL_InitSubSystem succeeded and must be balanced
+  bool own_audio_init = false;  // SDL_AudioInit("dummy") without the subsystem count
+  std::string driver;
+  WaveWriter copy;
+  std::atomic<long long> cpu_ns{0};
+  std::atomic<long long> blocks{0};
+
+  static void Callback(void* self, Uint8* stream, int len) {
+    static_cast<Impl*>(self)->Fill(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
+  }
+
+  void Fill(float* out, int frames) {
+    timespec t0, t1;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    std::fill(out, out + 2 * size_t(frames), 0.0f);
+    render(out, frames);
+    for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    if (copy.is_open()) copy.Write(out, frames);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    cpu_ns += (t1.tv_sec - t0.tv_sec) * 1000000000LL + (t1.tv_nsec - t0.tv_nsec);
+    ++blocks;
+  }
+
+  bool OpenDevice() {
+    SDL_AudioSpec want;
+    SDL_zero(want);
+    want.freq = options.rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = Uint16(options.buffer_frames);
+    want.callback = &Impl::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have;
+    id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    return id != 0;
+  }
+};
+
+std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options, RenderFn render) {
+  auto impl = std::make_unique<Impl>();
+  impl->options = options;
+  impl->render = std::move(render);
+  bool opened = false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    impl->own_subsystem = true;
+    opened = impl->OpenDevice();
+    if (!opened) SDL_AudioQuit();  // the default driver has no device; start over on dummy
+  }
+  if (!opened) {
+    if (SDL_AudioInit("dummy") == 0) {
+      impl->own_audio_init = !impl->own_subsystem;
+      opened = impl->OpenDevice();
+    }
+  }
+  if (!opened) {
+    if (impl->own_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (impl->own_audio_init) SDL_AudioQuit();
+    return nullptr;
+  }
+  const char* name = SDL_GetCurrentAudioDriver();
+  impl->driver = name ? name : "";
+  if (!options.copy_to_wav.empty()) impl->copy.Open(options.copy_to_wav, options.rate);
+  SDL_PauseAudioDevice(impl->id, 0);
+  return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
+}
+
+AudioDevice::AudioDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+AudioDevice::~AudioDevice() {
+  // Closing waits for a running callback to return; after it nothing calls render again.
+  SDL_CloseAudioDevice(impl_->id);
+  impl_->copy.Close();
+  if (impl_->own_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (impl_->own_audio_init) SDL_AudioQuit();
+}
+
+int AudioDevice::rate() const { return impl_->options.rate; }
+const std::string& AudioDevice::driver() const { return impl_->driver; }
+double AudioDevice::callback_seconds() const { return impl_->cpu_ns.load() * 1e-9; }
+long long AudioDevice::blocks() const { return impl_->blocks.load(); }
+
+}  // namespace v6

@@ -1,0 +1,42 @@
+// The sound device: one SDL audio output (44.1 kHz stereo, a buffer of about 10 ms) whose
+// callback asks a render function for each block, optionally copying everything to a WAV file.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace v6 {
+
+struct AudioDeviceOptions {
+  int rate = 44100;
+  int buffer_frames = 512;   // 11.6 ms at 44.1 kHz
+  std::string copy_to_wav;   // when not empty, every block is also written to this WAV file
+};
+
+class AudioDevice {
+ public:
+  // Fills `out` (interleaved stereo, zeroed before the call) by adding into it.
+  using RenderFn = std::function<void(float* out, int frames)>;
+
+  // Opens the default output; when that fails, SDL's dummy driver (which still runs the
+  // callback in real time, so the WAV copy works). Null when neither opens: run silent.
+  static std::unique_ptr<AudioDevice> Open(const AudioDeviceOptions& options, RenderFn render);
+  ~AudioDevice();  // stops the callback, closes the device and completes the WAV copy
+  AudioDevice(const AudioDevice&) = delete;
+  AudioDevice& operator=(const AudioDevice&) = delete;
+
+  int rate() const;
+  const std::string& driver() const;
+  // CPU time spent inside the callback so far, in seconds, and blocks rendered.
+  double callback_seconds() const;
+  long long blocks() const;
+
+  struct Impl;
+
+ private:
+  explicit AudioDevice(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace v6

@@ -1,0 +1,81 @@
+// The MIDI player: Standard MIDI Files rendered by FluidSynth with a General MIDI soundfont,
+// driven through the five calls of the game's MIDI library and mixed by the audio thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace v6 {
+
+// The system's General MIDI soundfont: the default-GM link of the soundfont packages, else
+// FluidR3, else any .sf2 in the usual folders; "" when there is none.
+std::string FindGeneralMidiSoundFont();
+
+// Checks that `bytes` hold a Standard MIDI File whose tracks all parse to their end, and
+// returns the length of the piece in ticks (the latest end of a track); -1 when it does not.
+int64_t MeasureSmf(std::span<const uint8_t> bytes);
+
+class MidiPlayer {
+ public:
+  // The play option that makes a piece start again from its beginning when it ends.
+  static constexpr int kRepeat = 2;
+  static constexpr int kDefaultDevice = -1;  // the system's default MIDI output
+
+  explicit MidiPlayer(int rate);
+  ~MidiPlayer();  // as SmfFree
+  MidiPlayer(const MidiPlayer&) = delete;
+  MidiPlayer& operator=(const MidiPlayer&) = delete;
+
+  // Starts loading the soundfont on a thread of its own and returns at once. Music asked for
+  // before it is ready starts when it is. An empty path means no soundfont: music stays silent.
+  void LoadSoundFontAsync(const std::string& path);
+  // Waits until the background load has ended; true when a soundfont is ready.
+  bool WaitUntilReady();
+  bool ready() const;
+
+  // The library's calls; 0 is success. -1 (or 0) selects the default output.
+  int SmfSetDevice(int device, int flags);
+  // Reads the piece; the piece that played stops. A missing or malformed file is refused
+  // (nonzero) and leaves nothing loaded.
+  int SmfLoadFile(const std::string& path, int flags);
+  // Starts the loaded piece from its beginning; option kRepeat repeats it without end.
+  int SmfPlay(int option, int from, int flags);
+  int SmfStop();
+  // Releases the synthesizer; later calls do nothing.
+  int SmfFree();
+
+  // Audio thread: adds `frames` interleaved stereo frames of the music into `out`. Never
+  // waits: when the UI thread is switching pieces this block of music is skipped.
+  void Render(float* out, int frames);
+
+  // For checks: whether a piece is started and not yet at its end.
+  bool playing() const;
+
+ private:
+  struct Synth;
+  void LoadSoundFont(std::string path);
+  // Starts the loaded piece on the synthesizer (mu_ held).
+  void StartLocked();
+  void StopLocked();
+
+  const int rate_;
+  mutable std::mutex mu_;
+  std::condition_variable loaded_cv_;
+  std::thread loader_;
+  bool loading_ = false;
+  bool freed_ = false;
+  bool device_selected_ = false;
+  Synth* synth_ = nullptr;       // null until the soundfont is ready
+  std::vector<uint8_t> piece_;   // the loaded piece, empty when none
+  int64_t piece_ticks_ = 0;
+  bool want_play_ = false;       // asked to play (waits for the soundfont if need be)
+  bool repeat_ = false;
+  std::vector<float> scratch_;
+};
+
+}  // namespace v6
