@@ -1,0 +1,159 @@
+// The JSON state dump that tests and tools read. Its keys and their order are fixed.
+#include <cstdio>
+#include <string>
+
+#include "app/form.h"
+#include "app/headless.h"
+#include "app/state_names.h"
+
+namespace v6 {
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char ch : s) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (ch < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+          out += buf;
+        } else {
+          out += static_cast<char>(ch);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+class Json {
+ public:
+  void Open(char bracket) { Sep(), out_ += bracket, first_ = true; }
+  void Close(char bracket) { out_ += bracket, first_ = false; }
+  void Key(const std::string& k) { Sep(), out_ += Quote(k) + ":", first_ = true; }
+  void Value(const std::string& raw) { Sep(), out_ += raw; }
+  void Int(const std::string& k, int64_t v) { Key(k), Value(std::to_string(v)); }
+  void Str(const std::string& k, const std::string& v) { Key(k), Value(Quote(v)); }
+  void Bool(const std::string& k, bool v) { Key(k), Value(v ? "true" : "false"); }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  void Sep() {
+    if (!first_) out_ += ",";
+    first_ = false;
+  }
+  std::string out_;
+  bool first_ = true;
+};
+
+void DumpPool(Json& j, const char* name, const Pool& pool, int slots) {
+  j.Key(name);
+  j.Open('[');
+  for (int i = 0; i < slots; ++i) {
+    const te& t = pool[i];
+    if (t.age == 0) continue;
+    j.Open('{');
+    j.Int("slot", i);
+    j.Int("sturdy", t.sturdy), j.Int("boss", t.boss), j.Int("kind", t.kind);
+    j.Int("x", t.x), j.Int("y", t.y), j.Int("vx", t.vx);
+    j.Int("a", t.a), j.Int("b", t.b), j.Int("c", t.c);
+    j.Int("size", t.size), j.Int("hp", t.hp), j.Int("age", t.age);
+    j.Int("d", t.d), j.Int("e", t.e);
+    j.Close('}');
+  }
+  j.Close(']');
+}
+
+
+}  // namespace
+
+std::string DumpState(const Form1& form, const std::string& caption) {
+  const World& w = form.world;
+  Json j;
+  j.Open('{');
+  j.Str("caption", caption);
+  j.Int("rng", w.rng.seed());
+
+  j.Key("globals");
+  j.Open('{');
+  for (const StateName& n : GlobalNames()) j.Int(n.name, n.get(form));
+  j.Close('}');
+
+  j.Key("my");
+  j.Open('{');
+  j.Str("name", w.my.name);
+  for (const StateName& n : MyNames()) j.Int(n.name, n.get(form));
+  j.Close('}');
+
+  // Slots above those in use are never handed out, so only they are listed.
+  DumpPool(j, "enemies", w.enemies, kPoolSize);
+  DumpPool(j, "shots", w.shots, kPoolSize);
+  DumpPool(j, "shouts", w.shouts, kPoolSize);
+  DumpPool(j, "bullets", w.bullets, kPoolSize);
+
+  j.Key("items");
+  j.Open('[');
+  for (const Item& it : w.items) {
+    j.Open('{');
+    j.Int("active", it.active), j.Int("x", it.x), j.Int("y", it.y);
+    j.Close('}');
+  }
+  j.Close(']');
+
+  j.Key("fx");
+  j.Open('[');
+  for (int i = 0; i < static_cast<int>(w.fx.size()); ++i) {
+    const Effect& e = w.fx[i];
+    if (e.age == 0) continue;
+    j.Open('{');
+    j.Int("index", i), j.Int("age", e.age), j.Int("x", e.x), j.Int("y", e.y);
+    j.Int("kind", e.kind), j.Str("text", e.text);
+    j.Close('}');
+  }
+  j.Close(']');
+
+  j.Key("streaks");
+  j.Open('[');
+  for (int i = 0; i < kStreaks; ++i) {
+    const Streak& s = w.streaks[i];
+    j.Open('{');
+    j.Int("x", s.x), j.Int("y", s.y), j.Int("v", s.v);
+    j.Close('}');
+  }
+  j.Close(']');
+
+  j.Key("controls");
+  j.Open('{');
+  for (const auto& owned : form.controls.all()) {
+    const Control& ctl = *owned;
+    j.Key(ctl.name());
+    j.Open('{');
+    j.Bool("visible", ctl.visible);
+    j.Int("left", ctl.left), j.Int("top", ctl.top), j.Int("width", ctl.width),
+        j.Int("height", ctl.height);
+    switch (ctl.kind()) {
+      case Control::Kind::Label: j.Str("text", static_cast<const Label&>(ctl).text); break;
+      case Control::Kind::Memo: j.Str("text", static_cast<const Memo&>(ctl).text); break;
+      case Control::Kind::Gauge: {
+        const auto& g = static_cast<const Gauge&>(ctl);
+        j.Int("min", g.min()), j.Int("max", g.max()), j.Int("progress", g.progress());
+        break;
+      }
+      case Control::Kind::Image:
+        j.Str("picture", static_cast<const ImageControl&>(ctl).picture);
+        break;
+      default: break;
+    }
+    j.Close('}');
+  }
+  j.Close('}');
+  j.Close('}');
+  return j.Take() + "\n";
+}
+
+}  // namespace v6

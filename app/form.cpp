@@ -1,0 +1,212 @@
+// The main window's life: start-up in its fixed order, the timer tick, close and destroy.
+#include "app/form.h"
+
+#include <sys/time.h>
+
+#include <ctime>
+
+#include "content/prose.h"
+#include "platform/image_io.h"
+#include "render/field.h"
+
+namespace v6 {
+namespace {
+
+uint32_t SeedFromClock() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  std::tm local{};
+  const time_t secs = tv.tv_sec;
+  localtime_r(&secs, &local);
+  return Random::SeedFromTimeOfDay(local.tm_hour, local.tm_min, local.tm_sec,
+                                   static_cast<int>(tv.tv_usec / 1000));
+}
+
+// Loads a picture file into an image control; the error's text on failure.
+std::optional<std::string> LoadPicture(ImageControl& im, const std::string& root,
+                                       const std::string& file) {
+  ImageResult r = LoadImageFile(root + "/cg/" + file);
+  if (!r.ok) return r.error;
+  im.canvas.SetSize(r.bitmap.Width(), r.bitmap.Height());
+  im.canvas.bitmap() = std::move(r.bitmap);
+  im.picture = file;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Form1::Form1(HostServices& host, Sound& sound, FormOptions options)
+    : host_(host), sound_(sound), options_(std::move(options)) {
+  world.sound = &sound_;
+  world.shell = this;
+  BuildLayout();
+}
+
+void Form1::Report(const std::string& error) {
+  ModalBox box;
+  box.kind = ModalBox::Kind::Ok;
+  box.caption = "valkana6";
+  box.text = error;
+  host_.ShowModal(box);
+}
+
+void Form1::ShowMessage(const std::string& text) {
+  ModalBox box;
+  box.kind = ModalBox::Kind::Ok;
+  box.caption = "valkana6";
+  box.text = text;
+  host_.ShowModal(box);
+}
+
+void Form1::FormCreate() {
+  sound_.OpenWaves();
+  world.rng.set_seed(options_.seed ? *options_.seed : SeedFromClock());
+  if (auto err = LoadRecords(options_.root, world.my, names)) Report(*err);
+  sound_.SetMidiDevice();
+  controls.root().colour = 0;
+  c.start_box->SetPos(0, 0);
+  c.start_box2->SetPos(0, 0);
+  for (Panel* p : {c.help_box4, c.help_box3, c.help_box2, c.help_box5}) p->SetPos(12, 8);
+  world.cg.SetSize(450, 600);
+  world.cg2.SetSize(450, 600);
+  for (Picture& p : world.sprites) p = Picture{};  // slots 0..49 and 51 start empty
+  PlayMusic("teon.mid");
+  StartStreaks(world);
+  LoadTitlePictures();
+  world.bak.SetSize(300, 400);
+  world.bak2.SetSize(300, 400);
+}
+
+// The four flash images, then one of the eleven title pictures at random. A picture that
+// cannot be read is reported once and start-up goes on with an empty image.
+void Form1::LoadTitlePictures() {
+  std::optional<std::string> first_error;
+  for (int i = 0; i < 4; ++i) {
+    auto err = LoadPicture(*c.title_bak[i], options_.root, "r" + std::to_string(i + 1) + ".jpg");
+    if (err && !first_error) first_error = err;
+  }
+  const std::string pick = std::to_string(world.R(11)) + ".jpg";
+  auto err = LoadPicture(*c.title_Cg2, options_.root, pick);
+  if (err && !first_error) first_error = err;
+  if (first_error) Report(*first_error);
+}
+
+void Form1::Timer1Timer() {
+  if (c.start_box->visible) AnimateTitle();
+  if (c.start_box2->visible) PlaceCatCursor();
+
+  if (host_.NowMs() > next_frame) {
+    next_frame = host_.NowMs() + kFrameStepMs;
+    if (!world.paused) UpdateStatus();
+    ++frame_count;
+  }
+
+  if (host_.NowMs() > next_second) {
+    next_second = host_.NowMs() + kRetunePeriodMs;
+    const int32_t n = frame_count;
+    if (n <= 12) timer_interval -= 1;
+    if (n >= 14) timer_interval += n - 13;
+    if (timer_interval < 60) timer_interval = 60;
+    host_.SetCaption("Flm:" + std::to_string(n) + "/sec Interval:" + std::to_string(timer_interval));
+    frame_count = 0;
+    host_.SetTimerInterval(timer_interval);
+  }
+
+  if (c.start_box->visible) ApplyTitleTexts();
+}
+
+void Form1::AnimateTitle() {
+  Canvas& canvas = c.title_cg->canvas;
+  canvas.SetBrushColour(0x000000);
+  canvas.Rectangle(-1, -1, 456, 154);
+  if (++title_frame > 999) title_frame = 0;
+  // Which flash image each value of the counter shows; 54 starts the cycle again.
+  static constexpr int kFlashes[4][9] = {
+      {7, 14, 21, 27, 37, 39, 46, 50, 0},
+      {4, 8, 16, 22, 29, 36, 40, 45, 53},
+      {2, 11, 18, 24, 31, 34, 43, 47, 0},
+      {3, 12, 19, 25, 33, 38, 42, 48, 0},
+  };
+  if (title_frame == 54) {
+    title_frame = 0;
+    return;
+  }
+  for (int image = 0; image < 4; ++image) {
+    for (int value : kFlashes[image]) {
+      if (value != 0 && value == title_frame) {
+        Picture pic;
+        pic.bitmap = c.title_bak[image]->canvas.bitmap();
+        canvas.Draw(0, 0, pic);
+        return;
+      }
+    }
+  }
+}
+
+void Form1::PlaceCatCursor() {
+  static constexpr int kLeft[9] = {168, 300, 432, 168, 300, 432, 432, 300, 168};
+  static constexpr int kTop[9] = {188, 188, 188, 264, 264, 264, 112, 112, 112};
+  if (cat_cursor >= 0 && cat_cursor <= 8) c.sel_cat_l->SetPos(kLeft[cat_cursor], kTop[cat_cursor]);
+  c.sel_cat_l->visible = !c.sel_cat_l->visible;
+}
+
+void Form1::ApplyTitleTexts() {
+  const tmy& my = world.my;
+  c.score_l->text = "前スコア：" + std::to_string(my.score) + "pt. / 最高スコア：" +
+                    std::to_string(my.hi_score) + "pt.\r最高コンボ：" + std::to_string(my.best_combo) +
+                    "Combo / プレイ回数：" + std::to_string(my.play_count) + "回";
+
+  // The encyclopedia entries, each unlocked by a best score strictly above its line.
+  struct Entry {
+    int32_t above;
+    const char* name;
+    bool always_named;  // the first three keep their name and picture while locked
+  };
+  static constexpr Entry kEntries[11] = {
+      {0, "", false},
+      {5000, "ゼロ", true},
+      {10000, "サテライト", true},
+      {50000, "偵察機アイ", true},
+      {100000, "遺跡像ダクラ", false},
+      {200000, "怪鳥リン", false},
+      {300000, "落ちる白猫", false},
+      {400000, "マークＸ", false},
+      {500000, "サテライト２", false},
+      {1000000, "量産型ハジメロボ", false},
+      {2000000, "ＭＯＧＵＲＡ", false},
+  };
+  const int32_t h = my.hi_score;
+  for (int i = 1; i <= 10; ++i) {
+    const Entry& e = kEntries[i];
+    const bool met = h > e.above;
+    if (met) {
+      c.ex_l[i]->text = std::string(e.name) + "\r" + std::string(content::CreatureDescription(i));
+    } else {
+      c.ex_l[i]->text = e.always_named ? e.name : "";
+    }
+    if (!e.always_named) c.ex_cg[i]->visible = met;
+  }
+  c.ex_p[1]->visible = h > 700000;
+  c.ex_p[2]->visible = h > 800000;
+  c.cat[3]->visible = h > 500000;
+  c.cat[4]->visible = h > 1000000;
+  c.cat[5]->visible = h > 3000000;
+  c.cat[6]->visible = h > 5000000;
+  c.ex_p[3]->visible = h > 7000000;
+  // Applied in this order: cat7 and cat8 see the visibility just set for cat6 and cat7.
+  c.cat[7]->visible = h > 10000000 && c.cat[6]->visible;
+  c.cat[8]->visible = h > 50000000 && c.cat[7]->visible;
+}
+
+void Form1::FormClose() {
+  if (auto err = SaveRecords(options_.root, world.my)) Report(*err);
+}
+
+void Form1::FormDestroy() {
+  for (int i = 0; i < 50; ++i) world.sprites[i] = Picture{};
+  sound_.FreeMidi();
+  world.sprites[kCatSprite] = Picture{};
+  sound_.FreeWaves();
+}
+
+}  // namespace v6

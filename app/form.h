@@ -1,0 +1,116 @@
+// The game's main window: its controls, the start-up and shut-down steps, the one timer
+// with the title animation, the frame gate and the once-a-second retune, and the title's
+// score line and unlocks. Keys, the cat panel and the status column live in their own
+// files but are handlers of this same form.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "audio/sound.h"
+#include "platform/controls.h"
+#include "platform/window.h"
+#include "records/records.h"
+#include "sim/shell.h"
+#include "sim/world.h"
+
+namespace v6 {
+
+struct FormOptions {
+  std::string root;               // the program folder: cg/, dat/ and the record text
+  std::optional<uint32_t> seed;   // the random generator's start; the time of day if unset
+};
+
+// The caption the window is created with.
+inline constexpr char kStartCaption[] = "ヴァルカナ6 ver1.3";
+// The timer's interval at creation.
+inline constexpr int kStartTimerInterval = 50;
+// The frame clock: at most one frame every 60 ms, a retune every second.
+inline constexpr int64_t kFrameStepMs = 60;
+inline constexpr int64_t kRetunePeriodMs = 1000;
+
+class Form1 final : public WindowClient, public Shell {
+ public:
+  Form1(HostServices& host, Sound& sound, FormOptions options);
+
+  // The window's handlers.
+  void FormCreate();
+  void Timer1Timer();
+  void FormClose();
+  void FormDestroy();
+  void FormKeyDown(int key);
+  void FormKeyUp(int key);
+
+  // The five sound operations; every sound of the game goes through them.
+  void PlaySound1(const std::string& name) { sound_.PlaySound(1, name); }
+  void PlaySound2(const std::string& name) { sound_.PlaySound(2, name); }
+  void PlaySound3(const std::string& name) { sound_.PlaySound(3, name); }
+  void PlaySound4(const std::string& name) { sound_.PlaySound(4, name); }
+  void PlayMusic(const std::string& name) { sound_.PlayMusic(name); }
+
+  // Refreshes the status column and runs one frame; nothing while the title shows.
+  void UpdateStatus();
+
+  // WindowClient
+  void OnTimer() override { Timer1Timer(); }
+  void OnKeyDown(int vk) override { FormKeyDown(vk); }
+  void OnKeyUp(int vk) override { FormKeyUp(vk); }
+  void OnMouseDown(int x, int y, MouseButton b) override { controls.MouseDown(x, y, b); }
+  void OnMouseUp(int x, int y, MouseButton b) override { controls.MouseUp(x, y, b); }
+  void OnMouseMove(int x, int y) override { controls.MouseMove(x, y); }
+  void OnClose() override { FormClose(); }
+  void OnDestroy() override { FormDestroy(); }
+  void Paint(Canvas& client) override { controls.Paint(client); }
+
+  // Shell
+  void Repaint() override { host_.Repaint(); }
+  void ShowMessage(const std::string& text) override;
+
+  const std::string& root() const { return options_.root; }
+
+  World world;
+  ControlTree controls;
+  NameTable names;
+
+  // The frame clock and the title's counters.
+  int64_t next_frame = 0;
+  int64_t next_second = 0;
+  int32_t frame_count = 0;
+  int32_t timer_interval = 0;
+  int32_t title_frame = 0;
+  int32_t cat_cursor = 0;
+  int32_t story_page = 0;
+
+  // The controls the handlers use, by their layout names.
+  struct Controls {
+    ImageControl *cg2, *cg, *bak, *bak2;
+    std::array<ImageControl*, 4> title_bak;
+    Panel *start_box, *start_box2, *help_box, *help_box2, *help_box3, *help_box4, *help_box5;
+    ImageControl *title_cg, *title_Cg2, *Image4, *Image5, *Image6;
+    Label *Label1, *Label2, *Label3, *Label4, *Label16, *score_l, *mes_l;
+    Label *state_l, *lv_l2, *combo_l2, *lv_bonus_l, *moji_l, *cat_l, *sel_cat_l;
+    Gauge *lv_l, *combo_l, *lv_bonus_l2;
+    std::array<ImageControl*, 9> cat;         // cat0 .. cat8
+    std::array<ImageControl*, 11> ex_cg;      // [1..10]: Image1..Image3, ex_cg4..ex_cg10
+    std::array<Label*, 11> ex_l;              // [1..10]
+    std::array<Label*, 4> ex_p;               // [1..3]
+    Label *Label10, *Label12, *Label13, *Label14;
+    Memo *Memo1, *Memo2, *Memo3;
+  } c{};
+
+ private:
+  void BuildLayout();
+  void AnimateTitle();
+  void PlaceCatCursor();
+  void ApplyTitleTexts();
+  void LoadTitlePictures();
+  void Report(const std::string& error);
+
+  HostServices& host_;
+  Sound& sound_;
+  FormOptions options_;
+};
+
+}  // namespace v6

@@ -1,0 +1,281 @@
+// The headless host: a virtual clock, a script of commands, an event log of sounds,
+// music and message boxes, and the state dump and screenshots on request.
+#include "app/headless.h"
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "app/state_names.h"
+#include "platform/image_io.h"
+
+namespace v6 {
+namespace {
+
+// Line breaks in logged texts are written as the two characters \r.
+std::string LogText(const std::string& s) {
+  std::string out;
+  for (char ch : s) {
+    if (ch == '\r') out += "\\r";
+    else if (ch == '\n') out += "\\n";
+    else out += ch;
+  }
+  return out;
+}
+
+struct Answer {
+  std::string reply;  // ok, yes or no
+  int ticks = 0;
+};
+
+class HeadlessHost final : public HostServices {
+ public:
+  explicit HeadlessHost(std::ostream* log) : log_(log) {}
+
+  void SetForm(Form1* form) { form_ = form; }
+  int64_t ticks() const { return ticks_; }
+  const std::string& caption() const { return caption_; }
+  std::deque<Answer>& answers() { return answers_; }
+
+  void Log(const std::string& line) {
+    if (log_) *log_ << ticks_ << ' ' << line << '\n' << std::flush;
+  }
+
+  // One timer tick: the clock first advances by the interval and one millisecond.
+  void Tick() {
+    now_ += interval_ + 1;
+    ++ticks_;
+    form_->OnTimer();
+  }
+
+  int64_t NowMs() override { return now_; }
+  void SetCaption(const std::string& utf8) override { caption_ = utf8; }
+  void SetTimerInterval(int ms) override { interval_ = ms; }
+  void Repaint() override {}
+
+  ModalReply ShowModal(const ModalBox& box) override {
+    const bool question = box.kind == ModalBox::Kind::YesNo;
+    Answer a{question ? "no" : "ok", 0};
+    if (!answers_.empty()) {
+      a = answers_.front();
+      answers_.pop_front();
+    }
+    ModalReply reply = ModalReply::Ok;
+    if (question) {
+      reply = a.reply == "no" ? ModalReply::No : ModalReply::Yes;
+      a.reply = reply == ModalReply::No ? "no" : "yes";
+    } else {
+      a.reply = "ok";
+    }
+    Log("box " + LogText(box.text) + " -> " + a.reply);
+    for (int i = 0; i < a.ticks; ++i) Tick();
+    return reply;
+  }
+
+ private:
+  std::ostream* log_;
+  Form1* form_ = nullptr;
+  int64_t now_ = 0;
+  int interval_ = kStartTimerInterval;
+  int64_t ticks_ = 0;
+  std::string caption_ = kStartCaption;
+  std::deque<Answer> answers_;
+};
+
+// Sounds and music go to the event log; nothing is mixed.
+class LoggedSound final : public Sound {
+ public:
+  explicit LoggedSound(HeadlessHost& host) : host_(host) {}
+  void PlaySound(int slot, const std::string& name) override {
+    host_.Log("sound " + std::to_string(slot) + " " + name);
+  }
+  void PlayMusic(const std::string& name) override { host_.Log("music " + name); }
+
+ private:
+  HeadlessHost& host_;
+};
+
+bool ParseKey(const std::string& word, int& key) {
+  static const struct {
+    const char* name;
+    int code;
+  } kKeys[] = {{"Enter", vk::Enter}, {"Space", vk::Space}, {"Left", vk::Left},
+               {"Up", vk::Up},       {"Right", vk::Right}, {"Down", vk::Down},
+               {"C", vk::C},         {"X", vk::X},         {"Z", vk::Z}};
+  for (const auto& k : kKeys) {
+    if (word == k.name) {
+      key = k.code;
+      return true;
+    }
+  }
+  char* end = nullptr;
+  const long v = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || *end != '\0' || v < 0 || v > 255) return false;
+  key = static_cast<int>(v);
+  return true;
+}
+
+bool ParseInt(const std::string& word, int64_t& v) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  v = std::strtoll(word.c_str(), &end, 10);
+  return *end == '\0';
+}
+
+const StateName* FindState(const std::string& name) {
+  const auto find = [](std::span<const StateName> names, const std::string& n) -> const StateName* {
+    for (const StateName& s : names) {
+      if (n == s.name) return &s;
+    }
+    return nullptr;
+  };
+  if (name.rfind("globals.", 0) == 0) return find(GlobalNames(), name.substr(8));
+  if (name.rfind("my.", 0) == 0) return find(MyNames(), name.substr(3));
+  return nullptr;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  if (path == "-") {
+    std::cout << text << std::flush;
+    return true;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+struct Command {
+  int line = 0;
+  std::vector<std::string> words;
+};
+
+bool ReadScript(const std::string& path, std::vector<Command>& commands, std::string& error) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (path != "-") {
+    file.open(path);
+    if (!file) {
+      error = "cannot open script " + path;
+      return false;
+    }
+    in = &file;
+  }
+  std::string text;
+  for (int n = 1; std::getline(*in, text); ++n) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    std::istringstream ss(text);
+    Command c{n, {}};
+    for (std::string w; ss >> w;) c.words.push_back(w);
+    if (c.words.empty() || c.words[0][0] == '#') continue;
+    commands.push_back(std::move(c));
+  }
+  return true;
+}
+
+// Runs one command; false with a message for a command that cannot be understood.
+bool Run(const Command& cmd, HeadlessHost& host, Form1& form, bool& closed, std::string& error) {
+  const auto& w = cmd.words;
+  const std::string& op = w[0];
+  const auto arg = [&](size_t i) -> std::string { return i < w.size() ? w[i] : ""; };
+  int64_t n = 0;
+  int key = 0;
+  if (op == "tick") {
+    n = 1;
+    if (w.size() > 1 && (!ParseInt(w[1], n) || n < 0)) return error = "bad tick count", false;
+    for (int64_t i = 0; i < n; ++i) host.Tick();
+  } else if (op == "down" || op == "up") {
+    if (!ParseKey(arg(1), key)) return error = "unknown key " + arg(1), false;
+    if (op == "down") form.OnKeyDown(key);
+    else form.OnKeyUp(key);
+  } else if (op == "press" || op == "click" || op == "move") {
+    int64_t x = 0, y = 0;
+    if (!ParseInt(arg(1), x) || !ParseInt(arg(2), y)) return error = "bad coordinates", false;
+    if (op == "move") {
+      form.OnMouseMove(static_cast<int>(x), static_cast<int>(y));
+    } else if (op == "click") {
+      form.OnMouseDown(static_cast<int>(x), static_cast<int>(y), MouseButton::Left);
+      form.OnMouseUp(static_cast<int>(x), static_cast<int>(y), MouseButton::Left);
+    } else {
+      const std::string b = w.size() > 3 ? w[3] : "left";
+      MouseButton button = MouseButton::Left;
+      if (b == "right") button = MouseButton::Right;
+      else if (b == "middle") button = MouseButton::Middle;
+      else if (b != "left") return error = "unknown button " + b, false;
+      form.OnMouseDown(static_cast<int>(x), static_cast<int>(y), button);
+    }
+  } else if (op == "answer") {
+    Answer a{arg(1), 0};
+    if (a.reply != "ok" && a.reply != "yes" && a.reply != "no") return error = "bad answer", false;
+    if (w.size() > 2 && (!ParseInt(w[2], n) || n < 0)) return error = "bad answer ticks", false;
+    a.ticks = static_cast<int>(n);
+    host.answers().push_back(a);
+  } else if (op == "set") {
+    const StateName* s = FindState(arg(1));
+    if (!s) return error = "unknown state name " + arg(1), false;
+    if (!ParseInt(arg(2), n)) return error = "bad value " + arg(2), false;
+    s->set(form, n);
+  } else if (op == "dump") {
+    if (!WriteText(arg(1), DumpState(form, host.caption()))) return error = "cannot write " + arg(1), false;
+  } else if (op == "shot") {
+    Canvas client(kClientWidth, kClientHeight);
+    form.Paint(client);
+    if (!WriteFile(arg(1), EncodePng(client.bitmap()))) return error = "cannot write " + arg(1), false;
+  } else if (op == "close") {
+    form.OnClose();
+    form.OnDestroy();
+    closed = true;
+  } else {
+    return error = "unknown command " + op, false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunHeadless(const HeadlessOptions& options) {
+  std::vector<Command> commands;
+  std::string error;
+  if (!ReadScript(options.script, commands, error)) {
+    std::cerr << "valkana6: " << error << '\n';
+    return 2;
+  }
+  std::ofstream log_file;
+  if (!options.log.empty()) {
+    log_file.open(options.log, std::ios::binary);
+    if (!log_file) {
+      std::cerr << "valkana6: cannot write log " << options.log << '\n';
+      return 2;
+    }
+  }
+  HeadlessHost host(options.log.empty() ? nullptr : &log_file);
+  LoggedSound sound(host);
+  Form1 form(host, sound, options.form);
+  host.SetForm(&form);
+
+  // Replies at the top of the script answer the boxes of start-up.
+  size_t next = 0;
+  bool closed = false;
+  for (; next < commands.size() && commands[next].words[0] == "answer"; ++next) {
+    if (!Run(commands[next], host, form, closed, error)) {
+      std::cerr << "valkana6: script line " << commands[next].line << ": " << error << '\n';
+      return 2;
+    }
+  }
+  form.FormCreate();
+  for (; next < commands.size() && !closed; ++next) {
+    if (!Run(commands[next], host, form, closed, error)) {
+      std::cerr << "valkana6: script line " << commands[next].line << ": " << error << '\n';
+      return 2;
+    }
+  }
+  if (!closed) {
+    form.OnClose();
+    form.OnDestroy();
+  }
+  return 0;
+}
+
+}  // namespace v6

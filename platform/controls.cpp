@@ -1,0 +1,243 @@
+// Painting and mouse delivery of the window's controls.
+#include "platform/controls.h"
+
+#include <algorithm>
+
+#include "platform/fonts.h"
+
+namespace v6 {
+namespace {
+
+Rect Intersect(Rect a, Rect b) {
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+bool IsEmpty(Rect r) { return r.right <= r.left || r.bottom <= r.top; }
+
+void FillClipped(Canvas& c, Rect box, Rect clip, Colour colour) {
+  const Rect r = Intersect(box, clip);
+  if (!IsEmpty(r)) c.FillRect(r, colour);
+}
+
+// Copies `src` into `box` (stretched to it, or at its own size from the top-left corner),
+// touching only the pixels inside `clip`.
+void BlitClipped(Canvas& c, Rect box, Rect clip, const Bitmap& src, bool stretch) {
+  if (src.Empty()) return;
+  Rect target = box;
+  if (!stretch) {
+    target.right = std::min(box.right, box.left + src.Width());
+    target.bottom = std::min(box.bottom, box.top + src.Height());
+  }
+  const Rect r = Intersect(Intersect(target, clip), Rect{0, 0, c.Width(), c.Height()});
+  if (IsEmpty(r)) return;
+  Bitmap& dst = c.bitmap();
+  const int bw = box.Width(), bh = box.Height();
+  for (int y = r.top; y < r.bottom; ++y) {
+    const int sy = stretch ? static_cast<int>(static_cast<int64_t>(y - box.top) * src.Height() / bh)
+                           : y - box.top;
+    Colour* row = dst.Row(y);
+    for (int x = r.left; x < r.right; ++x) {
+      const int sx = stretch
+                         ? static_cast<int>(static_cast<int64_t>(x - box.left) * src.Width() / bw)
+                         : x - box.left;
+      row[x] = src.Pixel(sx, sy);
+    }
+  }
+}
+
+size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 0x6) return 2;
+  if ((lead >> 4) == 0xE) return 3;
+  if ((lead >> 3) == 0x1E) return 4;
+  return 1;
+}
+
+// Splits a paragraph into lines no wider than `width`: breaks fall after spaces or
+// between two characters outside ASCII (Japanese text has no spaces between words).
+std::vector<std::string> WrapParagraph(const std::string& para, const Font& font, int width) {
+  std::vector<std::string> units;
+  for (size_t i = 0; i < para.size();) {
+    const size_t n = Utf8Length(static_cast<unsigned char>(para[i]));
+    size_t end = i + n;
+    if (n == 1 && para[i] != ' ') {
+      while (end < para.size() && static_cast<unsigned char>(para[end]) < 0x80 && para[end] != ' ')
+        ++end;
+    }
+    while (end < para.size() && para[end] == ' ') ++end;
+    units.push_back(para.substr(i, std::min(end, para.size()) - i));
+    i = end;
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  for (const std::string& u : units) {
+    if (!line.empty() && MeasureText(font, line + u).width > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += u;
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+void PaintTextBox(Canvas& c, Rect box, Rect clip, const Font& font, const std::string& text,
+                  bool word_wrap, Align align, bool centre_vertically, int margin) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string para = text.substr(start, end - start);
+    if (word_wrap) {
+      for (auto& l : WrapParagraph(para, font, box.Width() - 2 * margin)) lines.push_back(l);
+    } else {
+      lines.push_back(para);
+    }
+    if (end >= text.size()) break;
+    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+  const int line_height = std::max(1, MeasureText(font, "M").height);
+  int y = box.top + margin;
+  if (centre_vertically) y = box.top + (box.Height() - line_height * static_cast<int>(lines.size())) / 2;
+  const Rect inner = Intersect(box, clip);
+  for (const std::string& l : lines) {
+    int x = box.left + margin;
+    if (align == Align::Centre) x = box.left + (box.Width() - MeasureText(font, l).width) / 2;
+    if (!l.empty()) DrawText(c.bitmap(), x, y, font, l, inner);
+    y += line_height;
+  }
+}
+
+bool Control::Showing() const {
+  for (const Control* c = this; c; c = c->parent_) {
+    if (!c->visible) return false;
+  }
+  return true;
+}
+
+int Control::ClientLeft() const { return left + (parent_ ? parent_->ClientLeft() : 0); }
+int Control::ClientTop() const { return top + (parent_ ? parent_->ClientTop() : 0); }
+
+void Control::PaintSelf(Canvas& c, Rect box, Rect clip) const {
+  if (kind_ == Kind::Panel || kind_ == Kind::Form) FillClipped(c, box, clip, colour);
+}
+
+void Control::PaintTree(Canvas& c, int x, int y, Rect clip) const {
+  if (!visible) return;
+  const Rect box{x, y, x + width, y + height};
+  const Rect inner = Intersect(box, clip);
+  if (IsEmpty(inner)) return;
+  PaintSelf(c, box, inner);
+  // Plain controls first, windowed ones above them, each group in creation order.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Control* child : children_) {
+      if (child->Windowed() == (pass == 1)) child->PaintTree(c, x + child->left, y + child->top, inner);
+    }
+  }
+}
+
+Control* Control::HitTest(int x, int y) {
+  if (!visible || x < 0 || y < 0 || x >= width || y >= height) return nullptr;
+  for (int pass = 1; pass >= 0; --pass) {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+      Control* child = *it;
+      if (child->Windowed() != (pass == 1)) continue;
+      if (Control* hit = child->HitTest(x - child->left, y - child->top)) return hit;
+    }
+  }
+  return this;
+}
+
+void Label::PaintSelf(Canvas& c, Rect box, Rect clip) const {
+  if (!transparent) FillClipped(c, box, clip, colour);
+  PaintTextBox(c, box, clip, font, text, word_wrap, align, centre_vertically, 0);
+}
+
+void ImageControl::PaintSelf(Canvas& c, Rect box, Rect clip) const {
+  BlitClipped(c, box, clip, Shown().bitmap(), stretch);
+}
+
+void Shape::PaintSelf(Canvas& c, Rect box, Rect clip) const {
+  // As the toolkit's shape: the outline runs half a pen inside the bounds.
+  Canvas& target = c;
+  const int pw = std::max(pen_width, 0);
+  const int x = box.left + pw / 2, y = box.top + pw / 2;
+  int w = width - pw + 1, h = height - pw + 1;
+  if (pw == 0) --w, --h;
+  const int s = std::min(w, h) / 4;
+  // Shapes are only ever placed wholly inside their parents, so the clip is the box.
+  (void)clip;
+  target.SetBrushColour(brush);
+  target.SetPenColour(pen);
+  target.SetPenWidth(pw);
+  target.RoundRect(x, y, x + w, y + h, s, s);
+}
+
+void Memo::PaintSelf(Canvas& c, Rect box, Rect clip) const {
+  FillClipped(c, box, clip, colour);
+  PaintTextBox(c, box, clip, font, text, false, Align::Left, false, 2);
+}
+
+void Gauge::SetProgress(int v) { progress_ = std::clamp(v, min_, std::max(min_, max_)); }
+
+void Gauge::SetMax(int v) {
+  max_ = v;
+  if (progress_ > max_) progress_ = max_;
+}
+
+void Gauge::PaintSelf(Canvas& c, Rect box, Rect clip) const {
+  FillClipped(c, box, clip, back);
+  const int range = max_ - min_;
+  if (range <= 0) return;
+  const int filled = static_cast<int>(static_cast<int64_t>(box.Width()) * (progress_ - min_) / range);
+  FillClipped(c, Rect{box.left, box.top, box.left + filled, box.bottom}, clip, fore);
+}
+
+ControlTree::ControlTree() {
+  root_ = std::make_unique<Control>(Control::Kind::Form, "Form1");
+  root_->SetBounds(0, 0, kClientWidth, kClientHeight);
+}
+
+void ControlTree::Attach(Control& parent, std::unique_ptr<Control> child) {
+  child->parent_ = &parent;
+  parent.children_.push_back(child.get());
+  all_.push_back(std::move(child));
+}
+
+Control* ControlTree::Find(const std::string& name) const {
+  for (const auto& c : all_) {
+    if (c->name() == name) return c.get();
+  }
+  return nullptr;
+}
+
+void ControlTree::Paint(Canvas& client) const {
+  root_->PaintTree(client, 0, 0, Rect{0, 0, client.Width(), client.Height()});
+}
+
+void ControlTree::MouseDown(int x, int y, MouseButton button) {
+  Control* hit = root_->HitTest(x, y);
+  pressed_ = button == MouseButton::Left ? hit : nullptr;
+  if (hit && hit->on_mouse_down) hit->on_mouse_down(x - hit->ClientLeft(), y - hit->ClientTop(), button);
+}
+
+void ControlTree::MouseUp(int x, int y, MouseButton button) {
+  Control* hit = root_->HitTest(x, y);
+  Control* pressed = pressed_;
+  pressed_ = nullptr;
+  if (button == MouseButton::Left && hit && hit == pressed && hit->Showing() && hit->on_click) hit->on_click();
+}
+
+void ControlTree::MouseMove(int x, int y) {
+  Control* hit = root_->HitTest(x, y);
+  if (hit && hit->on_mouse_move) hit->on_mouse_move(x - hit->ClientLeft(), y - hit->ClientTop());
+}
+
+}  // namespace v6

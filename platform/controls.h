@@ -1,0 +1,180 @@
+// The window's controls in the manner of the old desktop toolkit: panels, labels, images,
+// rounded-rectangle shapes, memos and bar gauges, in one tree that paints itself and sends
+// mouse events to the topmost visible control under the pointer. Windowed controls
+// (panels, memos) lie above the plain ones of the same parent, as in that toolkit.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/window.h"
+
+namespace v6 {
+
+class Control {
+ public:
+  enum class Kind { Form, Panel, Label, Image, Shape, Memo, Gauge };
+
+  Control(Kind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  Kind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  Control* parent() const { return parent_; }
+  const std::vector<Control*>& children() const { return children_; }
+  bool Windowed() const { return kind_ == Kind::Panel || kind_ == Kind::Memo; }
+
+  void SetBounds(int l, int t, int w, int h) { left = l, top = t, width = w, height = h; }
+  void SetPos(int l, int t) { left = l, top = t; }
+  // Visible itself and through all its parents.
+  bool Showing() const;
+  // Top-left corner in client coordinates.
+  int ClientLeft() const;
+  int ClientTop() const;
+
+  int left = 0, top = 0, width = 0, height = 0;
+  bool visible = true;
+  Colour colour = 0;  // background (panels, labels, memos)
+
+  std::function<void(int x, int y, MouseButton button)> on_mouse_down;
+  std::function<void()> on_click;
+  std::function<void(int x, int y)> on_mouse_move;
+
+  // Paints itself and its children with the top-left corner at (x, y), inside `clip`.
+  void PaintTree(Canvas& c, int x, int y, Rect clip) const;
+  // The topmost showing control at (x, y) in this control's coordinates (itself if no
+  // child is there), or nullptr when (x, y) is outside it or it is hidden.
+  Control* HitTest(int x, int y);
+
+ protected:
+  virtual void PaintSelf(Canvas& c, Rect box, Rect clip) const;
+
+ private:
+  friend class ControlTree;
+  Kind kind_;
+  std::string name_;
+  Control* parent_ = nullptr;
+  std::vector<Control*> children_;
+};
+
+class Panel final : public Control {
+ public:
+  explicit Panel(std::string name) : Control(Kind::Panel, std::move(name)) {}
+};
+
+enum class Align { Left, Centre };
+
+// Draws lines of text inside a box: split at carriage returns (and line feeds), wrapped at
+// the box's width when asked, aligned left or centred, optionally centred vertically.
+void PaintTextBox(Canvas& c, Rect box, Rect clip, const Font& font, const std::string& text,
+                  bool word_wrap, Align align, bool centre_vertically, int margin);
+
+class Label final : public Control {
+ public:
+  explicit Label(std::string name) : Control(Kind::Label, std::move(name)) {}
+  std::string text;
+  Font font;
+  bool transparent = false;
+  bool word_wrap = false;
+  Align align = Align::Left;
+  bool centre_vertically = false;
+
+ protected:
+  void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
+};
+
+// An image control: its own picture canvas, or the canvas of an image shown elsewhere
+// (`source`), drawn at its own size from the top-left corner or stretched to the control.
+class ImageControl final : public Control {
+ public:
+  explicit ImageControl(std::string name) : Control(Kind::Image, std::move(name)) {}
+  Canvas canvas;
+  const Canvas* source = nullptr;
+  bool stretch = false;
+  std::string picture;  // the file last loaded into it, "" if none
+
+  const Canvas& Shown() const { return source ? *source : canvas; }
+
+ protected:
+  void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
+};
+
+class Shape final : public Control {
+ public:
+  explicit Shape(std::string name) : Control(Kind::Shape, std::move(name)) {}
+  Colour brush = 0xFFFFFF;
+  Colour pen = 0;
+  int pen_width = 1;
+
+ protected:
+  void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
+};
+
+class Memo final : public Control {
+ public:
+  explicit Memo(std::string name) : Control(Kind::Memo, std::move(name)) {}
+  std::string text;  // lines separated by carriage returns
+  Font font;
+
+ protected:
+  void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
+};
+
+// A horizontal bar: the filled share of its width is (progress - min) / (max - min).
+class Gauge final : public Control {
+ public:
+  explicit Gauge(std::string name) : Control(Kind::Gauge, std::move(name)) {}
+  int min() const { return min_; }
+  int max() const { return max_; }
+  int progress() const { return progress_; }
+  // Clamped to min..max.
+  void SetProgress(int v);
+  // A maximum below the progress lowers the progress to it.
+  void SetMax(int v);
+  Colour fore = 0x000000;
+  Colour back = 0xFFFFFF;
+
+ protected:
+  void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
+
+ private:
+  int min_ = 0, max_ = 100, progress_ = 0;
+};
+
+// Owns the controls of one window and delivers the mouse to them.
+class ControlTree {
+ public:
+  ControlTree();
+  Control& root() { return *root_; }
+  const Control& root() const { return *root_; }
+
+  template <class T>
+  T& Add(Control& parent, std::string name) {
+    auto owned = std::make_unique<T>(std::move(name));
+    T& ref = *owned;
+    Attach(parent, std::move(owned));
+    return ref;
+  }
+  Control* Find(const std::string& name) const;
+  const std::vector<std::unique_ptr<Control>>& all() const { return all_; }
+
+  void Paint(Canvas& client) const;
+  // A press of any button, its release (a left press and release on the same control is a
+  // click) and movement, each to the topmost showing control under the pointer.
+  void MouseDown(int x, int y, MouseButton button);
+  void MouseUp(int x, int y, MouseButton button);
+  void MouseMove(int x, int y);
+
+ private:
+  void Attach(Control& parent, std::unique_ptr<Control> child);
+  std::unique_ptr<Control> root_;
+  std::vector<std::unique_ptr<Control>> all_;
+  Control* pressed_ = nullptr;
+};
+
+}  // namespace v6

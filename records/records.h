@@ -1,0 +1,32 @@
+// The record file dat/my.dat (24 lines of `my`), the name file dat/name.dat (read and
+// kept, never used) and the record text 記録.txt with the title the best score earns.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "sim/world.h"
+
+namespace v6 {
+
+using NameTable = std::array<std::string, 256>;
+
+// Reads dat/my.dat into `my` and then dat/name.dat into `names`. On failure returns the
+// error's text; fields read before the failing line keep their new values.
+std::optional<std::string> LoadRecords(const std::string& root, tmy& my, NameTable& names);
+// Writes dat/my.dat and then 記録.txt; on failure returns the error's text.
+std::optional<std::string> SaveRecords(const std::string& root, const tmy& my);
+
+// The record text's title: a combo word and a score word, either possibly empty.
+std::string RecordTitle(int32_t best_combo, int32_t hi_score);
+// The whole record text (UTF-8, CR LF line ends).
+std::string RecordText(const tmy& my);
+// The contents of my.dat (UTF-8, CR LF line ends).
+std::string RecordFileText(const tmy& my);
+
+// The record reset: best stage, best combo, keep3, best score, play count, best LV bonus
+// and the three unlock flags back to 0.
+void ClearRecords(tmy& my);
+
+}  // namespace v6

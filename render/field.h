@@ -1,0 +1,24 @@
+// The play field's images: each frame clears them, draws the falling streaks, merges the
+// two layers onto the frame image with OR and shows it enlarged 1.5 times.
+#pragma once
+
+#include "platform/canvas.h"
+#include "sim/world.h"
+
+namespace v6 {
+
+constexpr int kFieldWidth = 300;
+constexpr int kFieldHeight = 400;
+
+// Start-up: every streak at y -100 with a new speed, then a new column.
+void StartStreaks(World& w);
+// Black over the 300 x 400 field area of cg, bak and bak2.
+void ClearLayers(World& w);
+// Advances and draws the 20 streaks on cg.
+void DrawStreaks(World& w);
+// OR copy of a whole layer onto cg at (0, 0).
+void MergeLayer(World& w, const Canvas& layer);
+// Stretched copy of cg's field onto the visible 450 x 600 field.
+void ShowField(const World& w, Canvas& cg2);
+
+}  // namespace v6

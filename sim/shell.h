@@ -1,0 +1,19 @@
+// What the world asks of the window around it while a frame runs: the immediate repaint
+// of the stage zoom and modal messages. The default does nothing, which is what a test's
+// bare world gets.
+#pragma once
+
+#include <string>
+
+namespace v6 {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Show the visible field now, in the middle of a frame.
+  virtual void Repaint() {}
+  // A modal message with an OK button; timer ticks go on while it is open.
+  virtual void ShowMessage(const std::string& /*text*/) {}
+};
+
+}  // namespace v6

@@ -1,0 +1,149 @@
+// The whole state of the game's world: the record `my`, the four entity pools with their
+// ring positions, the play counters and flags, the item slots, the sprites, the effect
+// list, the background streaks, the random generator and the three field images.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "sim/random.h"
+
+namespace v6 {
+
+class Sound;
+class Shell;
+
+// The game-state record: the chosen cat's values, the run's counters, the records and
+// the unlock flags. The fields the game never uses are left out.
+struct tmy {
+  std::string name;  // UTF-8 in memory
+  int32_t bombs = 0;
+  int32_t score_rate = 0;
+  int32_t stability = 0;
+  int32_t best_stage = 0;
+  int32_t play_count = 0;
+  int32_t best_combo = 0;
+  int32_t miss_count = 0;
+  int32_t shots_fired = 0;
+  int32_t exp = 0;
+  int32_t hp_cap = 0;
+  int32_t energy_max = 0;
+  int32_t hp = 0;
+  int32_t energy = 0;
+  int32_t shout_power = 0;
+  int32_t stat1 = 0, stat2 = 0, stat3 = 0, stat4 = 0, stat5 = 0;
+  int32_t keep2 = 0, keep1 = 0;
+  int32_t best_lv_bonus = 0;
+  int32_t barrier = 0;
+  int32_t combo_grace = 0;
+  int32_t speed = 0;
+  int32_t shout_speed = 0;
+  int32_t exp_step = 0;
+  int32_t level = 0;
+  int32_t stage_frame = 0;
+  int32_t guard = 0;
+  int32_t keep3 = 0, keep4 = 0, keep5 = 0;
+  int32_t hi_score = 0;
+  int32_t score = 0;
+  int32_t stage = 0;
+  int32_t x = 0, y = 0;
+  int32_t vx = 0, vy = 0;
+  int32_t awake_cat0 = 0;
+  int32_t awake_cat2 = 0;
+  int32_t awake_cat1 = 0;
+};
+
+// One entity of a pool (enemy, shot, shout or bullet); free when `age` is 0.
+struct te {
+  int32_t sturdy = 0;
+  int32_t boss = 0;
+  int32_t kind = 0;
+  int32_t x = 0, y = 0;
+  int32_t vx = 0;
+  int32_t a = 0, b = 0, c = 0;
+  int32_t size = 0;
+  int32_t hp = 0;
+  int32_t age = 0;
+  int32_t d = 0;
+  int32_t e = 0;
+};
+
+constexpr int kPoolSize = 701;
+using Pool = std::array<te, kPoolSize>;
+
+// Slots in use and the wrap point of each pool's ring position.
+constexpr int kEnemySlots = 50;
+constexpr int kShotSlots = 51;
+constexpr int kShoutSlots = 100;
+constexpr int kBulletSlots = 700;
+
+// A power-up item slot.
+struct Item {
+  int32_t active = 0;
+  int32_t x = 0, y = 0;
+};
+
+// One entry of the effect list.
+struct Effect {
+  int32_t age = 0;
+  int32_t x = 0, y = 0;
+  int32_t kind = 0;
+  std::string text;
+};
+constexpr int kEffectEntries = 500;
+
+// A falling background streak: centre x, centre y, speed and size v.
+struct Streak {
+  int32_t x = 0, y = 0, v = 0;
+};
+constexpr int kStreaks = 20;
+
+// Sprite slots: 0..36 enemies and items, 51 the cat.
+constexpr int kSpriteSlots = 52;
+constexpr int kCatSprite = 51;
+
+struct World {
+  World();
+
+  tmy my;
+  Pool enemies{}, shots{}, shouts{}, bullets{};
+  int32_t enemy_pos = 0, shot_pos = 0, shout_pos = 0, bullet_pos = 0;
+
+  int32_t frame_tick = 0;
+  int32_t chosen_cat = 0;
+  uint8_t key_up = 0, key_down = 0, key_left = 0, key_right = 0;
+  int32_t shout_key = 0;
+  int32_t shot_key = 0;
+  uint8_t paused = 0;
+  uint8_t game_over = 0;
+  uint8_t ending = 0;
+  int32_t combo = 0;
+  int32_t combo_gauge = 0;
+  int32_t max_combo = 0;
+  int32_t lv_bonus = 0;
+  int32_t lv_bonus_gauge = 0;
+
+  std::array<Item, 6> items{};
+  std::array<Picture, kSpriteSlots> sprites{};
+
+  std::array<Effect, kEffectEntries + 1> fx{};  // entries 1..500 are used
+  int32_t fx_pos = 0;
+
+  std::array<Streak, 100> streaks{};  // room for 100; 20 are used
+
+  Random rng;
+
+  // The field images: the frame image, its two layers and the visible, enlarged field.
+  Canvas cg, bak, bak2, cg2;
+
+  // Where the world's sounds and window requests go; never null.
+  Sound* sound;
+  Shell* shell;
+
+  int32_t R(int32_t n) { return rng.R(n); }
+};
+
+}  // namespace v6
