@@ -18,7 +18,7 @@ struct AudioDevice::Impl {
   AudioDeviceOptions options;
   RenderFn render;
   SDL_AudioDeviceID id = 0;
-  bool own_subsystem = false;  // SDL_InitSubSystem succeeded and must be balanced
+  bool own_subsystem = false;   // SDL_InitSubSystem succeeded and must be balanced
   bool own_audio_init = false;  // SDL_AudioInit("dummy") without the subsystem count
   std::string driver;
   WaveWriter copy;

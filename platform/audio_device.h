@@ -10,8 +10,8 @@ namespace v6 {
 
 struct AudioDeviceOptions {
   int rate = 44100;
-  int buffer_frames = 512;   // 11.6 ms at 44.1 kHz
-  std::string copy_to_wav;   // when not empty, every block is also written to this WAV file
+  int buffer_frames = 512;  // 11.6 ms at 44.1 kHz
+  std::string copy_to_wav;  // when not empty, every block is also written to this WAV file
 };
 
 class AudioDevice {

@@ -96,7 +96,8 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
 std::string FindGeneralMidiSoundFont() {
   namespace fs = std::filesystem;
   std::error_code ec;
-  for (const char* p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"}) {
+  for (const char* p :
+       {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"}) {
     if (fs::is_regular_file(p, ec)) return p;
   }
   for (const char* dir : {"/usr/share/sounds/sf2", "/usr/share/soundfonts"}) {

@@ -70,10 +70,10 @@ class MidiPlayer {
   bool loading_ = false;
   bool freed_ = false;
   bool device_selected_ = false;
-  Synth* synth_ = nullptr;       // null until the soundfont is ready
-  std::vector<uint8_t> piece_;   // the loaded piece, empty when none
+  Synth* synth_ = nullptr;      // null until the soundfont is ready
+  std::vector<uint8_t> piece_;  // the loaded piece, empty when none
   int64_t piece_ticks_ = 0;
-  bool want_play_ = false;       // asked to play (waits for the soundfont if need be)
+  bool want_play_ = false;  // asked to play (waits for the soundfont if need be)
   bool repeat_ = false;
   std::vector<float> scratch_;
 };

@@ -58,7 +58,7 @@ class Mixer {
  private:
   struct Wave {
     PcmWave pcm;
-    int uses = 0;             // queue entries referring to it (guarded by mu_)
+    int uses = 0;  // queue entries referring to it (guarded by mu_)
     bool free_when_done = false;
   };
   struct Entry {

@@ -84,8 +84,8 @@ bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::str
   const int bytes_per_sample = fmt.bits / 8;
   const size_t in_frames = data_size / (size_t(fmt.channels) * bytes_per_sample);
   auto sample = [&](size_t frame, int ch) -> int {
-    const uint8_t* p = data + (frame * fmt.channels + std::min(ch, fmt.channels - 1)) *
-                                  bytes_per_sample;
+    const uint8_t* p =
+        data + (frame * fmt.channels + std::min(ch, fmt.channels - 1)) * bytes_per_sample;
     return bytes_per_sample == 1 ? (int(p[0]) - 128) * 256 : int(int16_t(Le16(p)));
   };
 
@@ -118,7 +118,8 @@ bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::str
 bool LoadWaveFile(const std::string& path, int rate, PcmWave* out, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(error, "cannot open the file");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   if (in.bad()) return Fail(error, "cannot read the file");
   return DecodeWave(bytes, rate, out, error);
 }

@@ -1,5 +1,6 @@
 // WAV files: reading 8- and 16-bit PCM waves (mono or stereo, any rate) into 16-bit stereo at
-// the mixer's rate, and streaming 16-bit stereo output to a WAV file whose sizes are fixed on close.
+// the mixer's rate, and streaming 16-bit stereo output to a WAV file whose sizes are fixed on
+// close.
 #pragma once
 
 #include <cstdint>
