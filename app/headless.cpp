@@ -52,6 +52,7 @@ class HeadlessHost final : public HostServices {
   }
 
   int64_t NowMs() override { return now_; }
+  int64_t now() const { return now_; }
   void SetCaption(const std::string& utf8) override { caption_ = utf8; }
   void SetTimerInterval(int ms) override { interval_ = ms; }
   void Repaint() override {}
@@ -235,6 +236,47 @@ bool Run(const Command& cmd, HeadlessHost& host, Form1& form, bool& closed, std:
 
 }  // namespace
 
+struct HeadlessSession::Impl {
+  Impl(FormOptions options, std::ostream* log)
+      : host(log), sound(host), form(host, sound, std::move(options)) {
+    host.SetForm(&form);
+  }
+  HeadlessHost host;
+  LoggedSound sound;
+  Form1 form;
+  bool started = false;
+  bool closed = false;
+};
+
+HeadlessSession::HeadlessSession(FormOptions options, std::ostream* log)
+    : impl_(std::make_unique<Impl>(std::move(options), log)) {}
+
+HeadlessSession::~HeadlessSession() = default;
+
+void HeadlessSession::Start() {
+  if (impl_->started) return;
+  impl_->started = true;
+  impl_->form.FormCreate();
+}
+
+bool HeadlessSession::Run(const std::string& line, std::string* error) {
+  std::istringstream ss(line);
+  Command c;
+  for (std::string w; ss >> w;) c.words.push_back(w);
+  if (c.words.empty() || c.words[0][0] == '#' || impl_->closed) return true;
+  if (!impl_->started && c.words[0] != "answer") Start();
+  std::string e;
+  const bool ok = v6::Run(c, impl_->host, impl_->form, impl_->closed, e);
+  if (!ok && error) *error = e;
+  return ok;
+}
+
+bool HeadlessSession::closed() const { return impl_->closed; }
+Form1& HeadlessSession::form() { return impl_->form; }
+const std::string& HeadlessSession::caption() const { return impl_->host.caption(); }
+int64_t HeadlessSession::ticks() const { return impl_->host.ticks(); }
+int64_t HeadlessSession::now_ms() const { return impl_->host.now(); }
+
 int RunHeadless(const HeadlessOptions& options) {
   std::vector<Command> commands;
   std::string error;
@@ -250,31 +292,18 @@ int RunHeadless(const HeadlessOptions& options) {
       return 2;
     }
   }
-  HeadlessHost host(options.log.empty() ? nullptr : &log_file);
-  LoggedSound sound(host);
-  Form1 form(host, sound, options.form);
-  host.SetForm(&form);
-
-  // Replies at the top of the script answer the boxes of start-up.
-  size_t next = 0;
-  bool closed = false;
-  for (; next < commands.size() && commands[next].words[0] == "answer"; ++next) {
-    if (!Run(commands[next], host, form, closed, error)) {
-      std::cerr << "valkana6: script line " << commands[next].line << ": " << error << '\n';
+  HeadlessSession session(options.form, options.log.empty() ? nullptr : &log_file);
+  for (const Command& c : commands) {
+    std::string line;
+    for (const std::string& w : c.words) line += w + " ";
+    if (!session.Run(line, &error)) {
+      std::cerr << "valkana6: script line " << c.line << ": " << error << '\n';
       return 2;
     }
+    if (session.closed()) break;
   }
-  form.FormCreate();
-  for (; next < commands.size() && !closed; ++next) {
-    if (!Run(commands[next], host, form, closed, error)) {
-      std::cerr << "valkana6: script line " << commands[next].line << ": " << error << '\n';
-      return 2;
-    }
-  }
-  if (!closed) {
-    form.OnClose();
-    form.OnDestroy();
-  }
+  // The end of the script is a close request too.
+  session.Run("close");
   return 0;
 }
 

@@ -3,7 +3,9 @@
 // clock, with sounds, music and boxes written to an event log.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "app/form.h"
@@ -18,6 +20,28 @@ struct HeadlessOptions {
 
 // Runs the script to its end (or `close`); returns the exit code.
 int RunHeadless(const HeadlessOptions& options);
+
+// One headless run driven command by command: what RunHeadless does with a script, open
+// to tests that want to look at the form between commands.
+class HeadlessSession {
+ public:
+  // `log` receives the event log (may be null).
+  HeadlessSession(FormOptions options, std::ostream* log);
+  ~HeadlessSession();
+  // Runs the form's start-up; replies queued before it answer its boxes.
+  void Start();
+  // One script line; false with `error` set for a line that cannot be understood.
+  bool Run(const std::string& line, std::string* error = nullptr);
+  bool closed() const;
+  Form1& form();
+  const std::string& caption() const;
+  int64_t ticks() const;
+  int64_t now_ms() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // The state as JSON (the caption, the generator, the globals, `my`, the live entities,
 // items, effects, streaks and the controls).
