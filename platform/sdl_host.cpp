@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/modal_box.h"
@@ -45,6 +47,15 @@ int VirtualKey(SDL_Keycode sym) {
   if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
   if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
   return 0;
+}
+
+// One row of the client area from 0x00BBGGRR to the texture's 0xAARRGGBB (the rows never
+// overlap, which lets the compiler do several pixels at a time).
+void ConvertRow(const Colour* __restrict src, Uint32* __restrict dst) {
+  for (int x = 0; x < kClientWidth; ++x) {
+    const Colour c = src[x];
+    dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+  }
 }
 
 bool MouseButtonOf(Uint8 sdl_button, MouseButton* out) {
@@ -96,6 +107,10 @@ struct SdlHost::Impl {
   struct sigaction old_int {};
 
   Canvas canvas{kClientWidth, kClientHeight};
+  // The client area as last copied into the texture: only rows that differ are copied.
+  std::vector<Colour> shown = std::vector<Colour>(size_t{kClientWidth} * kClientHeight);
+  bool shown_valid = false;
+  bool software = false;  // the renderer draws on the CPU
   int interval_ms = 50;
   int64_t next_tick_ms = 0;
   bool close_requested = false;
@@ -136,23 +151,61 @@ struct SdlHost::Impl {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
     video_started = true;
     InstallSignals();
-    const int w = kClientWidth * options.scale, h = kClientHeight * options.scale;
-    window = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED,
-                              SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
-    if (!window) return fail("window");
+    // A window surface made directly through the X server, not through a GL texture: the
+    // software renderer below then costs a plain copy per frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Enlarged pixels stay sharp squares.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (!CreateWindow()) return fail("window");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer && IsSoftwareGl(renderer)) {
+      // A GL rasterised on the CPU (what a virtual display offers) costs several times
+      // the plain software renderer for the same picture: start again without it.
+      SDL_DestroyRenderer(renderer);
+      SDL_DestroyWindow(window);
+      renderer = nullptr, window = nullptr;
+      if (!CreateWindow()) return fail("window");
+    }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return fail("renderer");
+    SDL_RendererInfo info{};
+    software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 kClientWidth, kClientHeight);
     if (!texture) return fail("texture");
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     // The game reads keys, not text: no text input events.
     SDL_StopTextInput();
+    SDL_ShowWindow(window);
     next_tick_ms = NowMs() + interval_ms;
     return true;
+  }
+
+  bool CreateWindow() {
+    const int w = kClientWidth * options.scale, h = kClientHeight * options.scale;
+    window = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED,
+                              SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_HIDDEN);
+    return window != nullptr;
+  }
+
+  // Whether the renderer is GL drawn by the CPU (llvmpipe, softpipe, swrast).
+  static bool IsSoftwareGl(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name) return false;
+    if (std::string_view(info.name).substr(0, 6) != "opengl") return false;
+    if (!SDL_GL_GetCurrentContext()) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string) return false;
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = get_string(kGlRenderer);
+    if (!name) return false;
+    const std::string_view n(reinterpret_cast<const char*>(name));
+    for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+      if (n.find(soft) != std::string_view::npos) return true;
+    }
+    return false;
   }
 
   void CloseWindow() {
@@ -186,20 +239,36 @@ struct SdlHost::Impl {
       canvas.bitmap().Fill(0);
     }
     for (const OpenBox* b : boxes) PaintModalBox(canvas, *b->box, b->focused);
+    Upload();
+    Present();
+  }
+
+  // Copies the rows that changed since the last frame into the texture, converting
+  // 0x00BBGGRR to the texture's 0xAARRGGBB.
+  void Upload() {
+    const Bitmap& bmp = canvas.bitmap();
+    const size_t row_bytes = sizeof(Colour) * kClientWidth;
+    int first = 0, last = kClientHeight - 1;
+    if (shown_valid) {
+      auto same = [&](int y) {
+        return std::memcmp(bmp.Row(y), &shown[static_cast<size_t>(y) * kClientWidth], row_bytes) ==
+               0;
+      };
+      while (first < kClientHeight && same(first)) ++first;
+      if (first == kClientHeight) return;
+      while (last > first && same(last)) --last;
+    }
+    const SDL_Rect band{0, first, kClientWidth, last - first + 1};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-    const Bitmap& bmp = canvas.bitmap();
-    for (int y = 0; y < kClientHeight; ++y) {
+    if (SDL_LockTexture(texture, &band, &pixels, &pitch) != 0) return;
+    for (int y = first; y <= last; ++y) {
       const Colour* src = bmp.Row(y);
-      auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-      for (int x = 0; x < kClientWidth; ++x) {
-        const Colour c = src[x];  // 0x00BBGGRR to 0xAARRGGBB
-        dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-      }
+      ConvertRow(src, reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + (y - first) * pitch));
+      std::memcpy(&shown[static_cast<size_t>(y) * kClientWidth], src, row_bytes);
     }
     SDL_UnlockTexture(texture);
-    Present();
+    shown_valid = true;
   }
 
   void PollSignals() {
