@@ -243,8 +243,8 @@ ImageResult DecodeBmp(std::span<const uint8_t> bytes) {
   if (top_down) height = -height;
   if (width <= 0 || height <= 0) return Fail("BMP file has a zero or negative size");
   if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
-    return Fail("BMP file is too large (" + std::to_string(width) + " x " +
-                std::to_string(height) + ")");
+    return Fail("BMP file is too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                ")");
   }
   if (planes != 1) return Fail("BMP file has a plane count other than 1");
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {

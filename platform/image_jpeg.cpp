@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+// libjpeg's header needs FILE and size_t declared before it.
+// clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
+// clang-format on
 
 #include "platform/image_io.h"
 #include "platform/image_limits.h"
@@ -66,8 +69,8 @@ ImageResult DecodeJpeg(std::span<const uint8_t> bytes) {
   const int64_t w = cinfo.image_width, h = cinfo.image_height;
   if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels) {
     jpeg_destroy_decompress(&cinfo);
-    result.error = "JPEG file has an unusable size (" + std::to_string(w) + " x " +
-                   std::to_string(h) + ")";
+    result.error =
+        "JPEG file has an unusable size (" + std::to_string(w) + " x " + std::to_string(h) + ")";
     return result;
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;

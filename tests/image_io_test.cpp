@@ -32,7 +32,8 @@ void Le32(Bytes& b, uint32_t v) {
 Bitmap Sample(int w, int h) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, Rgb(x * 37 % 256, y * 53 % 256, (x + y) * 11 % 256));
+    for (int x = 0; x < w; ++x)
+      b.SetPixel(x, y, Rgb(x * 37 % 256, y * 53 % 256, (x + y) * 11 % 256));
   return b;
 }
 
@@ -162,7 +163,8 @@ Bytes MakeBmp(const BmpSpec& s) {
   const int palette = paletted ? ColourCount(s.bpp) : 0;
   const bool masks = s.compression == 3;
   const size_t stride = (static_cast<size_t>(kW) * s.bpp + 31) / 32 * 4;
-  const uint32_t offset = 14 + s.header_size + (masks && s.header_size == 40 ? 12 : 0) + palette * 4;
+  const uint32_t offset =
+      14 + s.header_size + (masks && s.header_size == 40 ? 12 : 0) + palette * 4;
   Bytes b = {'B', 'M'};
   Le32(b, offset + static_cast<uint32_t>(stride * kH));
   Le32(b, 0);
@@ -196,9 +198,15 @@ Bytes MakeBmp(const BmpSpec& s) {
       const int i = IndexAt(s.bpp, x, y);
       const Colour c = kColours[i];
       switch (s.bpp) {
-        case 1: line[x / 8] |= i << (7 - x % 8); break;
-        case 4: line[x / 2] |= i << (x % 2 ? 0 : 4); break;
-        case 8: line[x] = i; break;
+        case 1:
+          line[x / 8] |= i << (7 - x % 8);
+          break;
+        case 4:
+          line[x / 2] |= i << (x % 2 ? 0 : 4);
+          break;
+        case 8:
+          line[x] = i;
+          break;
         case 24:
           line[3 * x] = BlueOf(c), line[3 * x + 1] = GreenOf(c), line[3 * x + 2] = RedOf(c);
           break;
@@ -219,16 +227,14 @@ Bytes MakeBmp(const BmpSpec& s) {
 
 TEST(DecodeBmp, EveryDepthAndRowOrder) {
   const BmpSpec cases[] = {
-      {1, false},      {1, true},      {4, false},          {4, true},
-      {8, false},      {8, true},      {24, false},         {24, true},
-      {32, false},     {32, true},     {32, false, 3},      {32, true, 3},
-      {32, false, 3, 124},  // masks inside a V5 header
+      {1, false},         {1, true},     {4, false},          {4, true},   {8, false},
+      {8, true},          {24, false},   {24, true},          {32, false}, {32, true},
+      {32, false, 3},     {32, true, 3}, {32, false, 3, 124},  // masks inside a V5 header
       {8, false, 0, 124},
   };
   for (const BmpSpec& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bpp << " bpp, top_down " << c.top_down
-                                    << ", compression " << c.compression << ", header "
-                                    << c.header_size);
+    SCOPED_TRACE(testing::Message() << c.bpp << " bpp, top_down " << c.top_down << ", compression "
+                                    << c.compression << ", header " << c.header_size);
     const ImageResult r = DecodeImage(MakeBmp(c));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.bits_per_pixel, c.bpp);
@@ -263,7 +269,8 @@ TEST(DecodeBmp, BrokenHeadersAreErrors) {
       {"zero height", Patched(22, 0)},
       {"huge width", Patched(18, 0x7FFFFFFF)},
       {"most negative height", Patched(22, 0x80000000)},
-      {"huge both", [] {
+      {"huge both",
+       [] {
          Bytes b = Patched(18, 20000);
          for (int i = 0; i < 4; ++i) b[22 + i] = (20000 >> (8 * i)) & 0xFF;
          return b;
@@ -274,7 +281,8 @@ TEST(DecodeBmp, BrokenHeadersAreErrors) {
       {"too many colours declared", Patched(46, 300)},
       {"RLE compression", Patched(30, 1)},
       {"unknown compression", Patched(30, 77)},
-      {"depth 7", [] {
+      {"depth 7",
+       [] {
          Bytes b = MakeBmp({8, false});
          b[28] = 7;
          return b;
@@ -316,8 +324,10 @@ TEST(DecodeImage, FixtureFilesThatAreGoodLoad) {
     const char* name;
     int width, height, bpp;
   };
-  const Case cases[] = {{"good.bmp", 5, 3, 8}, {"good.jpg", 64, 48, 24}, {"grey.jpg", 16, 8, 24},
-                       {"progressive.jpg", 40, 30, 24}};
+  const Case cases[] = {{"good.bmp", 5, 3, 8},
+                        {"good.jpg", 64, 48, 24},
+                        {"grey.jpg", 16, 8, 24},
+                        {"progressive.jpg", 40, 30, 24}};
   for (const Case& c : cases) {
     const ImageResult r = LoadImageFile(v6test::FixturePath(std::string("images/") + c.name));
     ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
@@ -330,8 +340,8 @@ TEST(DecodeImage, FixtureFilesThatAreGoodLoad) {
 TEST(DecodeJpeg, CutAnywhereIsAnErrorNotACrash) {
   const Bytes jpg = EncodeJpeg(Gradient(32, 32), 80);
   ASSERT_FALSE(jpg.empty());
-  for (size_t len : {size_t{0}, size_t{2}, size_t{3}, size_t{20}, size_t{200}, jpg.size() / 2,
-                     jpg.size() - 2}) {
+  for (size_t len :
+       {size_t{0}, size_t{2}, size_t{3}, size_t{20}, size_t{200}, jpg.size() / 2, jpg.size() - 2}) {
     const ImageResult r = DecodeJpeg(std::span<const uint8_t>(jpg.data(), len));
     EXPECT_FALSE(r.ok) << "length " << len;
     EXPECT_FALSE(r.error.empty()) << "length " << len;

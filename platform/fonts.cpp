@@ -1,0 +1,291 @@
+// Text through FreeType: faces found by fontconfig, monochrome glyphs drawn in one colour with
+// no blending (crisp like the old desktop's small text), cached per face, size and style.
+#include "platform/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/font_utf8.h"
+
+namespace v6 {
+namespace {
+
+// Text taller than this is drawn at this size: enough for any screen, and it keeps a stray
+// height from asking for huge glyph bitmaps.
+constexpr int kMaxHeight = 400;
+// The cache is emptied when it holds this many glyphs; the game uses far fewer.
+constexpr size_t kMaxCachedGlyphs = 20000;
+
+struct Glyph {
+  int left = 0;  // from the pen position to the bitmap's left column
+  int top = 0;   // from the baseline up to the bitmap's top row
+  int width = 0, rows = 0;
+  int64_t advance = 0;       // 26.6 pixels
+  std::vector<uint8_t> ink;  // width * rows, 1 where the glyph is drawn
+};
+
+struct Metrics {
+  int ascender = 0;   // pixels above the baseline
+  int descender = 0;  // pixels below it (zero or negative)
+};
+
+// True when the font file that fontconfig matched has the family asked for.
+bool HasFamily(FcPattern* font, const char* family) {
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0) return true;
+  }
+  return false;
+}
+
+bool CoversJapanese(FcPattern* font) {
+  FcCharSet* charset = nullptr;
+  return FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch &&
+         FcCharSetHasChar(charset, 0x3042);  // hiragana "a"
+}
+
+struct FontFile {
+  std::string path;
+  int index = 0;
+};
+
+bool FileOf(FcPattern* font, FontFile& out) {
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return false;
+  int index = 0;
+  FcPatternGetInteger(font, FC_INDEX, 0, &index);
+  out.path = reinterpret_cast<const char*>(file);
+  out.index = index;
+  return true;
+}
+
+// The face of that family; else any face with Japanese glyphs; else nothing.
+bool FindFace(FcConfig* config, const char* family, FontFile& out) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  if (!pattern) return false;
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  bool found = false;
+  if (match && HasFamily(match, family)) found = FileOf(match, out);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  if (found) return true;
+
+  // Any face that has hiragana.
+  FcPattern* japanese = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, 0x3042);
+  FcPatternAddCharSet(japanese, FC_CHARSET, wanted);
+  FcPatternAddString(japanese, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcConfigSubstitute(config, japanese, FcMatchPattern);
+  FcDefaultSubstitute(japanese);
+  FcFontSet* sorted = FcFontSort(config, japanese, FcFalse, nullptr, &result);
+  if (sorted) {
+    for (int i = 0; i < sorted->nfont && !found; ++i) {
+      if (CoversJapanese(sorted->fonts[i])) found = FileOf(sorted->fonts[i], out);
+    }
+    FcFontSetDestroy(sorted);
+  }
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(japanese);
+  return found;
+}
+
+class TextSystem {
+ public:
+  static TextSystem& Get() {
+    static TextSystem system;
+    return system;
+  }
+
+  bool Available() const { return faces_[0] != nullptr; }
+
+  // The metrics of a face at a height; false when there is no face.
+  bool MetricsOf(FontFace which, int height, Metrics& out) {
+    FT_Face face = Use(which, height);
+    if (!face) return false;
+    const uint64_t key =
+        (static_cast<uint64_t>(which == FontFace::Fixed) << 20) | static_cast<uint64_t>(height);
+    auto it = metrics_.find(key);
+    if (it == metrics_.end()) {
+      Metrics m;
+      m.ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+      m.descender = static_cast<int>(face->size->metrics.descender >> 6);
+      it = metrics_.emplace(key, m).first;
+    }
+    out = it->second;
+    return true;
+  }
+
+  const Glyph* GlyphOf(const Font& font, int height, char32_t code) {
+    const uint64_t key =
+        (static_cast<uint64_t>(code) & 0x1FFFFF) | (static_cast<uint64_t>(height) << 21) |
+        (static_cast<uint64_t>(font.bold) << 40) | (static_cast<uint64_t>(font.italic) << 41) |
+        (static_cast<uint64_t>(font.face == FontFace::Fixed) << 42);
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return &it->second;
+    FT_Face face = Use(font.face, height);
+    if (!face) return nullptr;
+    if (glyphs_.size() >= kMaxCachedGlyphs) glyphs_.clear();
+    Glyph g;
+    Render(face, font, height, code, g);
+    return &glyphs_.emplace(key, std::move(g)).first->second;
+  }
+
+ private:
+  TextSystem() {
+    if (FT_Init_FreeType(&library_) != 0) {
+      library_ = nullptr;
+      return;
+    }
+    if (!FcInit()) return;
+    fontconfig_ = true;
+    FcConfig* config = FcConfigGetCurrent();
+    FontFile proportional, fixed;
+    const bool have_p = FindFace(config, "IPAPGothic", proportional);
+    const bool have_f = FindFace(config, "IPAGothic", fixed);
+    if (have_p) faces_[0] = Open(proportional);
+    if (have_f) faces_[1] = Open(fixed);
+    // Each face stands in for the other when only one can be had.
+    if (!faces_[0]) faces_[0] = faces_[1];
+    if (!faces_[1]) faces_[1] = faces_[0];
+  }
+  ~TextSystem() {
+    if (faces_[1] && faces_[1] != faces_[0]) FT_Done_Face(faces_[1]);
+    if (faces_[0]) FT_Done_Face(faces_[0]);
+    if (library_) FT_Done_FreeType(library_);
+    if (fontconfig_) FcFini();  // gives back fontconfig's caches, so leak checkers stay quiet
+  }
+  TextSystem(const TextSystem&) = delete;
+  TextSystem& operator=(const TextSystem&) = delete;
+
+  FT_Face Open(const FontFile& file) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library_, file.path.c_str(), file.index, &face) != 0) return nullptr;
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || !FT_IS_SCALABLE(face)) {
+      FT_Done_Face(face);
+      return nullptr;
+    }
+    return face;
+  }
+
+  // The face set to the pixel height (the em size).
+  FT_Face Use(FontFace which, int height) {
+    const int i = which == FontFace::Fixed ? 1 : 0;
+    FT_Face face = faces_[i];
+    if (!face) return nullptr;
+    if (face_height_[face == faces_[0] ? 0 : 1] != height) {
+      if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(height)) != 0) return nullptr;
+      face_height_[face == faces_[0] ? 0 : 1] = height;
+    }
+    return face;
+  }
+
+  // Loads a glyph's outline, makes it bold and/or slanted as the font asks, and renders it
+  // with one bit per pixel. A glyph that fails to load is blank with no advance.
+  static void Render(FT_Face face, const Font& font, int height, char32_t code, Glyph& g) {
+    const FT_UInt index = FT_Get_Char_Index(face, code);  // 0 is the face's .notdef
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) return;
+    FT_GlyphSlot slot = face->glyph;
+    g.advance = slot->advance.x;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
+    if (font.bold) {
+      const FT_Pos strength = std::max<FT_Pos>(64, height * 64 / 24);
+      FT_Outline_Embolden(&slot->outline, strength);
+      g.advance += strength;
+    }
+    if (font.italic) {
+      FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};  // x += 0.2 y
+      FT_Outline_Transform(&slot->outline, &shear);
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(bm.width);
+    g.rows = static_cast<int>(bm.rows);
+    g.ink.assign(static_cast<size_t>(g.width) * g.rows, 0);
+    const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+    for (int r = 0; r < g.rows; ++r) {
+      const unsigned char* src =
+          bm.buffer + static_cast<size_t>(bm.pitch < 0 ? g.rows - 1 - r : r) * pitch;
+      uint8_t* dst = g.ink.data() + static_cast<size_t>(r) * g.width;
+      for (int x = 0; x < g.width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+  }
+
+  FT_Library library_ = nullptr;
+  bool fontconfig_ = false;
+  FT_Face faces_[2] = {nullptr, nullptr};
+  int face_height_[2] = {0, 0};
+  std::unordered_map<uint64_t, Glyph> glyphs_;
+  std::unordered_map<uint64_t, Metrics> metrics_;
+};
+
+int PixelHeight(const Font& font) { return std::min(font.height, kMaxHeight); }
+
+}  // namespace
+
+Size MeasureText(const Font& font, std::string_view utf8) {
+  TextSystem& ts = TextSystem::Get();
+  const int height = PixelHeight(font);
+  Metrics m;
+  if (height <= 0 || !ts.MetricsOf(font.face, height, m)) return {};
+  int64_t pen = 0;
+  for (Utf8Reader reader(utf8); auto code = reader.Next();) {
+    if (const Glyph* g = ts.GlyphOf(font, height, *code)) pen += g->advance;
+  }
+  return Size{static_cast<int>(std::min<int64_t>((pen + 32) >> 6, INT32_MAX)),
+              m.ascender - m.descender};
+}
+
+void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view utf8, Rect clip) {
+  TextSystem& ts = TextSystem::Get();
+  const int height = PixelHeight(font);
+  Metrics m;
+  if (height <= 0 || !ts.MetricsOf(font.face, height, m)) return;
+  const int64_t clip_left = std::max(clip.left, 0), clip_top = std::max(clip.top, 0);
+  const int64_t clip_right = std::min(clip.right, target.Width());
+  const int64_t clip_bottom = std::min(clip.bottom, target.Height());
+  if (clip_left >= clip_right || clip_top >= clip_bottom) return;
+  const int64_t baseline = int64_t{y} + m.ascender;
+  int64_t pen = int64_t{x} * 64;
+  for (Utf8Reader reader(utf8); auto code = reader.Next();) {
+    const Glyph* g = ts.GlyphOf(font, height, *code);
+    if (!g) continue;
+    const int64_t left = ((pen + 32) >> 6) + g->left;
+    const int64_t top = baseline - g->top;
+    pen += g->advance;
+    if (left >= clip_right || left + g->width <= clip_left) continue;
+    if (top >= clip_bottom || top + g->rows <= clip_top) continue;
+    const int64_t r0 = std::max<int64_t>(0, clip_top - top);
+    const int64_t r1 = std::min<int64_t>(g->rows, clip_bottom - top);
+    const int64_t c0 = std::max<int64_t>(0, clip_left - left);
+    const int64_t c1 = std::min<int64_t>(g->width, clip_right - left);
+    for (int64_t r = r0; r < r1; ++r) {
+      const uint8_t* ink = g->ink.data() + r * g->width;
+      Colour* row = target.Row(static_cast<int>(top + r));
+      for (int64_t c = c0; c < c1; ++c) {
+        if (ink[c]) row[left + c] = font.colour;
+      }
+    }
+  }
+}
+
+bool FontsAvailable() { return TextSystem::Get().Available(); }
+
+}  // namespace v6
