@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "platform/wave_file.h"
 
 namespace v6 {
 
@@ -24,6 +24,8 @@ struct MidiPlayer::Synth {
 namespace {
 
 constexpr int kScratchFrames = 1024;
+// Frames rendered between cutting the voices and resetting the synthesizer.
+constexpr int kCutFrames = 64;
 
 void QuietLog(int, const char*, void*) {}
 
@@ -195,14 +197,8 @@ int MidiPlayer::SmfSetDevice(int device, int) {
 
 int MidiPlayer::SmfLoadFile(const std::string& path, int) {
   std::vector<uint8_t> bytes;
-  int64_t ticks = -1;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      if (!in.bad()) ticks = MeasureSmf(bytes);
-    }
-  }
+  // The piece checks out when its length can be measured.
+  const int64_t ticks = ReadSoundFile(path, &bytes) ? MeasureSmf(bytes) : -1;
   std::lock_guard<std::mutex> lock(mu_);
   if (freed_) return 1;
   StopLocked();
@@ -211,7 +207,6 @@ int MidiPlayer::SmfLoadFile(const std::string& path, int) {
     return 1;
   }
   piece_ = std::move(bytes);
-  piece_ticks_ = ticks;
   return 0;
 }
 
@@ -239,8 +234,9 @@ void MidiPlayer::StopLocked() {
     delete_fluid_player(synth_->player);
     synth_->player = nullptr;
   }
-  // Cut every voice and put programs and controllers back, so nothing of the old piece hangs.
-  fluid_synth_system_reset(synth_->synth);
+  // Nothing of the old piece may hang: the audio thread cuts the voices before anything else
+  // renders (a reset made here would not silence what already sounds).
+  cut_pending_ = true;
 }
 
 void MidiPlayer::StartLocked() {
@@ -254,8 +250,9 @@ void MidiPlayer::StartLocked() {
     return;
   }
   fluid_player_set_loop(p, repeat_ ? -1 : 1);
-  fluid_player_play(p);
+  // The audio thread starts it once the old piece is cut.
   synth_->player = p;
+  player_started_ = false;
 }
 
 int MidiPlayer::SmfFree() {
@@ -287,14 +284,25 @@ int MidiPlayer::SmfFree() {
 void MidiPlayer::Render(float* out, int frames) {
   std::unique_lock<std::mutex> lock(mu_, std::try_to_lock);
   if (!lock.owns_lock() || !synth_) return;
+  fluid_synth_t* synth = synth_->synth;
   float* buf = scratch_.data();
-  while (frames > 0) {
-    const int n = std::min(frames, kScratchFrames);
-    fluid_synth_write_float(synth_->synth, n, buf, 0, 2, buf, 1, 2);
+  auto write = [&](int n) {
+    fluid_synth_write_float(synth, n, buf, 0, 2, buf, 1, 2);
     for (int i = 0; i < 2 * n; ++i) out[i] += buf[i];
     out += 2 * n;
     frames -= n;
+  };
+  if (cut_pending_ && frames > 0) {
+    fluid_synth_all_sounds_off(synth, -1);
+    write(std::min(frames, kCutFrames));
+    fluid_synth_system_reset(synth);
+    cut_pending_ = false;
   }
+  if (synth_->player && !player_started_) {
+    fluid_player_play(synth_->player);
+    player_started_ = true;
+  }
+  while (frames > 0) write(std::min(frames, kScratchFrames));
 }
 
 bool MidiPlayer::playing() const {

@@ -72,9 +72,12 @@ class MidiPlayer {
   bool device_selected_ = false;
   Synth* synth_ = nullptr;      // null until the soundfont is ready
   std::vector<uint8_t> piece_;  // the loaded piece, empty when none
-  int64_t piece_ticks_ = 0;
-  bool want_play_ = false;  // asked to play (waits for the soundfont if need be)
+  bool want_play_ = false;      // asked to play (waits for the soundfont if need be)
   bool repeat_ = false;
+  // Set by a stop or a switch: the audio thread cuts every voice, lets the cut through one
+  // short block, then resets the synthesizer, which also empties its reverb and chorus.
+  bool cut_pending_ = false;
+  bool player_started_ = false;  // the current player was told to play (audio thread)
   std::vector<float> scratch_;
 };
 

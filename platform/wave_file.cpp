@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace v6 {
 namespace {
@@ -115,12 +113,21 @@ bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::str
   return true;
 }
 
+bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* out) {
+  out->clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t chunk[16384];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->insert(out->end(), chunk, chunk + n);
+  const bool ok = !std::ferror(f);  // a folder opens but fails to read
+  std::fclose(f);
+  return ok;
+}
+
 bool LoadWaveFile(const std::string& path, int rate, PcmWave* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(error, "cannot open the file");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail(error, "cannot read the file");
+  std::vector<uint8_t> bytes;
+  if (!ReadSoundFile(path, &bytes)) return Fail(error, "cannot read the file");
   return DecodeWave(bytes, rate, out, error);
 }
 

@@ -31,6 +31,9 @@ bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::str
                 WaveFormat* format = nullptr);
 bool LoadWaveFile(const std::string& path, int rate, PcmWave* out, std::string* error);
 
+// Reads a whole sound or music file; false for a missing file, a folder or a read error.
+bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* out);
+
 // Writes interleaved stereo float frames (clamped to [-1, 1]) as a 16-bit stereo WAV file.
 // The header's sizes are written again when the file is closed, so the file is valid
 // however many frames were written.

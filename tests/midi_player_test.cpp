@@ -1,0 +1,206 @@
+// The MIDI player: checking Standard MIDI Files, repeating with play option 2, replacing and
+// stopping pieces without hanging notes, music asked for before the soundfont is ready, and
+// freeing the player while the audio thread renders.
+#include "platform/midi_player.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "tests/fixtures/audio/media.h"
+#include "tests/test_support.h"
+
+namespace v6 {
+namespace {
+
+using v6test::MakeSmf;
+using v6test::NoteSmf;
+using v6test::WriteBytes;
+
+constexpr int kRate = 44100;
+constexpr int kFramesPerMs = kRate / 1000;
+// Below -60 dB of full scale counts as silence.
+constexpr float kSilence = 1e-3f;
+
+// Renders `ms` milliseconds in 10 ms blocks, as the audio thread would.
+std::vector<float> Render(MidiPlayer& m, int ms) {
+  std::vector<float> buf(2 * size_t(ms) * kFramesPerMs, 0.0f);
+  for (int done = 0; done < ms; done += 10) {
+    m.Render(buf.data() + 2 * size_t(done) * kFramesPerMs, std::min(10, ms - done) * kFramesPerMs);
+  }
+  return buf;
+}
+
+// Peak level between two times (ms) of a rendered buffer.
+float Peak(const std::vector<float>& buf, int from_ms, int to_ms) {
+  float peak = 0.0f;
+  for (size_t i = 2 * size_t(from_ms) * kFramesPerMs; i < 2 * size_t(to_ms) * kFramesPerMs; ++i) {
+    peak = std::max(peak, std::fabs(buf[i]));
+  }
+  return peak;
+}
+
+class MidiPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    soundfont_ = FindGeneralMidiSoundFont();
+    if (soundfont_.empty()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
+    dir_ = v6test::TempDir("midi");
+  }
+  // A player with its soundfont loaded and the default device selected.
+  void Ready(MidiPlayer& m) {
+    m.LoadSoundFontAsync(soundfont_);
+    ASSERT_TRUE(m.WaitUntilReady());
+    ASSERT_EQ(m.SmfSetDevice(MidiPlayer::kDefaultDevice, 0), 0);
+  }
+  std::string Piece(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = dir_ + "/" + name;
+    WriteBytes(path, bytes);
+    return path;
+  }
+  std::string soundfont_;
+  std::string dir_;
+};
+
+TEST(SmfCheck, MeasuresWellFormedPiecesAndRefusesBrokenOnes) {
+  const std::vector<uint8_t> note = NoteSmf(60, 240, 720);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int64_t ticks;
+  };
+  const Case cases[] = {
+      {"note and rest", note, 960},
+      {"running status, meta and sysex",
+       MakeSmf({{0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
+                {0, {0xF0, 0x03, 0x7E, 0x09, 0xF7}},
+                {0, {0x90, 60, 100}},
+                {100, {62, 100}},
+                {100, {60, 0}}},
+               5),
+       205},
+      {"empty track", MakeSmf({}), 0},
+      {"data byte before any status", MakeSmf({{0, {60, 100}}}), -1},
+      {"system message inside a track", MakeSmf({{0, {0xF3, 0x01}}}), -1},
+      {"note cut short", std::vector<uint8_t>(note.begin(), note.end() - 6), -1},
+      {"text instead of a header", {'n', 'o', 't', ' ', 'M', 'I', 'D', 'I', 0, 0, 0, 0, 0, 0}, -1},
+      {"header only", std::vector<uint8_t>(note.begin(), note.begin() + 14), -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MeasureSmf(c.bytes), c.ticks) << c.what;
+  std::vector<uint8_t> garbage;
+  ASSERT_TRUE(v6test::ReadText(v6test::FixturePath("audio/garbage.mid")).size() > 0);
+  const std::string g = v6test::ReadText(v6test::FixturePath("audio/garbage.mid"));
+  EXPECT_EQ(MeasureSmf(std::vector<uint8_t>(g.begin(), g.end())), -1);
+}
+
+TEST_F(MidiPlayerTest, PlayOptionTwoRepeatsThePieceFromItsStart) {
+  // A quarter-second note, then silence up to one second: the note sounds again at 1 s only
+  // when the piece repeats.
+  const std::string path = Piece("beat.mid", NoteSmf(72, 240, 720));
+  MidiPlayer m(kRate);
+  Ready(m);
+  for (int option : {MidiPlayer::kRepeat, 0}) {
+    ASSERT_EQ(m.SmfLoadFile(path, 0), 0);
+    ASSERT_EQ(m.SmfPlay(option, 0, 0), 0);
+    const std::vector<float> out = Render(m, 2200);
+    EXPECT_GT(Peak(out, 0, 200), kSilence) << option;
+    EXPECT_LT(Peak(out, 800, 990), kSilence) << option << ": the note has died away";
+    if (option == MidiPlayer::kRepeat) {
+      EXPECT_GT(Peak(out, 1000, 1200), kSilence) << "second time round";
+      EXPECT_GT(Peak(out, 2000, 2200), kSilence) << "third time round";
+    } else {
+      EXPECT_LT(Peak(out, 1000, 2200), kSilence) << "played once";
+    }
+  }
+}
+
+TEST_F(MidiPlayerTest, LoadAndPlayReplaceThePieceWithoutHangingNotes) {
+  // The first piece holds chords for a minute; the second is a rest. After the switch nothing
+  // of the first may go on sounding, and stopping silences at once too.
+  const std::string held = Piece("held.mid", MakeSmf({{0, {0xC0, 19}},
+                                                      {0, {0x90, 48, 110}},
+                                                      {0, {0x90, 55, 110}},
+                                                      {0, {0x90, 64, 110}},
+                                                      {0, {0xB0, 64, 127}}},
+                                                     60 * 960));
+  const std::string rest = Piece("rest.mid", MakeSmf({}, 10 * 960));
+  MidiPlayer m(kRate);
+  Ready(m);
+  struct Case {
+    const char* what;
+    std::function<void()> switch_off;
+  };
+  const Case cases[] = {
+      {"load and play another", [&] { m.SmfLoadFile(rest, 0), m.SmfPlay(2, 0, 0); }},
+      {"stop", [&] { m.SmfStop(); }},
+      {"a refused load", [&] { m.SmfLoadFile(v6test::FixturePath("audio/garbage.mid"), 0); }},
+      {"a missing file", [&] { m.SmfLoadFile(dir_ + "/NOT", 0), m.SmfPlay(2, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(m.SmfLoadFile(held, 0), 0);
+    ASSERT_EQ(m.SmfPlay(2, 0, 0), 0);
+    EXPECT_GT(Peak(Render(m, 300), 100, 300), kSilence) << c.what;
+    c.switch_off();
+    const std::vector<float> after = Render(m, 400);
+    EXPECT_LT(Peak(after, 100, 400), kSilence) << c.what;
+  }
+  EXPECT_NE(m.SmfPlay(2, 0, 0), 0) << "nothing is loaded after a refused load";
+}
+
+TEST_F(MidiPlayerTest, MusicAskedForBeforeTheSoundfontIsReadyStartsWhenItIs) {
+  const std::string path = Piece("early.mid", NoteSmf(67, 960, 960));
+  MidiPlayer m(kRate);
+  ASSERT_EQ(m.SmfSetDevice(MidiPlayer::kDefaultDevice, 0), 0);
+  ASSERT_EQ(m.SmfLoadFile(path, 0), 0);
+  ASSERT_EQ(m.SmfPlay(2, 0, 0), 0);
+  EXPECT_EQ(Peak(Render(m, 50), 0, 50), 0.0f) << "no soundfont yet";
+  m.LoadSoundFontAsync(soundfont_);
+  ASSERT_TRUE(m.WaitUntilReady());
+  EXPECT_GT(Peak(Render(m, 300), 0, 300), kSilence);
+}
+
+TEST_F(MidiPlayerTest, FreeingWhileTheAudioThreadRendersIsClean) {
+  const std::string a = Piece("a.mid", NoteSmf(60, 4800, 0));
+  const std::string b = Piece("b.mid", NoteSmf(64, 4800, 0));
+  // Freed while the soundfont is still loading: the load is waited for and released.
+  {
+    MidiPlayer early(kRate);
+    early.LoadSoundFontAsync(soundfont_);
+    EXPECT_EQ(early.SmfFree(), 0);
+    EXPECT_FALSE(early.ready());
+  }
+  MidiPlayer m(kRate);
+  Ready(m);
+  std::atomic<bool> stop{false};
+  std::atomic<float> peak_after_free{0.0f};
+  std::atomic<bool> freed{false};
+  std::thread audio([&] {
+    std::vector<float> buf(2 * 512);
+    while (!stop) {
+      const bool was_freed = freed;
+      std::fill(buf.begin(), buf.end(), 0.0f);
+      m.Render(buf.data(), 512);
+      if (was_freed) {
+        for (float f : buf) peak_after_free = std::max(peak_after_free.load(), std::fabs(f));
+      }
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    m.SmfLoadFile(i % 2 ? a : b, 0);
+    m.SmfPlay(2, 0, 0);
+    if (i % 7 == 0) m.SmfStop();
+  }
+  m.SmfFree();
+  freed = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  stop = true;
+  audio.join();
+  EXPECT_EQ(peak_after_free.load(), 0.0f);
+  EXPECT_NE(m.SmfLoadFile(a, 0), 0) << "calls after the release do nothing";
+  EXPECT_NE(m.SmfPlay(2, 0, 0), 0);
+}
+
+}  // namespace
+}  // namespace v6
