@@ -124,7 +124,11 @@ struct SdlHost::Impl {
 
   ~Impl() {
     CloseWindow();
-    if (video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video_started) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      // The last one out lets SDL release what it keeps for the process (its bus link).
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
     if (signals_installed) {
       sigaction(SIGTERM, &old_term, nullptr);
       sigaction(SIGINT, &old_int, nullptr);

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages that building, playing and testing the game need,
+# only those still missing (a second run asks no network and returns at once).
+set -euo pipefail
+
+die() {
+  echo "setup: $*" >&2
+  exit 1
+}
+
+command -v dpkg-query >/dev/null 2>&1 || die "dpkg-query not found: this script needs Debian or Ubuntu"
+
+installed() {
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = "installed" ]
+}
+
+# The JPEG library's -dev package has another name on Ubuntu: keep whichever is installed,
+# otherwise take the one apt knows.
+jpeg_dev=libjpeg62-turbo-dev
+if installed libjpeg-turbo8-dev; then
+  jpeg_dev=libjpeg-turbo8-dev
+elif ! installed libjpeg62-turbo-dev && ! apt-cache show libjpeg62-turbo-dev >/dev/null 2>&1 &&
+  apt-cache show libjpeg-turbo8-dev >/dev/null 2>&1; then
+  jpeg_dev=libjpeg-turbo8-dev
+fi
+
+packages=(
+  # build tools
+  g++ cmake pkg-config
+  # libraries
+  libsdl2-dev libfreetype-dev libfontconfig-dev "$jpeg_dev" libfluidsynth-dev zlib1g-dev
+  # the General MIDI soundfont and the Japanese fonts the game draws with
+  fluid-soundfont-gm fonts-ipafont-gothic
+  # tests and benchmarks
+  libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-xserver-utils
+)
+
+# One query for all of them; a package dpkg has never heard of prints no line.
+declare -A have=()
+while read -r name status; do
+  [ "$status" = "installed" ] && have["${name%%:*}"]=1
+done < <(dpkg-query -W -f='${binary:Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
+missing=()
+for p in "${packages[@]}"; do
+  [ -n "${have[$p]:-}" ] || missing+=("$p")
+done
+[ "${#missing[@]}" -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || die "not root and sudo is not installed; install as root: ${missing[*]}"
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update || die "apt-get update failed"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+  "${missing[@]}" || die "apt-get install failed for: ${missing[*]}"
+
+for p in "${missing[@]}"; do
+  installed "$p" || die "package $p is still not installed"
+done
+echo "setup: done"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite twice: the Release build in build/, then
+# an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+scripts/setup.sh
+
+jobs=$(nproc)
+# Leaks inside the system's own libraries (X11, fontconfig, ...) are not ours to fix.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
+failed=()
+run_suite() {
+  local dir=$1
+  shift
+  echo "== $dir: configure and build"
+  if ! cmake -S . -B "$dir" "$@" >/dev/null || ! cmake --build "$dir" -j"$jobs"; then
+    failed+=("$dir (build)")
+    return
+  fi
+  echo "== $dir: tests"
+  ctest --test-dir "$dir" --output-on-failure -j2 || failed+=("$dir (tests)")
+}
+
+run_suite build -DCMAKE_BUILD_TYPE=Release
+run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6_SANITIZE=ON
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "test.sh: FAILED: ${failed[*]}" >&2
+  exit 1
+fi
+echo "test.sh: all passed"
