@@ -1,0 +1,123 @@
+// The window's controls: gauges, mouse delivery and painting order.
+#include "platform/controls.h"
+
+#include <gtest/gtest.h>
+
+namespace v6 {
+namespace {
+
+TEST(Gauge, ProgressClampsAndALowerMaximumPullsItDown) {
+  Gauge g("g");
+  struct Step {
+    int set_max, set_progress, progress, max;
+  };
+  const Step steps[] = {
+      {-1, 50, 50, 100}, {-1, 150, 100, 100}, {-1, -5, 0, 100},
+      {-1, 90, 90, 100}, {60, -1, 60, 60},    {150, -1, 60, 150},
+  };
+  for (const Step& s : steps) {
+    if (s.set_max >= 0) g.SetMax(s.set_max);
+    if (s.set_progress != -1) g.SetProgress(s.set_progress);
+    EXPECT_EQ(g.progress(), s.progress);
+    EXPECT_EQ(g.max(), s.max);
+  }
+}
+
+TEST(Gauge, BarFillsItsShareFromTheLeft) {
+  ControlTree t;
+  Gauge& g = t.Add<Gauge>(t.root(), "g");
+  g.SetBounds(10, 10, 100, 4);
+  g.fore = 0x00FF00, g.back = 0x000011;
+  g.SetMax(150);
+  g.SetProgress(75);
+  Canvas c(kClientWidth, kClientHeight);
+  t.Paint(c);
+  EXPECT_EQ(c.bitmap().Pixel(10, 10), 0x00FF00u);
+  EXPECT_EQ(c.bitmap().Pixel(59, 13), 0x00FF00u);
+  EXPECT_EQ(c.bitmap().Pixel(60, 10), 0x000011u);
+  EXPECT_EQ(c.bitmap().Pixel(109, 10), 0x000011u);
+  EXPECT_EQ(c.bitmap().Pixel(110, 10), 0u);
+}
+
+TEST(Controls, MouseReachesTheTopmostShowingControl) {
+  ControlTree t;
+  std::vector<std::string> events;
+  Label& under = t.Add<Label>(t.root(), "under");
+  under.SetBounds(0, 0, 200, 200);
+  Panel& panel = t.Add<Panel>(t.root(), "panel");  // windowed: above the label
+  panel.SetBounds(50, 50, 100, 100);
+  Label& inner = t.Add<Label>(panel, "inner");
+  inner.SetBounds(10, 10, 20, 20);
+  under.on_mouse_down = [&](int x, int y, MouseButton) {
+    events.push_back("under " + std::to_string(x) + "," + std::to_string(y));
+  };
+  panel.on_mouse_down = [&](int, int, MouseButton) { events.push_back("panel"); };
+  inner.on_mouse_down = [&](int x, int y, MouseButton b) {
+    events.push_back("inner " + std::to_string(x) + "," + std::to_string(y) +
+                     (b == MouseButton::Right ? " right" : ""));
+  };
+  inner.on_click = [&] { events.push_back("inner click"); };
+  inner.on_mouse_move = [&](int, int) { events.push_back("inner move"); };
+
+  t.MouseDown(5, 5, MouseButton::Left);
+  t.MouseDown(70, 70, MouseButton::Right);
+  t.MouseDown(100, 100, MouseButton::Left);
+  t.MouseDown(61, 62, MouseButton::Left);
+  t.MouseUp(65, 65, MouseButton::Left);  // press and release on it: a click
+  t.MouseDown(61, 62, MouseButton::Left);
+  t.MouseUp(5, 5, MouseButton::Left);  // released elsewhere: no click
+  t.MouseMove(62, 62);
+  panel.visible = false;  // hiding the panel hides what it holds
+  t.MouseDown(65, 65, MouseButton::Left);
+  t.MouseDown(700, 5, MouseButton::Left);  // outside the window: nothing
+  const std::vector<std::string> expected = {"under 5,5",  "inner 10,10 right", "panel",
+                                             "inner 1,2",  "inner click",       "inner 1,2",
+                                             "inner move", "under 65,65"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST(Controls, PanelsPaintAboveLabelsAndHiddenOnesNotAtAll) {
+  ControlTree t;
+  Panel& panel = t.Add<Panel>(t.root(), "panel");
+  panel.SetBounds(0, 0, 50, 50);
+  panel.colour = 0x0000FF;
+  Label& label = t.Add<Label>(t.root(), "label");  // created later, still below the panel
+  label.SetBounds(25, 25, 50, 50);
+  label.colour = 0x00FF00;
+  Panel& child = t.Add<Panel>(panel, "child");
+  child.SetBounds(40, 40, 100, 100);  // reaches past its parent: clipped to it
+  child.colour = 0xFF0000;
+  Canvas c(kClientWidth, kClientHeight);
+  t.Paint(c);
+  EXPECT_EQ(c.bitmap().Pixel(30, 30), 0x0000FFu);
+  EXPECT_EQ(c.bitmap().Pixel(60, 60), 0x00FF00u);
+  EXPECT_EQ(c.bitmap().Pixel(45, 45), 0xFF0000u);
+  EXPECT_EQ(c.bitmap().Pixel(55, 45), 0x00FF00u);
+  panel.visible = false;
+  t.Paint(c);
+  EXPECT_EQ(c.bitmap().Pixel(30, 30), 0x00FF00u);
+}
+
+TEST(Controls, ImagesDrawAtTheirOwnSizeOrStretched) {
+  ControlTree t;
+  ImageControl& own = t.Add<ImageControl>(t.root(), "own");
+  own.SetBounds(0, 0, 4, 4);
+  own.canvas.SetSize(8, 2);
+  own.canvas.bitmap().Fill(0x0000FF);
+  ImageControl& big = t.Add<ImageControl>(t.root(), "big");
+  big.SetBounds(10, 0, 4, 4);
+  big.stretch = true;
+  big.canvas.SetSize(2, 2);
+  big.canvas.bitmap().SetPixel(1, 1, 0x00FF00);
+  Canvas c(kClientWidth, kClientHeight);
+  t.Paint(c);
+  EXPECT_EQ(c.bitmap().Pixel(3, 1), 0x0000FFu);
+  EXPECT_EQ(c.bitmap().Pixel(4, 1), 0u);  // clipped to the control
+  EXPECT_EQ(c.bitmap().Pixel(3, 2), 0u);  // the picture is only 2 high
+  EXPECT_EQ(c.bitmap().Pixel(11, 1), 0u);
+  EXPECT_EQ(c.bitmap().Pixel(12, 2), 0x00FF00u);
+  EXPECT_EQ(c.bitmap().Pixel(13, 3), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace v6

@@ -1,0 +1,190 @@
+// The record file, the name file and the record text.
+#include "records/records.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/cp932.h"
+#include "tests/test_support.h"
+
+namespace v6 {
+namespace {
+
+std::string NewRoot(const std::string& tag) {
+  const std::string root = v6test::TempDir(tag);
+  std::filesystem::create_directories(root + "/dat");
+  v6test::WriteText(root + "/dat/name.dat", "");
+  return root;
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string out;
+  for (const char* l : lines) out += std::string(l) + "\r\n";
+  return out;
+}
+
+TEST(Records, SaveAndLoadKeepEveryFieldOfTheFile) {
+  const std::string root = NewRoot("roundtrip");
+  tmy my;
+  my.keep1 = 11, my.keep2 = -12, my.name = "覚醒せしテオン 2", my.play_count = 4, my.exp = 5;
+  my.best_combo = 600, my.best_stage = 6, my.shout_power = 8, my.stat3 = 9, my.stat1 = 10;
+  my.stat2 = 13, my.stat4 = 14, my.stat5 = 15, my.hp_cap = 16, my.energy_max = 17;
+  my.keep3 = 18, my.energy = 19, my.awake_cat0 = 1, my.awake_cat1 = 0, my.awake_cat2 = 1;
+  my.best_lv_bonus = 21, my.keep4 = 22, my.keep5 = 23, my.hi_score = 2147483647;
+  ASSERT_FALSE(SaveRecords(root, my));
+
+  const std::string file = v6test::ReadText(root + "/dat/my.dat");
+  EXPECT_EQ(file, Utf8ToCp932(Lines({"11", "-12", "覚醒せしテオン 2",
+                                     "4",  "5",   "600",
+                                     "6",  "8",   "9",
+                                     "10", "13",  "14",
+                                     "15", "16",  "17",
+                                     "18", "19",  "1",
+                                     "0",  "1",   "21",
+                                     "22", "23",  "2147483647"})));
+  tmy back;
+  NameTable names;
+  ASSERT_FALSE(LoadRecords(root, back, names));
+  EXPECT_EQ(RecordFileText(back), RecordFileText(my));
+  EXPECT_EQ(back.name, "覚醒せしテオン 2");  // a name with blanks survives
+}
+
+TEST(Records, ReadingFollowsTheOldTextRules) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int32_t keep1, keep2, play_count, hi_score;
+    std::string name;
+    bool fails = false;
+  };
+  std::string full;
+  for (int i = 1; i <= 24; ++i) full += i == 3 ? "ロビン\r\n" : std::to_string(i) + "\r\n";
+  std::string lf_only = full;
+  for (size_t p; (p = lf_only.find("\r\n")) != std::string::npos;) lf_only.erase(p, 1);
+  std::string cr_only;
+  for (char ch : full)
+    if (ch != '\n') cr_only += ch;
+  const Case cases[] = {
+      {"plain", Utf8ToCp932(full), 1, 2, 4, 24, "ロビン"},
+      {"line feeds alone", Utf8ToCp932(lf_only), 1, 2, 4, 24, "ロビン"},
+      {"carriage returns alone", Utf8ToCp932(cr_only), 1, 2, 4, 24, "ロビン"},
+      {"23 lines leave the best score at 0", Utf8ToCp932(full.substr(0, full.rfind("24"))), 1, 2, 4,
+       0, "ロビン"},
+      // An empty line before a number is skipped with its line end: every later field is
+      // read from one line further down.
+      {"empty first line", "\r\n" + Utf8ToCp932(full), 1, 2, 4, 24, "ロビン"},
+      // Before the name it becomes the name, and the name's line is then no number.
+      {"empty line before the name", "1\r\n2\r\n\r\nx\r\n4\r\n", 1, 2, 0, 0, "", true},
+      {"two numbers on a line give the first", "7 99\r\n8\r\nx\r\n", 7, 8, 0, 0, "x"},
+      {"character 26 ends the text",
+       "3\r\n4\x1A"
+       "5\r\n",
+       3, 4, 0, 0, ""},
+      {"blanks before a number", "  \t 42\r\n-5\r\n\r\n+6\r\n", 42, -5, 6, 0, ""},
+      {"empty file", "", 0, 0, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string root = NewRoot("read");
+    v6test::WriteText(root + "/dat/my.dat", c.file);
+    tmy my;
+    NameTable names;
+    EXPECT_EQ(LoadRecords(root, my, names).has_value(), c.fails) << c.what;
+    EXPECT_EQ(my.keep1, c.keep1) << c.what;
+    EXPECT_EQ(my.keep2, c.keep2) << c.what;
+    EXPECT_EQ(my.play_count, c.play_count) << c.what;
+    EXPECT_EQ(my.hi_score, c.hi_score) << c.what;
+    EXPECT_EQ(my.name, c.name) << c.what;
+  }
+}
+
+TEST(Records, BrokenFilesAreReportedWithTheValuesReadSoFar) {
+  const std::string root = NewRoot("broken");
+  v6test::WriteText(root + "/dat/my.dat", "5\r\n6\r\nname\r\nabc\r\n7\r\n");
+  tmy my;
+  NameTable names;
+  const auto err = LoadRecords(root, my, names);
+  ASSERT_TRUE(err);
+  EXPECT_NE(err->find("my.dat"), std::string::npos);
+  EXPECT_EQ(my.keep1, 5);
+  EXPECT_EQ(my.keep2, 6);
+  EXPECT_EQ(my.name, "name");
+  EXPECT_EQ(my.exp, 0);
+
+  const std::string missing = v6test::TempDir("missing");
+  tmy other;
+  const auto gone = LoadRecords(missing, other, names);
+  ASSERT_TRUE(gone);
+  EXPECT_NE(gone->find("my.dat"), std::string::npos);
+
+  // A number too large for 32 bits is not a number either.
+  v6test::WriteText(root + "/dat/my.dat", "99999999999\r\n");
+  EXPECT_TRUE(LoadRecords(root, my, names));
+}
+
+TEST(Records, NameFileFillsTheFirst255Entries) {
+  const std::string root = NewRoot("names");
+  v6test::WriteText(root + "/dat/my.dat", "");
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "n" + std::to_string(i) + "\r\n";
+  v6test::WriteText(root + "/dat/name.dat", text);
+  tmy my;
+  NameTable names;
+  ASSERT_FALSE(LoadRecords(root, my, names));
+  EXPECT_EQ(names[0], "n0");
+  EXPECT_EQ(names[254], "n254");
+  EXPECT_EQ(names[255], "");
+  std::filesystem::remove(root + "/dat/name.dat");
+  EXPECT_TRUE(LoadRecords(root, my, names));
+}
+
+TEST(Records, RecordTextAndItsTitle) {
+  struct Case {
+    int32_t combo, score;
+    std::string title;
+  };
+  const Case cases[] = {
+      {500, 0, ""},
+      {501, 0, "【アノノレリ】"},
+      {0, 1000000, ""},
+      {0, 1000001, "【クカゼ】"},
+      {300001, 500000001, "【アラヴ】【テオン】"},
+      {10001, 2147483647, "【アレメシリケ】【テオン】"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RecordTitle(c.combo, c.score), c.title);
+
+  tmy my;
+  my.play_count = 3, my.best_stage = 6, my.best_combo = 0, my.best_lv_bonus = 4;
+  my.hi_score = 1000000;
+  EXPECT_EQ(RecordText(my),
+            "★ヴァルカナⅥ\r\nプレイ回数：3回 / 最高到達ステージ：7面\r\n最高コンボ：0Combo\r\n"
+            "最高LVupBONUS：4LB\r\n最高スコア：1000000pt.\r\n");
+  my.best_combo = 501;
+  const std::string root = NewRoot("text");
+  ASSERT_FALSE(SaveRecords(root, my));
+  EXPECT_EQ(v6test::ReadText(root + "/記録.txt"), Utf8ToCp932(RecordText(my)));
+  EXPECT_NE(RecordText(my).find("\r\n\r\n称号：【アノノレリ】\r\n"), std::string::npos);
+}
+
+TEST(Records, ResetClearsOnlyTheRecords) {
+  tmy my;
+  my.best_stage = my.best_combo = my.keep3 = my.hi_score = my.play_count = 9;
+  my.best_lv_bonus = my.awake_cat0 = my.awake_cat1 = my.awake_cat2 = 1;
+  my.keep1 = my.stat1 = my.energy = my.shout_power = 5;
+  my.name = "アルマ";
+  ClearRecords(my);
+  const std::string text = RecordFileText(my);
+  EXPECT_EQ(text, Lines({"5", "0", "アルマ", "0", "0", "0", "0", "5", "0", "5", "0", "0",
+                         "0", "0", "0",      "0", "5", "0", "0", "0", "0", "0", "0", "0"}));
+}
+
+TEST(Records, UnwritableFolderIsReported) {
+  const std::string root = v6test::TempDir("nodat");  // no dat folder inside
+  tmy my;
+  const auto err = SaveRecords(root, my);
+  ASSERT_TRUE(err);
+  EXPECT_NE(err->find("my.dat"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace v6
