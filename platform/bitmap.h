@@ -2,6 +2,7 @@
 // wrapper that adds a transparent colour, as the game's sprites and title images need.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
