@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -114,8 +115,9 @@ struct SdlHost::Impl {
   int interval_ms = 50;
   int64_t next_tick_ms = 0;
   bool close_requested = false;
-  bool dirty = false;           // input reached the form since the last paint
-  std::vector<OpenBox*> boxes;  // open modal boxes, innermost last
+  bool close_by_signal = false;  // the close request came from SIGTERM or SIGINT
+  bool dirty = false;            // input reached the form since the last paint
+  std::vector<OpenBox*> boxes;   // open modal boxes, innermost last
 
   explicit Impl(SdlHostOptions o) : options(std::move(o)) {
     options.scale = std::clamp(options.scale, 1, 8);
@@ -278,7 +280,7 @@ struct SdlHost::Impl {
   void PollSignals() {
     if (g_close_signal) {
       g_close_signal = 0;
-      close_requested = true;
+      close_requested = close_by_signal = true;
     }
   }
 
@@ -422,7 +424,11 @@ struct SdlHost::Impl {
     boxes.push_back(&open);
     dirty = true;
     Loop([&] { return open.answered || close_requested; });
-    if (!open.answered) open.reply = DismissReply(box);
+    if (!open.answered) {
+      // Answered by the close request: say on the terminal what the box wanted to tell.
+      open.reply = DismissReply(box);
+      std::fprintf(stderr, "valkana6: %s: %s\n", box.caption.c_str(), box.text.c_str());
+    }
     boxes.pop_back();
     dirty = true;
     return open.reply;
@@ -432,9 +438,10 @@ struct SdlHost::Impl {
     if (!window) return 1;
     dirty = true;
     Loop([&] { return close_requested; });
-    // Boxes opened while closing (a records error) work again; a further close request
-    // answers them.
-    close_requested = false;
+    // Boxes opened while closing (a records error) wait for the player after the close
+    // box, and for a further close request; after a signal nobody may be there to answer,
+    // so they are answered at once.
+    close_requested = close_by_signal;
     if (client) {
       client->OnClose();
       client->OnDestroy();

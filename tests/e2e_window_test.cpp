@@ -1,0 +1,332 @@
+// The real game in a real window under a private X server: the window appears at its size
+// and shows a picture, takes a key, and closes in order on SIGTERM and SIGINT, writing the
+// record file as it goes.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Every wait in this file is bounded by this, so a broken game fails instead of hanging.
+constexpr auto kWaitBound = std::chrono::seconds(20);
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Starts a program with extra environment variables; its output goes to `out_fd` (standard
+// output) and `err_fd` (standard error), -1 meaning /dev/null. `keep_fd` stays open in it.
+pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            int out_fd, int err_fd, int keep_fd = -1) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // In the child: only async-signal-safe work until exec.
+  const int null_fd = open("/dev/null", O_RDWR);
+  dup2(null_fd, 0);
+  dup2(out_fd >= 0 ? out_fd : null_fd, 1);
+  dup2(err_fd >= 0 ? err_fd : null_fd, 2);
+  for (int fd = 3; fd < 256; ++fd) {
+    if (fd != keep_fd) close(fd);
+  }
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+// Waits for a child to end, up to `bound`; true with its status when it did.
+bool WaitExit(pid_t pid, std::chrono::milliseconds bound, int* status) {
+  const auto deadline = Clock::now() + bound;
+  for (;;) {
+    const pid_t r = waitpid(pid, status, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0 || Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Ends a child that is still running: SIGTERM, then SIGKILL if it does not go.
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  int status = 0;
+  kill(pid, SIGTERM);
+  if (!WaitExit(pid, std::chrono::seconds(5), &status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  pid = -1;
+}
+
+struct CommandResult {
+  bool finished = false;  // false: killed at the bound
+  int status = -1;
+  std::string out;
+  bool ok() const { return finished && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+// Runs a helper program (xdotool, import, convert) to its end, within the wait bound.
+CommandResult RunCommand(const std::vector<std::string>& argv,
+                         const std::map<std::string, std::string>& env) {
+  CommandResult result;
+  int fds[2];
+  if (pipe(fds) != 0) return result;
+  pid_t pid = Spawn(argv, env, fds[1], -1);
+  close(fds[1]);
+  const auto deadline = Clock::now() + kWaitBound;
+  char buf[4096];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    result.out.append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  result.finished = WaitExit(pid, std::max(left, std::chrono::milliseconds(0)), &result.status);
+  if (!result.finished) Stop(pid);
+  return result;
+}
+
+// Counts the pixels of a binary PPM (P6, 8 bits) that are not black; -1 if it is not one.
+long NonBlackPixels(const std::string& ppm, long* total) {
+  std::istringstream in(ppm);
+  std::string magic;
+  int w = 0, h = 0, maxval = 0;
+  in >> magic >> w >> h >> maxval;
+  if (magic != "P6" || w <= 0 || h <= 0 || maxval != 255) return -1;
+  in.get();  // the one white-space byte before the samples
+  const size_t offset = static_cast<size_t>(in.tellg());
+  const size_t bytes = static_cast<size_t>(w) * h * 3;
+  if (ppm.size() < offset + bytes) return -1;
+  long lit = 0;
+  for (size_t i = offset; i < offset + bytes; i += 3) {
+    if (ppm[i] != 0 || ppm[i + 1] != 0 || ppm[i + 2] != 0) ++lit;
+  }
+  *total = static_cast<long>(w) * h;
+  return lit;
+}
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class GameWindow : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    work_ = v6test::TempDir("e2e_work");
+    StartDisplay();
+  }
+
+  void TearDown() override {
+    Stop(game_);
+    Stop(xvfb_);
+    if (HasFailure() && !work_.empty()) {
+      std::cerr << "--- game output ---\n" << v6test::ReadText(work_ + "/game.log");
+      std::cerr << "--- X server output ---\n" << v6test::ReadText(work_ + "/xvfb.log");
+    }
+  }
+
+  // A private X server on a free display, which it reports through -displayfd.
+  void StartDisplay() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int log = open((work_ + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
+                   "1280x1024x24"},
+                  {}, log, log, fds[1]);
+    close(fds[1]);
+    close(log);
+    std::string number;
+    const auto deadline = Clock::now() + kWaitBound;
+    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 200) < 0) break;
+      char c;
+      if ((p.revents & POLLIN) && read(fds[0], &c, 1) == 1) {
+        number += c;
+      } else if (p.revents & (POLLHUP | POLLERR)) {
+        break;
+      }
+    }
+    close(fds[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "the X server did not start";
+    number.pop_back();
+    display_ = ":" + number;
+    env_ = {{"DISPLAY", display_}};
+  }
+
+  // A fresh program folder with the game's pictures and data, when the build has made them.
+  // dat/ is always there: the game writes its records into it.
+  std::string MakeRoot() {
+    const std::string root = v6test::TempDir("e2e_root");
+    for (const char* sub : {"cg", "dat"}) {
+      const fs::path from = fs::path(V6_BUILD_DIR) / sub;
+      std::error_code ec;
+      if (fs::is_directory(from, ec)) {
+        fs::copy(from, fs::path(root) / sub, fs::copy_options::recursive, ec);
+        EXPECT_FALSE(ec) << "copying " << from << ": " << ec.message();
+      }
+    }
+    fs::create_directories(fs::path(root) / "dat");
+    return root;
+  }
+
+  void StartGame(const std::string& root) {
+    std::map<std::string, std::string> env = env_;
+    // No sound card is needed, and none is touched.
+    env["SDL_AUDIODRIVER"] = "dummy";
+    // Under the sanitizers, leaks that the system's libraries keep are not the game's.
+    const std::string supp = std::string(V6_TEST_FIXTURES) + "/../../scripts/lsan.supp";
+    if (!std::getenv("LSAN_OPTIONS")) env["LSAN_OPTIONS"] = "suppressions=" + supp;
+    const int log = open((work_ + "/game.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    game_ = Spawn({V6_GAME_EXE, "--root", root, "--seed", "1"}, env, log, log);
+    close(log);
+  }
+
+  bool GameRunning() {
+    int status = 0;
+    if (waitpid(game_, &status, WNOHANG) == game_) {
+      game_ = -1;
+      return false;
+    }
+    return true;
+  }
+
+  // The game's window once it is mapped: its id, or "" at the bound.
+  std::string WaitForWindow() {
+    const auto deadline = Clock::now() + kWaitBound;
+    while (Clock::now() < deadline && GameRunning()) {
+      CommandResult r =
+          RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(game_)}, env_);
+      std::istringstream ids(r.out);
+      std::string id;
+      if (ids >> id) return id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return "";
+  }
+
+  Geometry WindowGeometry(const std::string& id) {
+    Geometry g;
+    CommandResult r = RunCommand({"xdotool", "getwindowgeometry", "--shell", id}, env_);
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") g.x = value;
+      if (key == "Y") g.y = value;
+      if (key == "WIDTH") g.width = value;
+      if (key == "HEIGHT") g.height = value;
+    }
+    return g;
+  }
+
+  // Screenshots of the whole screen until the window's area shows a picture (at least 1% of
+  // its pixels not black), within the bound. False when it stays black.
+  bool WaitForPicture(const Geometry& g, std::string* why) {
+    const std::string shot = work_ + "/screen.png";
+    const std::string crop = work_ + "/window.ppm";
+    const std::string area = std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
+                             std::to_string(g.x) + "+" + std::to_string(g.y);
+    const auto deadline = Clock::now() + kWaitBound;
+    while (Clock::now() < deadline) {
+      fs::remove(shot), fs::remove(crop);
+      if (!RunCommand({"import", "-window", "root", shot}, env_).ok()) {
+        *why = "import failed";
+      } else if (v6test::ReadText(shot).rfind("\x89PNG\r\n\x1a\n", 0) != 0) {
+        *why = "the screenshot is not a PNG";
+        return false;
+      } else if (!RunCommand({"convert", shot, "-crop", area, "+repage", "ppm:" + crop}, env_)
+                      .ok()) {
+        *why = "convert failed";
+      } else {
+        long total = 0;
+        const long lit = NonBlackPixels(v6test::ReadText(crop), &total);
+        if (lit < 0) {
+          *why = "unreadable crop";
+          return false;
+        }
+        *why = std::to_string(lit) + " of " + std::to_string(total) + " pixels not black";
+        if (lit * 100 >= total) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+  }
+
+  std::string work_, display_;
+  std::map<std::string, std::string> env_;
+  pid_t xvfb_ = -1, game_ = -1;
+};
+
+TEST_P(GameWindow, OpensShowsTakesAKeyAndClosesInOrderOnSignal) {
+  const int signal_number = GetParam();
+  const std::string root = MakeRoot();
+  StartGame(root);
+
+  const std::string id = WaitForWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared" << (GameRunning() ? "" : " (the game ended)");
+  const Geometry g = WindowGeometry(id);
+  EXPECT_EQ(g.width, 620);
+  EXPECT_EQ(g.height, 650);
+
+  std::string why;
+  EXPECT_TRUE(WaitForPicture(g, &why)) << "the window stays black: " << why;
+
+  EXPECT_TRUE(RunCommand({"xdotool", "windowfocus", "--sync", id}, env_).ok());
+  EXPECT_TRUE(RunCommand({"xdotool", "key", "Return"}, env_).ok());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(GameRunning()) << "the game ended after a key";
+
+  ASSERT_EQ(kill(game_, signal_number), 0);
+  int status = 0;
+  ASSERT_TRUE(WaitExit(game_, kWaitBound, &status)) << "the game did not close";
+  game_ = -1;
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(root) / "dat" / "my.dat"))
+      << "the orderly close did not write the records";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, GameWindow, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
+                         });
+
+}  // namespace
