@@ -154,42 +154,67 @@ struct BmpSpec {
   int bpp;
   bool top_down;
   uint32_t compression = 0;  // 3: bit fields
-  int header_size = 40;
+  int header_size = 40;      // 12: the old core header with 3-byte palette entries
 };
+
+// 16-bit pixels keep 5 bits of each channel (6 of green with bit fields: 5-6-5).
+int Quantised(int v, int bits) {
+  const int max = (1 << bits) - 1;
+  return ((v >> (8 - bits)) * 255 + max / 2) / max;
+}
+uint32_t Pack16(Colour c, bool five_six_five) {
+  if (five_six_five) return (RedOf(c) >> 3) << 11 | (GreenOf(c) >> 2) << 5 | BlueOf(c) >> 3;
+  return (RedOf(c) >> 3) << 10 | (GreenOf(c) >> 3) << 5 | BlueOf(c) >> 3;
+}
+
+// The colour that pixel (x, y) of MakeBmp(s) decodes to.
+Colour ExpectedAt(const BmpSpec& s, int x, int y) {
+  const Colour c = kColours[IndexAt(s.bpp, x, y)];
+  if (s.bpp != 16) return c;
+  const int g = s.compression == 3 ? 6 : 5;
+  return Rgb(Quantised(RedOf(c), 5), Quantised(GreenOf(c), g), Quantised(BlueOf(c), 5));
+}
 
 // A BMP file of the kW x kH sample picture: pixel (x, y) is kColours[IndexAt(bpp, x, y)].
 Bytes MakeBmp(const BmpSpec& s) {
   const bool paletted = s.bpp <= 8;
+  const bool core = s.header_size == 12;
   const int palette = paletted ? ColourCount(s.bpp) : 0;
+  const int entry = core ? 3 : 4;
   const bool masks = s.compression == 3;
   const size_t stride = (static_cast<size_t>(kW) * s.bpp + 31) / 32 * 4;
-  const uint32_t offset =
-      14 + s.header_size + (masks && s.header_size == 40 ? 12 : 0) + palette * 4;
+  const uint32_t headers = 14 + s.header_size + (masks && s.header_size == 40 ? 12 : 0);
+  const uint32_t offset = headers + palette * entry;
   Bytes b = {'B', 'M'};
   Le32(b, offset + static_cast<uint32_t>(stride * kH));
   Le32(b, 0);
   Le32(b, offset);
   Le32(b, s.header_size);
-  Le32(b, kW);
-  Le32(b, static_cast<uint32_t>(s.top_down ? -kH : kH));
-  Le16(b, 1);
-  Le16(b, s.bpp);
-  Le32(b, s.compression);
-  Le32(b, static_cast<uint32_t>(stride * kH));
-  Le32(b, 0), Le32(b, 0);
-  Le32(b, palette);
-  Le32(b, 0);
-  // Unusual channel order (red lowest) so that the masks must really be read.
-  const uint32_t kMasks[3] = {0x000000FF, 0x0000FF00, 0x00FF0000};
-  if (masks) {
-    for (uint32_t m : kMasks) Le32(b, m);
+  if (core) {
+    Le16(b, kW), Le16(b, kH), Le16(b, 1), Le16(b, s.bpp);
+  } else {
+    Le32(b, kW);
+    Le32(b, static_cast<uint32_t>(s.top_down ? -kH : kH));
+    Le16(b, 1);
+    Le16(b, s.bpp);
+    Le32(b, s.compression);
+    Le32(b, static_cast<uint32_t>(stride * kH));
+    Le32(b, 0), Le32(b, 0);
+    Le32(b, palette);
+    Le32(b, 0);
   }
-  b.resize(14 + s.header_size + (masks && s.header_size == 40 ? 12 : 0), 0);
+  // 32 bits: an unusual channel order (red lowest) so that the masks must really be read.
+  const uint32_t kMasks32[3] = {0x000000FF, 0x0000FF00, 0x00FF0000};
+  const uint32_t kMasks16[3] = {0xF800, 0x07E0, 0x001F};
+  if (masks) {
+    for (uint32_t m : s.bpp == 16 ? kMasks16 : kMasks32) Le32(b, m);
+  }
+  b.resize(headers, 0);
   for (int i = 0; i < palette; ++i) {
     b.push_back(BlueOf(kColours[i]));
     b.push_back(GreenOf(kColours[i]));
     b.push_back(RedOf(kColours[i]));
-    b.push_back(0);
+    if (!core) b.push_back(0);
   }
   for (int row = 0; row < kH; ++row) {
     const int y = s.top_down ? row : kH - 1 - row;
@@ -207,6 +232,11 @@ Bytes MakeBmp(const BmpSpec& s) {
         case 8:
           line[x] = i;
           break;
+        case 16: {
+          const uint32_t v = Pack16(c, masks);
+          line[2 * x] = v & 0xFF, line[2 * x + 1] = v >> 8;
+          break;
+        }
         case 24:
           line[3 * x] = BlueOf(c), line[3 * x + 1] = GreenOf(c), line[3 * x + 2] = RedOf(c);
           break;
@@ -227,10 +257,10 @@ Bytes MakeBmp(const BmpSpec& s) {
 
 TEST(DecodeBmp, EveryDepthAndRowOrder) {
   const BmpSpec cases[] = {
-      {1, false},         {1, true},     {4, false},          {4, true},   {8, false},
-      {8, true},          {24, false},   {24, true},          {32, false}, {32, true},
+      {1, false},         {1, true},     {4, false},          {4, true},         {8, false},
+      {8, true},          {24, false},   {24, true},          {32, false},       {32, true},
       {32, false, 3},     {32, true, 3}, {32, false, 3, 124},  // masks inside a V5 header
-      {8, false, 0, 124},
+      {8, false, 0, 124}, {16, false},   {16, true, 3},       {8, false, 0, 12}, {24, false, 0, 12},
   };
   for (const BmpSpec& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bpp << " bpp, top_down " << c.top_down << ", compression "
@@ -242,7 +272,7 @@ TEST(DecodeBmp, EveryDepthAndRowOrder) {
     ASSERT_EQ(r.bitmap.Height(), kH);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
-        EXPECT_EQ(r.bitmap.Pixel(x, y), kColours[IndexAt(c.bpp, x, y)]) << x << "," << y;
+        EXPECT_EQ(r.bitmap.Pixel(x, y), ExpectedAt(c, x, y)) << x << "," << y;
   }
 }
 
@@ -323,17 +353,26 @@ TEST(DecodeImage, FixtureFilesThatAreGoodLoad) {
   struct Case {
     const char* name;
     int width, height, bpp;
+    Colour centre;  // the pixel at (width / 2, height / 2), within `tolerance` per channel
+    int tolerance;
   };
-  const Case cases[] = {{"good.bmp", 5, 3, 8},
-                        {"good.jpg", 64, 48, 24},
-                        {"grey.jpg", 16, 8, 24},
-                        {"progressive.jpg", 40, 30, 24}};
+  const Case cases[] = {
+      {"good.bmp", 5, 3, 8, Rgb(5, 6, 240), 0},               // index 4 of the palette
+      {"good.jpg", 64, 48, 24, Rgb(125, 0, 130), 12},         // red to blue, top to bottom
+      {"grey.jpg", 16, 8, 24, Rgb(110, 110, 110), 12},        // one-channel JPEG
+      {"progressive.jpg", 40, 30, 24, Rgb(128, 191, 0), 12},  // yellow to green
+      {"cmyk.jpg", 8, 8, 24, Rgb(220, 30, 40), 12},           // four-channel JPEG
+  };
   for (const Case& c : cases) {
     const ImageResult r = LoadImageFile(v6test::FixturePath(std::string("images/") + c.name));
     ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
     EXPECT_EQ(r.bitmap.Width(), c.width) << c.name;
     EXPECT_EQ(r.bitmap.Height(), c.height) << c.name;
     EXPECT_EQ(r.bits_per_pixel, c.bpp) << c.name;
+    const Colour p = r.bitmap.Pixel(c.width / 2, c.height / 2);
+    EXPECT_NEAR(RedOf(p), RedOf(c.centre), c.tolerance) << c.name;
+    EXPECT_NEAR(GreenOf(p), GreenOf(c.centre), c.tolerance) << c.name;
+    EXPECT_NEAR(BlueOf(p), BlueOf(c.centre), c.tolerance) << c.name;
   }
 }
 
