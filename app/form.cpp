@@ -40,6 +40,8 @@ Form1::Form1(HostServices& host, Sound& sound, FormOptions options)
   world.sound = &sound_;
   world.shell = this;
   BuildLayout();
+  ConnectCatPanel();
+  c.Label3->on_click = [this] { OpenCatPanel(); };
 }
 
 void Form1::Report(const std::string& error) {

@@ -53,6 +53,16 @@ class Form1 final : public WindowClient, public Shell {
   // Refreshes the status column and runs one frame; nothing while the title shows.
   void UpdateStatus();
 
+  // The cat panel: the choice of a cat (0..8; others do nothing), its description, the
+  // reset of the run state that starts a run and the loading of the run's sprites.
+  void SelectCat(uint32_t i);
+  void ShowCatInfo(uint32_t i);
+  void StartRun();
+  void LoadCatSprites();
+  void LoadEnemySprites();
+  // The cat panel opens from the title (START or Enter).
+  void OpenCatPanel();
+
   // WindowClient
   void OnTimer() override { Timer1Timer(); }
   void OnKeyDown(int vk) override { FormKeyDown(vk); }
@@ -102,6 +112,7 @@ class Form1 final : public WindowClient, public Shell {
 
  private:
   void BuildLayout();
+  void ConnectCatPanel();
   void AnimateTitle();
   void PlaceCatCursor();
   void ApplyTitleTexts();

@@ -1,0 +1,174 @@
+// The headless host as tools and outside checks use it: the command line, the script,
+// the event log, the JSON dump and the screenshot, and start-up with broken files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/image_io.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct Run {
+  int exit_code = -1;
+  std::string log, dump;
+};
+
+// Runs the game on a script in `root`, bounded in time.
+Run RunGame(const std::string& root, const std::string& script, const std::string& extra = "") {
+  const std::string dir = v6test::TempDir("run");
+  v6test::WriteText(dir + "/script.txt", script);
+  const std::string cmd = "timeout 120 " + std::string(V6_GAME_EXE) + " --root '" + root +
+                          "' --headless '" + dir + "/script.txt' --log '" + dir + "/log.txt' " +
+                          extra + " > '" + dir + "/out.txt' 2>&1";
+  Run r;
+  const int status = std::system(cmd.c_str());
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.log = v6test::ReadText(dir + "/log.txt");
+  r.dump = v6test::ReadText(dir + "/dump.json");
+  return r;
+}
+
+std::string RootWithRecords() {
+  const std::string root = v6test::TempDir("root");
+  std::filesystem::create_directories(root + "/dat");
+  std::filesystem::create_directories(root + "/cg");
+  std::string my;
+  for (int i = 0; i < 24; ++i) my += i == 2 ? "\r\n" : "0\r\n";
+  v6test::WriteText(root + "/dat/my.dat", my);
+  v6test::WriteText(root + "/dat/name.dat", "");
+  return root;
+}
+
+// Copies the generated cg folder when the build has one, so the title has its pictures.
+void AddTitlePictures(const std::string& root) {
+  const std::string cg = std::string(V6_BUILD_DIR) + "/cg";
+  for (int i = 0; i <= 10; ++i) {
+    const std::string name = std::to_string(i) + ".jpg";
+    if (std::filesystem::exists(cg + "/" + name)) {
+      std::filesystem::copy_file(cg + "/" + name, root + "/cg/" + name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+}
+
+TEST(Headless, DumpAndLogHaveTheirFixedForm) {
+  const std::string root = RootWithRecords();
+  const Run r = RunGame(root, "tick\n", "--seed 7");
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.log.substr(0, r.log.find('\n')), "0 music teon.mid");
+  // The missing title pictures are reported once, at start-up.
+  EXPECT_NE(r.log.find("\n0 box "), std::string::npos);
+  EXPECT_NE(r.log.find(" -> ok\n"), std::string::npos);
+  (void)r;
+}
+
+TEST(Headless, StateDumpListsEveryPart) {
+  const std::string root = RootWithRecords();
+  const std::string dir = v6test::TempDir("dump");
+  const Run r = RunGame(root, "tick 3\nset my.stage 3\nset globals.combo 12\ndump " + dir +
+                                  "/d.json\nshot " + dir + "/s.png\n",
+                        "--seed 7");
+  ASSERT_EQ(r.exit_code, 0);
+  const std::string d = v6test::ReadText(dir + "/d.json");
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d.rfind("{\"caption\":\"Flm:1/sec Interval:60\",\"rng\":", 0), 0u) << d.substr(0, 80);
+  for (const char* key :
+       {"\"globals\":{\"frame_tick\":0,\"chosen_cat\":0,", "\"combo\":12,", "\"title_frame\":3,",
+        "\"timer_interval\":60}", "\"my\":{\"name\":\"\",\"bombs\":0,", "\"stage\":3,",
+        "\"awake_cat0\":0,\"awake_cat2\":0,\"awake_cat1\":0}", "\"enemies\":[]", "\"shots\":[]",
+        "\"shouts\":[]", "\"bullets\":[]", "\"items\":[{\"active\":0,\"x\":0,\"y\":0},", "\"fx\":[]",
+        "\"streaks\":[{\"x\":", "\"controls\":{\"cg2\":{\"visible\":true,\"left\":-1,\"top\":0,"
+        "\"width\":450,\"height\":600,\"picture\":\"\"}",
+        "\"start_box\":{\"visible\":true,\"left\":0,\"top\":0,\"width\":625,\"height\":649}",
+        "\"state_l\":{\"visible\":true,\"left\":460,\"top\":16,\"width\":149,\"height\":185,"
+        "\"text\":\"state_l\"}",
+        "\"lv_bonus_l2\":{\"visible\":true,\"left\":460,\"top\":340,\"width\":149,\"height\":9,"
+        "\"min\":0,\"max\":100,\"progress\":0}",
+        "\"score_l\":{\"visible\":true,\"left\":8,\"top\":532,\"width\":377,\"height\":37,"
+        "\"text\":\"前スコア：0pt. / 最高スコア：0pt.\\r最高コンボ：0Combo / プレイ回数：0回\"}",
+        "\"cat7\":{\"visible\":false,"}) {
+    EXPECT_NE(d.find(key), std::string::npos) << key;
+  }
+
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(v6::ReadFile(dir + "/s.png", png));
+  ASSERT_GT(png.size(), 24u);
+  const uint8_t ihdr[] = {0, 0, 0x02, 0x6C, 0, 0, 0x02, 0x8A};  // 620 x 650
+  EXPECT_TRUE(std::equal(std::begin(ihdr), std::end(ihdr), png.begin() + 16));
+}
+
+TEST(Headless, SameSeedAndScriptGiveTheSameRun) {
+  const std::string root = RootWithRecords();
+  AddTitlePictures(root);
+  std::string dumps[2], shots[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string dir = v6test::TempDir("same");
+    RunGame(root, "tick 60\ndump " + dir + "/d.json\nshot " + dir + "/s.png\n", "--seed 4242");
+    dumps[i] = v6test::ReadText(dir + "/d.json");
+    shots[i] = v6test::ReadText(dir + "/s.png");
+  }
+  ASSERT_FALSE(dumps[0].empty());
+  EXPECT_EQ(dumps[0], dumps[1]);
+  EXPECT_EQ(shots[0], shots[1]);
+}
+
+TEST(Headless, RecordsAreWrittenAtTheEndOfTheScript) {
+  const std::string root = RootWithRecords();
+  const Run r = RunGame(root, "set my.hi_score 123456\nset my.best_combo 600\ntick\n");
+  ASSERT_EQ(r.exit_code, 0);
+  const std::string my = v6test::ReadText(root + "/dat/my.dat");
+  EXPECT_NE(my.find("\r\n123456\r\n"), std::string::npos);
+  EXPECT_FALSE(v6test::ReadText(root + "/記録.txt").empty());
+}
+
+TEST(Headless, BrokenOrMissingFilesAreReportedAndTheGameGoesOn) {
+  struct Case {
+    const char* what;
+    void (*prepare)(const std::string& root);
+    const char* expected_in_log;
+  };
+  const Case cases[] = {
+      {"missing dat folder", [](const std::string& root) { std::filesystem::remove_all(root + "/dat"); },
+       "my.dat"},
+      {"missing cg folder", [](const std::string& root) { std::filesystem::remove_all(root + "/cg"); },
+       "r1.jpg"},
+      {"dat is a file, not a folder",
+       [](const std::string& root) {
+         std::filesystem::remove_all(root + "/dat");
+         v6test::WriteText(root + "/dat", "not a folder");
+       },
+       "my.dat"},
+      {"garbage pictures",
+       [](const std::string& root) {
+         for (int i = 1; i <= 4; ++i) v6test::WriteText(root + "/cg/r" + std::to_string(i) + ".jpg", "garbage");
+         for (int i = 0; i <= 10; ++i) {
+           std::filesystem::copy_file(v6test::FixturePath("title/truncated.jpg"),
+                                      root + "/cg/" + std::to_string(i) + ".jpg");
+         }
+       },
+       "r1.jpg"},
+      {"record file with a broken number",
+       [](const std::string& root) { v6test::WriteText(root + "/dat/my.dat", "1\r\n2\r\nx\r\nfour\r\n"); },
+       "my.dat"},
+  };
+  for (const Case& c : cases) {
+    const std::string root = RootWithRecords();
+    c.prepare(root);
+    const Run r = RunGame(root, "tick 20\n");
+    EXPECT_EQ(r.exit_code, 0) << c.what;
+    EXPECT_NE(r.log.find(" box "), std::string::npos) << c.what;
+    EXPECT_NE(r.log.find(c.expected_in_log), std::string::npos) << c.what << "\n" << r.log;
+  }
+}
+
+TEST(Headless, BadScriptLinesAreRefused) {
+  const std::string root = RootWithRecords();
+  for (const char* script : {"jump\n", "tick x\n", "down Shift\n", "set my.nothing 1\n"}) {
+    EXPECT_EQ(RunGame(root, script).exit_code, 2) << script;
+  }
+}
+
+}  // namespace
