@@ -11,19 +11,19 @@
 
 namespace {
 
-struct Run {
+struct GameRun {
   int exit_code = -1;
   std::string log, dump;
 };
 
 // Runs the game on a script in `root`, bounded in time.
-Run RunGame(const std::string& root, const std::string& script, const std::string& extra = "") {
+GameRun RunGame(const std::string& root, const std::string& script, const std::string& extra = "") {
   const std::string dir = v6test::TempDir("run");
   v6test::WriteText(dir + "/script.txt", script);
   const std::string cmd = "timeout 120 " + std::string(V6_GAME_EXE) + " --root '" + root +
                           "' --headless '" + dir + "/script.txt' --log '" + dir + "/log.txt' " +
                           extra + " > '" + dir + "/out.txt' 2>&1";
-  Run r;
+  GameRun r;
   const int status = std::system(cmd.c_str());
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.log = v6test::ReadText(dir + "/log.txt");
@@ -56,19 +56,18 @@ void AddTitlePictures(const std::string& root) {
 
 TEST(Headless, DumpAndLogHaveTheirFixedForm) {
   const std::string root = RootWithRecords();
-  const Run r = RunGame(root, "tick\n", "--seed 7");
+  const GameRun r = RunGame(root, "tick\n", "--seed 7");
   ASSERT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.log.substr(0, r.log.find('\n')), "0 music teon.mid");
   // The missing title pictures are reported once, at start-up.
   EXPECT_NE(r.log.find("\n0 box "), std::string::npos);
   EXPECT_NE(r.log.find(" -> ok\n"), std::string::npos);
-  (void)r;
 }
 
 TEST(Headless, StateDumpListsEveryPart) {
   const std::string root = RootWithRecords();
   const std::string dir = v6test::TempDir("dump");
-  const Run r = RunGame(root, "tick 3\nset my.stage 3\nset globals.combo 12\ndump " + dir +
+  const GameRun r = RunGame(root, "tick 3\nset my.stage 3\nset globals.combo 12\ndump " + dir +
                                   "/d.json\nshot " + dir + "/s.png\n",
                         "--seed 7");
   ASSERT_EQ(r.exit_code, 0);
@@ -117,7 +116,7 @@ TEST(Headless, SameSeedAndScriptGiveTheSameRun) {
 
 TEST(Headless, RecordsAreWrittenAtTheEndOfTheScript) {
   const std::string root = RootWithRecords();
-  const Run r = RunGame(root, "set my.hi_score 123456\nset my.best_combo 600\ntick\n");
+  const GameRun r = RunGame(root, "set my.hi_score 123456\nset my.best_combo 600\ntick\n");
   ASSERT_EQ(r.exit_code, 0);
   const std::string my = v6test::ReadText(root + "/dat/my.dat");
   EXPECT_NE(my.find("\r\n123456\r\n"), std::string::npos);
@@ -157,7 +156,7 @@ TEST(Headless, BrokenOrMissingFilesAreReportedAndTheGameGoesOn) {
   for (const Case& c : cases) {
     const std::string root = RootWithRecords();
     c.prepare(root);
-    const Run r = RunGame(root, "tick 20\n");
+    const GameRun r = RunGame(root, "tick 20\n");
     EXPECT_EQ(r.exit_code, 0) << c.what;
     EXPECT_NE(r.log.find(" box "), std::string::npos) << c.what;
     EXPECT_NE(r.log.find(c.expected_in_log), std::string::npos) << c.what << "\n" << r.log;
