@@ -197,9 +197,10 @@ void Canvas::LineTo(int x, int y) {
   const int64_t major0 = x_major ? x0 : y0, minor0 = x_major ? y0 : x0;
 
   // Point i lies at major0 + i along the major axis and at the minor offset rounded to the
-  // nearest pixel (halves away from the start), as the step-by-step error walk gives.
+  // nearest pixel, an exact half staying on the start's side: the points the classic
+  // step-by-step error walk from the start gives.
   auto minor_at = [&](int64_t i) {
-    const __int128 num = static_cast<__int128>(2 * i) * minor_total + steps;
+    const __int128 num = static_cast<__int128>(2 * i) * minor_total + steps - 1;
     return minor0 + minor_sign * static_cast<int64_t>(num / (2 * static_cast<__int128>(steps)));
   };
 

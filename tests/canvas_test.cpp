@@ -218,6 +218,8 @@ TEST(CanvasLine, LeavesOutTheLastPointAndMovesThePen) {
       {"diagonal", 1, 0, 0, 4, 4, {"P....", ".P...", "..P..", "...P.", "....."}},
       {"diagonal back", 1, 4, 4, 0, 0, {".....", ".P...", "..P..", "...P.", "....P"}},
       {"shallow", 1, 0, 0, 6, 2, {"PP.....", "..PPP..", ".....P.", "......."}},
+      {"a tie stays on the start's side", 1, 0, 0, 4, 1, {"PPP..", "...P.", "....."}},
+      {"the same tie drawn back", 1, 4, 1, 0, 0, {".P...", "..PPP", "....."}},
       {"a line to its own start draws nothing", 1, 2, 2, 2, 2, {"....", "....", "....", "...."}},
       {"horizontal, pen 3",
        3,
@@ -331,7 +333,8 @@ TEST(CanvasCopy, ClippedCopiesMatchThePixelRule) {
 }
 
 TEST(CanvasCopy, TransparentPictureKeepsTheKeyColour) {
-  const Colour a = Rgb(1, 2, 3), b = Rgb(9, 9, 9), k = Rgb(0, 0, 0);
+  // a shares its red with b and its blue with the black key: the whole colour decides.
+  const Colour a = Rgb(9, 2, 0), b = Rgb(9, 9, 9), k = Rgb(0, 0, 0);
   Picture pic;
   pic.bitmap = Bitmap(3, 2);
   // Top row a k b, bottom row b a k: the bottom-left pixel is b.
