@@ -3,6 +3,7 @@
 #include "platform/audio_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <time.h>
 
 #include <algorithm>
@@ -13,6 +14,23 @@
 #include "platform/wave_file.h"
 
 namespace v6 {
+namespace {
+
+void QuietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+// On a machine without a sound card the ALSA library prints its own complaints while SDL
+// probes it; the game is to run silent without a word, so its error printer is replaced.
+void QuietAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void* const lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!lib) return;
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) {
+    set(&QuietAlsaHandler);
+  }
+}
+
+}  // namespace
 
 struct AudioDevice::Impl {
   AudioDeviceOptions options;
@@ -61,6 +79,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options
   impl->options = options;
   impl->render = std::move(render);
   bool opened = false;
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     impl->own_subsystem = true;
     opened = impl->OpenDevice();

@@ -298,7 +298,10 @@ void MidiPlayer::Render(float* out, int frames) {
     fluid_synth_system_reset(synth);
     cut_pending_ = false;
   }
-  if (synth_->player && !player_started_) {
+  // Once the cut is through and no piece is loaded into the player, nothing can sound: the
+  // synthesizer rests.
+  if (!synth_->player) return;
+  if (!player_started_) {
     fluid_player_play(synth_->player);
     player_started_ = true;
   }
