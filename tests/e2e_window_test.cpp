@@ -12,14 +12,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/modal_box.h"
+#include "platform/sdl_host.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -141,7 +146,8 @@ struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-class GameWindow : public ::testing::TestWithParam<int> {
+// A private X server on a free display for each test, and a work folder for its files.
+class PrivateDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool"}) {
@@ -152,21 +158,22 @@ class GameWindow : public ::testing::TestWithParam<int> {
   }
 
   void TearDown() override {
-    Stop(game_);
+    StopChildren();
     Stop(xvfb_);
     if (HasFailure() && !work_.empty()) {
-      std::cerr << "--- game output ---\n" << v6test::ReadText(work_ + "/game.log");
       std::cerr << "--- X server output ---\n" << v6test::ReadText(work_ + "/xvfb.log");
     }
   }
 
-  // A private X server on a free display, which it reports through -displayfd.
+  virtual void StopChildren() {}
+
+  // The server reports the display it took through -displayfd.
   void StartDisplay() {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const int log = open((work_ + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
-                   "1280x1024x24"},
+                   "2000x1600x24"},
                   {}, log, log, fds[1]);
     close(fds[1]);
     close(log);
@@ -187,6 +194,20 @@ class GameWindow : public ::testing::TestWithParam<int> {
     number.pop_back();
     display_ = ":" + number;
     env_ = {{"DISPLAY", display_}};
+  }
+
+  std::string work_, display_;
+  std::map<std::string, std::string> env_;
+  pid_t xvfb_ = -1;
+};
+
+class GameWindow : public PrivateDisplay, public ::testing::WithParamInterface<int> {
+ protected:
+  void StopChildren() override {
+    Stop(game_);
+    if (HasFailure() && !work_.empty()) {
+      std::cerr << "--- game output ---\n" << v6test::ReadText(work_ + "/game.log");
+    }
   }
 
   // A fresh program folder with the game's pictures and data, when the build has made them.
@@ -290,9 +311,7 @@ class GameWindow : public ::testing::TestWithParam<int> {
     return false;
   }
 
-  std::string work_, display_;
-  std::map<std::string, std::string> env_;
-  pid_t xvfb_ = -1, game_ = -1;
+  pid_t game_ = -1;
 };
 
 TEST_P(GameWindow, OpensShowsTakesAKeyAndClosesInOrderOnSignal) {
@@ -328,5 +347,222 @@ INSTANTIATE_TEST_SUITE_P(Signals, GameWindow, ::testing::Values(SIGTERM, SIGINT)
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
                          });
+
+// The window host itself, driven by a small scripted form in this process: keys and clicks
+// come from xdotool, started from a tick, and each session ends with a signal to ourselves.
+constexpr const char* kCaption = "host test";
+
+class HostWindow : public PrivateDisplay {
+ protected:
+  void SetUp() override {
+    PrivateDisplay::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  void StopChildren() override {
+    for (pid_t& pid : helpers_) Stop(pid);
+    helpers_.clear();
+    if (HasFailure() && !work_.empty()) {
+      std::cerr << "--- xdotool output ---\n" << v6test::ReadText(work_ + "/xdotool.log");
+    }
+  }
+
+  // Starts xdotool without waiting for it: after `pause` seconds it focuses this process's
+  // window and runs `commands`.
+  void Xdotool(const std::string& pause, const std::vector<std::string>& commands) {
+    // The caption is search's pattern: without one it would take the next word for it.
+    std::vector<std::string> argv = {
+        "xdotool", "sleep",         pause,         "search",
+        "--sync",  "--onlyvisible", "--pid",       std::to_string(getpid()),
+        "--name",  kCaption,        "windowfocus", "--sync"};
+    argv.insert(argv.end(), commands.begin(), commands.end());
+    const int log = open((work_ + "/xdotool.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    helpers_.push_back(Spawn(argv, {}, log, log));
+    close(log);
+  }
+
+  std::vector<pid_t> helpers_;
+};
+
+// Records what the host delivers; `script` runs at each tick with the tick's number.
+struct ScriptedForm final : v6::WindowClient {
+  v6::SdlHost* host = nullptr;
+  std::function<void(int)> script;
+  int ticks = 0;
+  std::vector<int> key_downs;
+  std::vector<std::string> events;  // mouse presses and the close steps, in order
+  bool ran_out = false;             // the session was ended by the bound, not by the test
+
+  void OnTimer() override {
+    ++ticks;
+    // A bound on every session: whatever goes wrong, it ends.
+    if (ticks == 400) {
+      ran_out = true;
+      raise(SIGTERM);
+    }
+    if (script) script(ticks);
+  }
+  void OnKeyDown(int vk) override { key_downs.push_back(vk); }
+  void OnKeyUp(int) override {}
+  void OnMouseDown(int x, int y, v6::MouseButton b) override {
+    events.push_back("down " + std::to_string(x) + " " + std::to_string(y) + " " +
+                     std::to_string(static_cast<int>(b)));
+  }
+  void OnMouseUp(int, int, v6::MouseButton) override { events.push_back("up"); }
+  void OnMouseMove(int, int) override {}
+  void OnClose() override { events.push_back("close"); }
+  void OnDestroy() override { events.push_back("destroy"); }
+  void Paint(v6::Canvas& c) override { c.bitmap().Fill(v6::Rgb(0, 0, 0x80)); }
+};
+
+struct Session {
+  std::unique_ptr<v6::SdlHost> host;
+  ScriptedForm form;
+};
+
+std::unique_ptr<Session> OpenSession(int scale) {
+  auto s = std::make_unique<Session>();
+  v6::SdlHostOptions options;
+  options.scale = scale;
+  options.caption = kCaption;
+  options.timer_interval = 20;
+  s->host = std::make_unique<v6::SdlHost>(options);
+  std::string error;
+  if (!s->host->Open(&error)) {
+    ADD_FAILURE() << "the window did not open: " << error;
+    return nullptr;
+  }
+  s->form.host = s->host.get();
+  s->host->SetClient(&s->form);
+  return s;
+}
+
+v6::ModalBox TestBox(v6::ModalBox::Kind kind) {
+  v6::ModalBox box;
+  box.kind = kind;
+  box.caption = "確認";
+  box.text = "一行目\r二行目";
+  return box;
+}
+
+// xdotool commands that click the middle of one of the test box's buttons.
+std::vector<std::string> ClickOn(v6::ModalBox::Kind kind, int button) {
+  const v6::ModalBox box = TestBox(kind);
+  long sx = 0, sy = 0, n = 0;
+  for (int y = 0; y < v6::kClientHeight; ++y) {
+    for (int x = 0; x < v6::kClientWidth; ++x) {
+      if (v6::ModalButtonAt(box, x, y) == button) sx += x, sy += y, ++n;
+    }
+  }
+  if (n == 0) return {"mousemove", "--window", "%1", "0", "0"};  // no such button: no answer
+  return {"mousemove", "--window", "%1", std::to_string(sx / n), std::to_string(sy / n),
+          "click",     "1"};
+}
+
+TEST_F(HostWindow, BoxesAreAnsweredByTheirKeysAndButtonsWhileTheTimerGoesOn) {
+  using Kind = v6::ModalBox::Kind;
+  using Reply = v6::ModalReply;
+  struct Case {
+    Kind kind;
+    std::vector<std::string> keys;
+    Reply reply;
+  };
+  const Case cases[] = {
+      {Kind::YesNo, {"y"}, Reply::Yes},
+      {Kind::YesNo, {"n"}, Reply::No},
+      {Kind::YesNo, {"Escape"}, Reply::No},
+      {Kind::YesNo, {"Return"}, Reply::Yes},
+      {Kind::YesNo, {"Right", "Return"}, Reply::No},
+      {Kind::Ok, {"Escape"}, Reply::Ok},
+      {Kind::Ok, {"KP_Enter"}, Reply::Ok},
+      {Kind::YesNo, ClickOn(Kind::YesNo, 1), Reply::Yes},
+      {Kind::YesNo, ClickOn(Kind::YesNo, 2), Reply::No},
+      {Kind::Ok, ClickOn(Kind::Ok, 1), Reply::Ok},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& k : c.keys) trace += k + " ";
+    SCOPED_TRACE(trace);
+    auto s = OpenSession(1);
+    ASSERT_TRUE(s);
+    const v6::ModalBox box = TestBox(c.kind);
+    std::optional<Reply> reply;
+    int ticks_in_box = 0;
+    s->form.script = [&](int tick) {
+      if (tick != 3) return;
+      std::vector<std::string> commands = c.keys;
+      if (commands[0] != "mousemove") commands.insert(commands.begin(), {"key", "--delay", "100"});
+      Xdotool("0.3", commands);
+      reply = s->host->ShowModal(box);
+      ticks_in_box = s->form.ticks - tick;
+      raise(SIGTERM);
+    };
+    EXPECT_EQ(s->host->Run(), 0);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(*reply, c.reply);
+    EXPECT_FALSE(s->form.ran_out) << "the box was not answered";
+    EXPECT_GT(ticks_in_box, 0) << "the timer stopped while the box was open";
+    EXPECT_TRUE(s->form.key_downs.empty()) << "a key meant for the box reached the form";
+    EXPECT_EQ(s->form.events, (std::vector<std::string>{"close", "destroy"}));
+    StopChildren();
+  }
+}
+
+TEST_F(HostWindow, CloseRequestAnswersTheOpenBoxThenClosesTheWindow) {
+  struct Case {
+    bool before_run;  // the box opens while the form is being created
+    int signal_number;
+    v6::ModalBox::Kind kind;
+    v6::ModalReply reply;
+  };
+  const Case cases[] = {
+      {false, SIGTERM, v6::ModalBox::Kind::YesNo, v6::ModalReply::No},
+      {true, SIGINT, v6::ModalBox::Kind::Ok, v6::ModalReply::Ok},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before_run ? "before Run" : "from a tick");
+    auto s = OpenSession(1);
+    ASSERT_TRUE(s);
+    v6::ModalBox box;
+    box.kind = c.kind;
+    box.caption = "valkana6";
+    box.text = "message";
+    int opened_at = -1;
+    std::optional<v6::ModalReply> reply;
+    auto show = [&] {
+      opened_at = s->form.ticks;
+      reply = s->host->ShowModal(box);
+      s->form.events.push_back("answered");
+    };
+    s->form.script = [&](int tick) {
+      if (opened_at >= 0 && tick == opened_at + 3) raise(c.signal_number);
+      if (!c.before_run && tick == 2) show();
+    };
+    if (c.before_run) show();
+    EXPECT_EQ(s->host->Run(), 0);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(*reply, c.reply);
+    EXPECT_EQ(s->form.events, (std::vector<std::string>{"answered", "close", "destroy"}));
+  }
+}
+
+TEST_F(HostWindow, KeysAndMouseReachTheFormInGameTermsAtScale2) {
+  auto s = OpenSession(2);
+  ASSERT_TRUE(s);
+  const std::vector<int> want_keys = {'Z', 37, 13, 13, 27, 32, '5', 'C'};
+  s->form.script = [&](int tick) {
+    if (tick == 2) {
+      Xdotool("0.2", {"key", "--delay", "50", "z", "Left", "Return", "KP_Enter", "Escape", "space",
+                      "5", "F1", "c", "mousemove", "--window", "%1", "201", "101", "click", "3"});
+    }
+    if (s->form.key_downs.size() >= want_keys.size() && s->form.events.size() >= 2) {
+      raise(SIGTERM);
+    }
+  };
+  EXPECT_EQ(s->host->Run(), 0);
+  EXPECT_EQ(s->form.key_downs, want_keys);
+  EXPECT_EQ(s->form.events, (std::vector<std::string>{"down 100 50 1", "up", "close", "destroy"}));
+}
 
 }  // namespace
