@@ -7,6 +7,6 @@
 namespace v6 {
 
 constexpr int64_t kMaxImageSide = 16384;
-constexpr int64_t kMaxImagePixels = int64_t{1} << 26;  // 64 Mi pixels, 256 MiB as COLORREF
+constexpr int64_t kMaxImagePixels = int64_t{1} << 24;  // 16 Mi pixels, 64 MiB as COLORREF
 
 }  // namespace v6

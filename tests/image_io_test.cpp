@@ -387,6 +387,26 @@ TEST(DecodeJpeg, CutAnywhereIsAnErrorNotACrash) {
   }
 }
 
+TEST(DecodeJpeg, AbsurdSizesAreRefusedBeforeDecoding) {
+  const Bytes good = EncodeJpeg(Gradient(16, 16), 80);
+  // The frame header (FF C0) holds the height and width after its length and precision.
+  size_t sof = 2;
+  while (sof + 9 < good.size() && !(good[sof] == 0xFF && good[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, good.size());
+  struct Case {
+    int height, width;
+  };
+  for (const Case c :
+       {Case{65535, 65535}, Case{16, 60000}, Case{8000, 8000}, Case{0, 16}, Case{16, 0}}) {
+    Bytes b = good;
+    b[sof + 5] = c.height >> 8, b[sof + 6] = c.height & 0xFF;
+    b[sof + 7] = c.width >> 8, b[sof + 8] = c.width & 0xFF;
+    const ImageResult r = DecodeJpeg(b);
+    EXPECT_FALSE(r.ok) << c.width << "x" << c.height;
+    EXPECT_FALSE(r.error.empty()) << c.width << "x" << c.height;
+  }
+}
+
 TEST(Files, WriteThenReadGivesTheSameBytes) {
   const std::string dir = v6test::TempDir("image_io");
   const Bytes data = EncodeBmp24(Sample(3, 3));
