@@ -26,11 +26,11 @@ TEST(RunStart, EnterOpensThePanelAndEnterAgainStartsARunWithCatZero) {
   EXPECT_EQ(t.world().my.play_count, plays + 1);
   const tmy& my = t.world().my;
   EXPECT_EQ(my.name, "テオン");
-  EXPECT_EQ(my.hp, 3), EXPECT_EQ(my.energy, 2), EXPECT_EQ(my.energy_max, 5);
-  EXPECT_EQ(my.exp_step, 10), EXPECT_EQ(my.bombs, 3), EXPECT_EQ(my.stability, 2);
-  EXPECT_EQ(my.speed, 6), EXPECT_EQ(my.shout_speed, 15), EXPECT_EQ(my.combo_grace, 90);
-  EXPECT_EQ(my.barrier, 1), EXPECT_EQ(my.score_rate, 1);
-  EXPECT_EQ(my.guard, 1), EXPECT_EQ(my.x, 150), EXPECT_EQ(my.y, 300);
+  EXPECT_EQ(my.hp, 3); EXPECT_EQ(my.energy, 2); EXPECT_EQ(my.energy_max, 5);
+  EXPECT_EQ(my.exp_step, 10); EXPECT_EQ(my.bombs, 3); EXPECT_EQ(my.stability, 2);
+  EXPECT_EQ(my.speed, 6); EXPECT_EQ(my.shout_speed, 15); EXPECT_EQ(my.combo_grace, 90);
+  EXPECT_EQ(my.barrier, 1); EXPECT_EQ(my.score_rate, 1);
+  EXPECT_EQ(my.guard, 1); EXPECT_EQ(my.x, 150); EXPECT_EQ(my.y, 300);
   EXPECT_EQ(t.form().c.combo_l->max(), 90);
 }
 
@@ -162,14 +162,14 @@ TEST(RunStart, RunStartResetsTheRunAndKeepsWhatItShould) {
   w.enemies[600].age = 5, w.bullets[699].age = 3, w.shots[10].age = 4, w.items[3].active = 1;
   w.items[5].active = 1;
   t.form().SelectCat(0);
-  EXPECT_EQ(w.my.score, 0), EXPECT_EQ(w.my.stage, 0), EXPECT_EQ(w.my.stage_frame, 0);
-  EXPECT_EQ(w.combo, 0), EXPECT_EQ(w.lv_bonus, 0), EXPECT_EQ(w.key_left, 0);
+  EXPECT_EQ(w.my.score, 0); EXPECT_EQ(w.my.stage, 0); EXPECT_EQ(w.my.stage_frame, 0);
+  EXPECT_EQ(w.combo, 0); EXPECT_EQ(w.lv_bonus, 0); EXPECT_EQ(w.key_left, 0);
   EXPECT_EQ(w.game_over, 0);
-  EXPECT_EQ(w.enemies[600].age, 0), EXPECT_EQ(w.bullets[699].age, 0);
+  EXPECT_EQ(w.enemies[600].age, 0); EXPECT_EQ(w.bullets[699].age, 0);
   EXPECT_EQ(w.items[3].active, 0);
   // Not touched by a run start:
-  EXPECT_EQ(w.combo_gauge, 40), EXPECT_EQ(w.lv_bonus_gauge, 20), EXPECT_EQ(w.shout_key, 2);
-  EXPECT_EQ(w.shots[10].age, 4), EXPECT_EQ(w.items[5].active, 1);
+  EXPECT_EQ(w.combo_gauge, 40); EXPECT_EQ(w.lv_bonus_gauge, 20); EXPECT_EQ(w.shout_key, 2);
+  EXPECT_EQ(w.shots[10].age, 4); EXPECT_EQ(w.items[5].active, 1);
 }
 
 TEST(RunStart, CatTwoSeesTheFallerInSlotZeroUntilAnotherCatIsChosen) {
