@@ -142,9 +142,9 @@ double Energy(const v6::PcmWave& w) {
 }
 
 TEST(ContentFiles, SoundsAreShortMonoPcm) {
-  const char* names[] = {"1",      "2",  "3",  "start",  "sel", "bluebom", "energy", "str",
-                         "hp",     "up", "ycat", "damage", "no", "over",   "piano",  "bom",
-                         "bom2",   "bom3", "bom4", "bom5", "bom6", "bom7"};
+  const char* names[] = {"1",    "2",    "3",    "start",  "sel",  "bluebom", "energy", "str",
+                         "hp",   "up",   "ycat", "damage", "no",   "over",    "piano",  "bom",
+                         "bom2", "bom3", "bom4", "bom5",   "bom6", "bom7"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> bytes;
@@ -177,8 +177,8 @@ TEST(ContentFiles, LevelUpBlastsGrowWithTheLvBonus) {
   }
 }
 
-const char* const kPieces[] = {"teon",     "cats",      "1",    "2",   "end",  "help",
-                               "victory",  "eyeslazer", "newpower", "trueearth", "hito", "hosi"};
+const char* const kPieces[] = {"teon",    "cats",      "1",        "2",         "end",  "help",
+                               "victory", "eyeslazer", "newpower", "trueearth", "hito", "hosi"};
 
 TEST(ContentFiles, MusicParsesAndLastsLongEnough) {
   std::set<std::vector<int>> programs;

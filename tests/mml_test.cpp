@@ -1,4 +1,6 @@
 // The music notation compiler against hand-assembled MIDI files, and its error reports.
+#include "tools/content/mml.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "tests/test_support.h"
-#include "tools/content/mml.h"
 
 namespace {
 

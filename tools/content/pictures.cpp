@@ -228,6 +228,7 @@ Bitmap TitlePicture(int n) {
       CatSilhouette(b, 112, 110, 1.6, Hex(0x40c0ff), Hex(0xffffff));
       break;
     default:  // the nine cats' eyes in the dark
+      VerticalGradient(b, 0, 298, Hex(0x040210), Hex(0x180828));
       Stars(b, seed, 70, 298);
       for (int i = 0; i < 9; ++i) {
         double x = 45 + (i % 3) * 68, y = 70 + (i / 3) * 80;

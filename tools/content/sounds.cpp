@@ -188,7 +188,9 @@ std::vector<uint8_t> Blast(int s) {
            0.25});
   }
   if (s >= 4) b.Add({W::Saw, 0, length, 60, 40, 0.15 * s, 0.01, 0.3, 0.2, 8, 0.05});
-  b.Normalise(0.45 + 0.08 * s);
+  // Loudness rises with the strength: the blast is scaled to a target level and the
+  // peaks are rounded off so that nothing clips.
+  b.NormaliseRms(0.12 + 0.035 * s);
   return b.Wav();
 }
 

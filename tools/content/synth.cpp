@@ -68,6 +68,18 @@ void SoundBuffer::Normalise(double peak) {
   for (float& s : samples_) s *= k;
 }
 
+void SoundBuffer::NormaliseRms(double rms) {
+  double sum = 0;
+  for (float s : samples_) sum += static_cast<double>(s) * s;
+  if (sum <= 0) return;
+  double k = rms / std::sqrt(sum / samples_.size());
+  for (float& s : samples_) {
+    double v = s * k, a = std::fabs(v);
+    if (a > 0.7) v = std::copysign(0.7 + 0.29 * std::tanh((a - 0.7) / 0.29), v);
+    s = static_cast<float>(v);
+  }
+}
+
 std::vector<uint8_t> SoundBuffer::Wav() const { return EncodeWavMono16(samples_, kSampleRate); }
 
 std::vector<uint8_t> EncodeWavMono16(const std::vector<float>& samples, int rate) {

@@ -32,6 +32,8 @@ class SoundBuffer {
   void Add(const Layer& layer);
   // Scales so that the loudest sample reaches `peak` (0..1).
   void Normalise(double peak);
+  // Scales to the given root-mean-square level, then rounds off peaks above 0.7 softly.
+  void NormaliseRms(double rms);
   const std::vector<float>& samples() const { return samples_; }
   std::vector<uint8_t> Wav() const;
 
