@@ -50,8 +50,8 @@ void Dunes(Bitmap& b, int top, Paint near, Paint far, unsigned seed) {
 }
 
 // The buried alien site: a stepped structure half under the sand, glyphs glowing on it.
-void Site(Bitmap& b, double cx, double base, double width, Paint stone, Paint light,
-          unsigned seed) {
+void Site(Bitmap& b, double cx, double base, double width, Paint stone, Paint light, unsigned seed,
+          bool beam = true) {
   Scatter s(seed);
   int steps = 5;
   for (int i = 0; i < steps; ++i) {
@@ -70,6 +70,7 @@ void Site(Bitmap& b, double cx, double base, double width, Paint stone, Paint li
       if (s.Below(2)) ThickLine(b, {gx + 1, gy - 2}, {gx + 1, gy + 2}, 1, light);
     }
   }
+  if (!beam) return;
   double apex = base - steps * width * 0.12;
   GlowLine(b, {cx, apex}, {cx, apex - width * 0.9}, 5, light, 120);
   Glow(b, cx, apex, width * 0.3, light, 110);
@@ -269,15 +270,10 @@ Bitmap TitleFlash(int n) {
       Glow(b, c, c, 40, Hex(0xffffc0), 255);
       break;
     }
-    default: {  // a wing
-      for (int i = 0; i < 7; ++i) {
-        double a = -60 + i * 20;
-        FillEllipse(b, c + std::cos(a * kPi / 180) * 30, c + std::sin(a * kPi / 180) * 30 + 10, 12,
-                    40, Mix(Hex(0xff60ff), Hex(0x60a0ff), i / 6.0), 0.8);
-      }
-      Glow(b, c, c, 70, Hex(0xc080ff), 90);
+    default:  // a winged cat crossing the light
+      Glow(b, c, c, 76, Hex(0xc060ff), 120);
+      CatSilhouette(b, c, c + 8, 2.9, Hex(0x100418), Hex(0xff60ff));
       break;
-    }
   }
   return b;
 }
@@ -329,6 +325,14 @@ const std::map<char, std::array<const char*, 7>>& PixelFont() {
       {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
       {'V', {"#...#", "#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."}},
       {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+      {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+      {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+      {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+      {'G', {".####", "#....", "#....", "#.###", "#...#", "#...#", ".###."}},
+      {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+      {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+      {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+      {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
       {'!', {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."}},
       {'-', {".....", ".....", ".....", ".###.", ".....", ".....", "....."}},
       {' ', {".....", ".....", ".....", ".....", ".....", ".....", "....."}},
@@ -476,12 +480,13 @@ Bitmap CatBackdrop() {
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
       double x = 120 + c * 132, y = 88 + r * 76;
-      FillPolygon(b, {{x - 6, y - 6}, {x + 70, y - 6}, {x + 70, y + 70}, {x - 6, y + 70}},
+      FillPolygon(b, {{x - 4, y - 4}, {x + 68, y - 4}, {x + 68, y + 68}, {x - 4, y + 68}},
                   Hex(0x000000));
-      ThickLine(b, {x - 6, y - 6}, {x + 70, y - 6}, 2, Hex(0x00ff60));
-      ThickLine(b, {x - 6, y + 70}, {x + 70, y + 70}, 2, Hex(0x00ff60));
-      ThickLine(b, {x - 6, y - 6}, {x - 6, y + 70}, 2, Hex(0x00ff60));
-      ThickLine(b, {x + 70, y - 6}, {x + 70, y + 70}, 2, Hex(0x00ff60));
+      for (double d : {-3.0, 67.0}) {
+        ThickLine(b, {x - 3, y + d}, {x + 67, y + d}, 2, Hex(0x00ff60));
+        ThickLine(b, {x + d, y - 3}, {x + d, y + 67}, 2, Hex(0x00ff60));
+      }
+      Glow(b, x + 32, y + 32, 50, Hex(0x00ff60), 18);
     }
   }
   ThickLine(b, {88, 326}, {481, 326}, 2, Hex(0xffd040));
@@ -489,7 +494,7 @@ Bitmap CatBackdrop() {
   ThickLine(b, {88, 326}, {88, 495}, 2, Hex(0xffd040));
   ThickLine(b, {481, 326}, {481, 495}, 2, Hex(0xffd040));
   // the site's silhouette at the foot of the panel
-  Site(b, 282, 585, 300, Hex(0x203830), Hex(0x40ffa0), 77);
+  Site(b, 282, 591, 150, Hex(0x203830), Hex(0x40ffa0), 77, false);
   PixelText(b, 150, 530, 2, "NINE WINGED CATS - CHOOSE ONE", Hex(0x60ff90), Hex(0x008040));
   ReduceColours(b, 256);
   return b;

@@ -110,8 +110,8 @@ const std::array<CatDesign, 9>& Designs() {
         {'T', 0xff8020},
         {'t', 0xb04010}}},
       // 1: a lavender cat with pink angel wings and a fluffy tail
-      {"wings_angel_12",
-       12,
+      {"wings_angel_9",
+       9,
        "tail_fluffy_22",
        22,
        "ears_round_3",
@@ -148,8 +148,8 @@ const std::array<CatDesign, 9>& Designs() {
         {'T', 0x40c0ff},
         {'t', 0x1060a0}}},
       // 3: a yellow cat with floppy ears, little wings and a curled tail
-      {"wings_angel_12",
-       12,
+      {"wings_angel_9",
+       9,
        "tail_curled_23",
        23,
        "ears_floppy_6",
@@ -244,8 +244,8 @@ const std::array<CatDesign, 9>& Designs() {
         {'T', 0xa0b0c8},
         {'t', 0x506078}}},
       // 8: a pink fluffball with floppy ears, small wings and a fluffy tail
-      {"wings_angel_12",
-       12,
+      {"wings_angel_9",
+       9,
        "tail_fluffy_22",
        22,
        "ears_floppy_6",
