@@ -142,14 +142,16 @@ TEST_F(SoundSlotsTest, MusicPlaysAndStopsWithinATenthOfASecond) {
   Put("cats.mid", v6test::NoteSmf(65, 960 * 30, 0));
   PutFixture("garbage.mid", "audio/garbage.mid");
   if (!StartUp()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
+  Put("Not", v6test::NoteSmf(70, 960 * 30, 0));
   struct Case {
     const char* then;  // what PlayMusic is called with after cats.mid
     bool silent;
   };
-  // "not" is the stop word only in these letters: "NOT" is a file, missing, so the music
-  // stops too; a piece that cannot be read stops it as well.
-  const Case cases[] = {{"not", true},         {"", true},    {"NOT", true},
-                        {"garbage.mid", true}, {"Not", true}, {"cats.mid", false}};
+  // "not" is the stop word only in these letters: other spellings are file names, so "Not"
+  // plays the piece of that name and "NOT", missing, stops the music; so does a piece that
+  // cannot be read.
+  const Case cases[] = {{"not", true},         {"", true},     {"NOT", true},
+                        {"garbage.mid", true}, {"Not", false}, {"cats.mid", false}};
   for (const Case& c : cases) {
     slots_.PlayMusic("cats.mid");
     EXPECT_GT(Peak(Render(300), 50, 300), kSilence) << "cats.mid before " << c.then;
