@@ -308,10 +308,4 @@ void MidiPlayer::Render(float* out, int frames) {
   while (frames > 0) write(std::min(frames, kScratchFrames));
 }
 
-bool MidiPlayer::playing() const {
-  std::lock_guard<std::mutex> lock(mu_);
-  return synth_ && synth_->player &&
-         fluid_player_get_status(synth_->player) == FLUID_PLAYER_PLAYING;
-}
-
 }  // namespace v6

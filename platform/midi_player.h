@@ -53,13 +53,11 @@ class MidiPlayer {
   // waits: when the UI thread is switching pieces this block of music is skipped.
   void Render(float* out, int frames);
 
-  // For checks: whether a piece is started and not yet at its end.
-  bool playing() const;
-
  private:
   struct Synth;
   void LoadSoundFont(std::string path);
-  // Starts the loaded piece on the synthesizer (mu_ held).
+  // Gives the loaded piece to a new FluidSynth player; the audio thread starts it once the
+  // old piece is cut (mu_ held).
   void StartLocked();
   void StopLocked();
 
