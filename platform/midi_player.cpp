@@ -308,4 +308,10 @@ void MidiPlayer::Render(float* out, int frames) {
   while (frames > 0) write(std::min(frames, kScratchFrames));
 }
 
+bool MidiPlayer::playing() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!synth_ || !synth_->player) return want_play_;
+  return !player_started_ || fluid_player_get_status(synth_->player) == FLUID_PLAYER_PLAYING;
+}
+
 }  // namespace v6

@@ -53,6 +53,9 @@ class MidiPlayer {
   // waits: when the UI thread is switching pieces this block of music is skipped.
   void Render(float* out, int frames);
 
+  // Whether a piece is started (or about to start on the next block) and not yet at its end.
+  bool playing() const;
+
  private:
   struct Synth;
   void LoadSoundFont(std::string path);
