@@ -103,7 +103,8 @@ void PaintTextBox(Canvas& c, Rect box, Rect clip, const Font& font, const std::s
     if (end >= text.size()) break;
     start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
   }
-  const int line_height = std::max(1, MeasureText(font, "M").height);
+  // Lines are one character height apart, as the old desktop's Gothic faces set them.
+  const int line_height = std::max(1, font.height);
   int y = box.top + margin;
   if (centre_vertically) y = box.top + (box.Height() - line_height * static_cast<int>(lines.size())) / 2;
   const Rect inner = Intersect(box, clip);

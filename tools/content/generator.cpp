@@ -124,9 +124,18 @@ bool Generate(const GeneratorPaths& paths, std::string& error) {
   for (const NamedBitmap& s : sprites) {
     if (!Write(cg / (s.name + ".bmp"), EncodeBmp24(s.bitmap), error)) return false;
   }
+  // The play sprites keep a black background: the field ORs the whole sprite onto itself,
+  // so any other background colour would show as a square around the cat. The bottom-left
+  // pixel (the automatic transparent colour) is then black as well.
   for (int i = 0; i < 9; ++i) {
     std::string name = i == 0 ? "my.bmp" : "my" + std::to_string(i + 1) + ".bmp";
-    if (!Write(cg / name, EncodeBmp24(cats[i]), error)) return false;
+    Bitmap sprite = cats[i];
+    for (int y = 0; y < sprite.Height(); ++y) {
+      for (int x = 0; x < sprite.Width(); ++x) {
+        if (sprite.Pixel(x, y) == CatBackground(i)) sprite.SetPixel(x, y, 0);
+      }
+    }
+    if (!Write(cg / name, EncodeBmp24(sprite), error)) return false;
   }
 
   // Title pictures and flashes.
