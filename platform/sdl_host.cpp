@@ -235,6 +235,18 @@ struct SdlHost::Impl {
     SDL_RenderPresent(renderer);
   }
 
+  // Shows a frame of which only `band` changed. The software renderer draws straight into
+  // the window's surface, which keeps the rest of the last frame, so only the band is
+  // copied; a GL back buffer holds nothing after a present and takes the whole picture.
+  void PresentBand(const SDL_Rect& band) {
+    if (!renderer) return;
+    if (!software) return Present();
+    const int k = options.scale;
+    const SDL_Rect dst{band.x * k, band.y * k, band.w * k, band.h * k};
+    SDL_RenderCopy(renderer, texture, &band, &dst);
+    SDL_RenderPresent(renderer);
+  }
+
   // The form paints the client area, the open boxes go over it, and the result is shown.
   void PaintNow() {
     dirty = false;
@@ -245,13 +257,13 @@ struct SdlHost::Impl {
       canvas.bitmap().Fill(0);
     }
     for (const OpenBox* b : boxes) PaintModalBox(canvas, *b->box, b->focused);
-    Upload();
-    Present();
+    SDL_Rect band;
+    if (Upload(&band)) PresentBand(band);
   }
 
   // Copies the rows that changed since the last frame into the texture, converting
-  // 0x00BBGGRR to the texture's 0xAARRGGBB.
-  void Upload() {
+  // 0x00BBGGRR to the texture's 0xAARRGGBB; false when nothing changed.
+  bool Upload(SDL_Rect* changed) {
     const Bitmap& bmp = canvas.bitmap();
     const size_t row_bytes = sizeof(Colour) * kClientWidth;
     int first = 0, last = kClientHeight - 1;
@@ -261,13 +273,13 @@ struct SdlHost::Impl {
                0;
       };
       while (first < kClientHeight && same(first)) ++first;
-      if (first == kClientHeight) return;
+      if (first == kClientHeight) return false;
       while (last > first && same(last)) --last;
     }
     const SDL_Rect band{0, first, kClientWidth, last - first + 1};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, &band, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(texture, &band, &pixels, &pitch) != 0) return false;
     for (int y = first; y <= last; ++y) {
       const Colour* src = bmp.Row(y);
       ConvertRow(src, reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + (y - first) * pitch));
@@ -275,6 +287,8 @@ struct SdlHost::Impl {
     }
     SDL_UnlockTexture(texture);
     shown_valid = true;
+    *changed = band;
+    return true;
   }
 
   void PollSignals() {
@@ -341,7 +355,10 @@ struct SdlHost::Impl {
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
           close_requested = true;
-        } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   ev.window.event == SDL_WINDOWEVENT_RESTORED) {
+          // Uncovered or given a new surface: show the whole picture again.
           Present();
         }
         break;
