@@ -73,6 +73,8 @@ class Form1 final : public WindowClient, public Shell {
   void OnClose() override { FormClose(); }
   void OnDestroy() override { FormDestroy(); }
   void Paint(Canvas& client) override { controls.Paint(client); }
+  void PaintChanges(Canvas& client) override { controls.PaintChanges(client); }
+  void Invalidate() override { controls.Invalidate(); }
 
   // Shell
   void Repaint() override { host_.Repaint(); }

@@ -159,6 +159,7 @@ void Canvas::SetFontSize(int points) {
 }
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
+  ++version_;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   PaintShape(bitmap_, RoundBox(x1, y1, x2, y2, 0, 0),
@@ -167,6 +168,7 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
+  ++version_;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   const int64_t w = int64_t{x2} - x1, h = int64_t{y2} - y1;
@@ -176,6 +178,7 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void Canvas::RoundRect(int x1, int y1, int x2, int y2, int rw, int rh) {
+  ++version_;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   PaintShape(bitmap_, RoundBox(x1, y1, x2, y2, std::abs(int64_t{rw}), std::abs(int64_t{rh})),
@@ -184,6 +187,7 @@ void Canvas::RoundRect(int x1, int y1, int x2, int y2, int rw, int rh) {
 }
 
 void Canvas::LineTo(int x, int y) {
+  ++version_;
   const int64_t x0 = pen_x_, y0 = pen_y_;
   pen_x_ = x, pen_y_ = y;
   const int64_t ddx = int64_t{x} - x0, ddy = int64_t{y} - y0;
@@ -272,6 +276,7 @@ void Canvas::LineTo(int x, int y) {
 }
 
 void Canvas::TextOut(int x, int y, std::string_view utf8) {
+  ++version_;
   const Size size = MeasureText(font_, utf8);
   if (!brush_clear_) {
     FillBox(bitmap_, x, y, int64_t{x} + size.width, int64_t{y} + size.height, brush_colour_);
@@ -281,9 +286,13 @@ void Canvas::TextOut(int x, int y, std::string_view utf8) {
 
 Size Canvas::TextExtent(std::string_view utf8) const { return MeasureText(font_, utf8); }
 
-void Canvas::FillRect(Rect r, Colour c) { FillBox(bitmap_, r.left, r.top, r.right, r.bottom, c); }
+void Canvas::FillRect(Rect r, Colour c) {
+  ++version_;
+  FillBox(bitmap_, r.left, r.top, r.right, r.bottom, c);
+}
 
 void Canvas::OrCopy(int dx, int dy, int width, int height, const Bitmap& src_in, int sx, int sy) {
+  ++version_;
   Bitmap snapshot;
   const Bitmap& src = Source(src_in, bitmap_, snapshot);
   const auto b = ClipBlock(dx, dy, width, height, bitmap_, src, sx, sy);
@@ -296,6 +305,7 @@ void Canvas::OrCopy(int dx, int dy, int width, int height, const Bitmap& src_in,
 }
 
 void Canvas::Copy(int dx, int dy, int width, int height, const Bitmap& src_in, int sx, int sy) {
+  ++version_;
   Bitmap snapshot;
   const Bitmap& src = Source(src_in, bitmap_, snapshot);
   const auto b = ClipBlock(dx, dy, width, height, bitmap_, src, sx, sy);
@@ -307,6 +317,7 @@ void Canvas::Copy(int dx, int dy, int width, int height, const Bitmap& src_in, i
 }
 
 void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
+  ++version_;
   const int64_t dst_w = int64_t{dst.right} - dst.left, dst_h = int64_t{dst.bottom} - dst.top;
   const int64_t src_w = int64_t{src_rect.right} - src_rect.left;
   const int64_t src_h = int64_t{src_rect.bottom} - src_rect.top;
@@ -342,6 +353,7 @@ void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
 }
 
 void Canvas::Draw(int x, int y, const Picture& pic) {
+  ++version_;
   const Bitmap& src = pic.bitmap;
   if (!pic.transparent) {
     Copy(x, y, src.Width(), src.Height(), src, 0, 0);

@@ -37,11 +37,20 @@ class Canvas {
   Canvas(int width, int height) { SetSize(width, height); }
 
   // A new size clears the bitmap to black; the drawing state is kept.
-  void SetSize(int width, int height) { bitmap_.Resize(width, height); }
+  void SetSize(int width, int height) {
+    ++version_;
+    bitmap_.Resize(width, height);
+  }
   int Width() const { return bitmap_.Width(); }
   int Height() const { return bitmap_.Height(); }
-  Bitmap& bitmap() { return bitmap_; }
+  // Writable access counts as a change of the picture.
+  Bitmap& bitmap() {
+    ++version_;
+    return bitmap_;
+  }
   const Bitmap& bitmap() const { return bitmap_; }
+  // Grows whenever the picture may have changed, so a window can repaint only what did.
+  uint64_t version() const { return version_; }
 
   // Pen: a negative width leaves the width unchanged; 0 draws one pixel wide.
   void SetPenColour(Colour c) { pen_colour_ = c; }
@@ -107,6 +116,7 @@ class Canvas {
   bool brush_clear_ = false;
   Font font_;
   int pen_x_ = 0, pen_y_ = 0;
+  uint64_t version_ = 0;
 };
 
 }  // namespace v6

@@ -35,6 +35,12 @@ void BlitClipped(Canvas& c, Rect box, Rect clip, const Bitmap& src, bool stretch
   const Rect r = Intersect(Intersect(target, clip), Rect{0, 0, c.Width(), c.Height()});
   if (IsEmpty(r)) return;
   Bitmap& dst = c.bitmap();
+  if (!stretch) {  // r lies inside the picture here
+    for (int y = r.top; y < r.bottom; ++y) {
+      std::copy_n(src.Row(y - box.top) + (r.left - box.left), r.Width(), dst.Row(y) + r.left);
+    }
+    return;
+  }
   const int bw = box.Width(), bh = box.Height();
   for (int y = r.top; y < r.bottom; ++y) {
     const int sy = stretch ? static_cast<int>(static_cast<int64_t>(y - box.top) * src.Height() / bh)
@@ -85,7 +91,79 @@ std::vector<std::string> WrapParagraph(const std::string& para, const Font& font
   return lines;
 }
 
+// FNV-1a over the fields of a control's look.
+class Hasher {
+ public:
+  Hasher& Add(uint64_t v) {
+    for (int i = 0; i < 8; ++i) h_ = (h_ ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
+    return *this;
+  }
+  Hasher& Add(const std::string& s) {
+    Add(s.size());
+    for (unsigned char ch : s) h_ = (h_ ^ ch) * 0x100000001B3ull;
+    return *this;
+  }
+  Hasher& Add(const Font& f) {
+    return Add(static_cast<uint64_t>(f.height)).Add(f.bold).Add(f.italic).Add(f.colour).Add(
+        static_cast<uint64_t>(f.face));
+  }
+  uint64_t value() const { return h_; }
+
+ private:
+  uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+Hasher BaseHash(const Control& c) {
+  Hasher h;
+  h.Add(static_cast<uint64_t>(c.kind())).Add(c.visible).Add(static_cast<uint64_t>(c.left));
+  h.Add(static_cast<uint64_t>(c.top)).Add(static_cast<uint64_t>(c.width));
+  h.Add(static_cast<uint64_t>(c.height)).Add(c.colour);
+  return h;
+}
+
+bool SameRect(Rect a, Rect b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 }  // namespace
+
+uint64_t Control::Signature() const { return BaseHash(*this).value(); }
+
+uint64_t Label::Signature() const {
+  return BaseHash(*this)
+      .Add(text)
+      .Add(font)
+      .Add(transparent)
+      .Add(word_wrap)
+      .Add(static_cast<uint64_t>(align))
+      .Add(centre_vertically)
+      .value();
+}
+
+uint64_t ImageControl::Signature() const {
+  const Canvas& shown = Shown();
+  return BaseHash(*this)
+      .Add(reinterpret_cast<uintptr_t>(&shown))
+      .Add(shown.version())
+      .Add(stretch)
+      .value();
+}
+
+uint64_t Shape::Signature() const {
+  return BaseHash(*this).Add(brush).Add(pen).Add(static_cast<uint64_t>(pen_width)).value();
+}
+
+uint64_t Memo::Signature() const { return BaseHash(*this).Add(text).Add(font).value(); }
+
+uint64_t Gauge::Signature() const {
+  return BaseHash(*this)
+      .Add(static_cast<uint64_t>(min_))
+      .Add(static_cast<uint64_t>(max_))
+      .Add(static_cast<uint64_t>(progress_))
+      .Add(fore)
+      .Add(back)
+      .value();
+}
 
 void PaintTextBox(Canvas& c, Rect box, Rect clip, const Font& font, const std::string& text,
                   bool word_wrap, Align align, bool centre_vertically, int margin) {
@@ -135,12 +213,32 @@ void Control::PaintTree(Canvas& c, int x, int y, Rect clip) const {
   const Rect box{x, y, x + width, y + height};
   const Rect inner = Intersect(box, clip);
   if (IsEmpty(inner)) return;
-  PaintSelf(c, box, inner);
   // Plain controls first, windowed ones above them, each group in creation order.
+  std::vector<const Control*> order;
+  order.reserve(children_.size());
   for (int pass = 0; pass < 2; ++pass) {
     for (const Control* child : children_) {
-      if (child->Windowed() == (pass == 1)) child->PaintTree(c, x + child->left, y + child->top, inner);
+      if (child->Windowed() == (pass == 1)) order.push_back(child);
     }
+  }
+  // A shown panel that covers the whole clip hides everything painted before it.
+  size_t first = 0;
+  bool covered = false;
+  for (size_t i = order.size(); i-- > 0;) {
+    const Control* ch = order[i];
+    if (ch->kind() != Kind::Panel || !ch->visible) continue;
+    const int l = x + ch->left, t = y + ch->top;
+    if (l <= inner.left && t <= inner.top && l + ch->width >= inner.right &&
+        t + ch->height >= inner.bottom) {
+      first = i;
+      covered = true;
+      break;
+    }
+  }
+  if (!covered) PaintSelf(c, box, inner);
+  for (size_t i = first; i < order.size(); ++i) {
+    const Control* child = order[i];
+    child->PaintTree(c, x + child->left, y + child->top, inner);
   }
 }
 
@@ -166,19 +264,36 @@ void ImageControl::PaintSelf(Canvas& c, Rect box, Rect clip) const {
 }
 
 void Shape::PaintSelf(Canvas& c, Rect box, Rect clip) const {
-  // As the toolkit's shape: the outline runs half a pen inside the bounds.
-  Canvas& target = c;
-  const int pw = std::max(pen_width, 0);
-  const int x = box.left + pw / 2, y = box.top + pw / 2;
-  int w = width - pw + 1, h = height - pw + 1;
-  if (pw == 0) --w, --h;
-  const int s = std::min(w, h) / 4;
-  // Shapes are only ever placed wholly inside their parents, so the clip is the box.
-  (void)clip;
-  target.SetBrushColour(brush);
-  target.SetPenColour(pen);
-  target.SetPenWidth(pw);
-  target.RoundRect(x, y, x + w, y + h, s, s);
+  // As the toolkit's shape: the outline runs half a pen inside the bounds. It is drawn
+  // on its own first (and kept until it changes), so that only the part inside the clip
+  // reaches the window.
+  constexpr Colour kUntouched = 0xFF000000;  // no drawing colour has a high byte
+  const uint64_t look = Signature();
+  if (look != drawn_look_ || drawn_.Width() != width || drawn_.Height() != height) {
+    Canvas shape(width, height);
+    shape.bitmap().Fill(kUntouched);
+    const int pw = std::max(pen_width, 0);
+    const int x = pw / 2, y = pw / 2;
+    int w = width - pw + 1, h = height - pw + 1;
+    if (pw == 0) --w, --h;
+    const int s = std::min(w, h) / 4;
+    shape.SetBrushColour(brush);
+    shape.SetPenColour(pen);
+    shape.SetPenWidth(pw);
+    shape.RoundRect(x, y, x + w, y + h, s, s);
+    drawn_ = shape.bitmap();
+    drawn_look_ = look;
+  }
+  const Rect r = Intersect(Intersect(box, clip), Rect{0, 0, c.Width(), c.Height()});
+  if (IsEmpty(r)) return;
+  Bitmap& dst = c.bitmap();
+  for (int py = r.top; py < r.bottom; ++py) {
+    const Colour* src = drawn_.Row(py - box.top) - box.left;
+    Colour* row = dst.Row(py);
+    for (int px = r.left; px < r.right; ++px) {
+      if (src[px] != kUntouched) row[px] = src[px];
+    }
+  }
 }
 
 void Memo::PaintSelf(Canvas& c, Rect box, Rect clip) const {
@@ -221,6 +336,38 @@ Control* ControlTree::Find(const std::string& name) const {
 
 void ControlTree::Paint(Canvas& client) const {
   root_->PaintTree(client, 0, 0, Rect{0, 0, client.Width(), client.Height()});
+}
+
+void ControlTree::PaintChanges(Canvas& client) {
+  const Rect bounds{0, 0, client.Width(), client.Height()};
+  const bool everything = painted_on_ != &client || painted_.size() != all_.size();
+  std::vector<Rect> dirty;
+  std::vector<Painted> now(all_.size());
+  for (size_t i = 0; i < all_.size(); ++i) {
+    const Control& c = *all_[i];
+    Painted& p = now[i];
+    p.showing = c.Showing();
+    p.rect = Rect{c.ClientLeft(), c.ClientTop(), c.ClientLeft() + c.width, c.ClientTop() + c.height};
+    p.signature = p.showing ? c.Signature() : 0;
+    if (everything) continue;
+    const Painted& was = painted_[i];
+    if (p.showing == was.showing &&
+        (!p.showing || (p.signature == was.signature && SameRect(p.rect, was.rect)))) {
+      continue;
+    }
+    if (was.showing) dirty.push_back(was.rect);
+    if (p.showing) dirty.push_back(p.rect);
+  }
+  painted_ = std::move(now);
+  painted_on_ = &client;
+  if (everything) {
+    Paint(client);
+    return;
+  }
+  for (const Rect& r : dirty) {
+    const Rect clip = Intersect(r, bounds);
+    if (!IsEmpty(clip)) root_->PaintTree(client, 0, 0, clip);
+  }
 }
 
 void ControlTree::MouseDown(int x, int y, MouseButton button) {

@@ -4,6 +4,7 @@
 // (panels, memos) lie above the plain ones of the same parent, as in that toolkit.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ class Control {
   // child is there), or nullptr when (x, y) is outside it or it is hidden.
   Control* HitTest(int x, int y);
 
+  // A fingerprint of everything that decides how the control looks (not its children).
+  virtual uint64_t Signature() const;
+
  protected:
   virtual void PaintSelf(Canvas& c, Rect box, Rect clip) const;
 
@@ -84,6 +88,8 @@ class Label final : public Control {
   Align align = Align::Left;
   bool centre_vertically = false;
 
+ uint64_t Signature() const override;
+
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
 };
@@ -100,6 +106,8 @@ class ImageControl final : public Control {
 
   const Canvas& Shown() const { return source ? *source : canvas; }
 
+ uint64_t Signature() const override;
+
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
 };
@@ -111,8 +119,13 @@ class Shape final : public Control {
   Colour pen = 0;
   int pen_width = 1;
 
+ uint64_t Signature() const override;
+
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
+ private:
+  mutable Bitmap drawn_;  // the shape as last drawn, and the look it was drawn for
+  mutable uint64_t drawn_look_ = 0;
 };
 
 class Memo final : public Control {
@@ -120,6 +133,8 @@ class Memo final : public Control {
   explicit Memo(std::string name) : Control(Kind::Memo, std::move(name)) {}
   std::string text;  // lines separated by carriage returns
   Font font;
+
+ uint64_t Signature() const override;
 
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
@@ -138,6 +153,8 @@ class Gauge final : public Control {
   void SetMax(int v);
   Colour fore = 0x000000;
   Colour back = 0xFFFFFF;
+
+ uint64_t Signature() const override;
 
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
@@ -163,7 +180,12 @@ class ControlTree {
   Control* Find(const std::string& name) const;
   const std::vector<std::unique_ptr<Control>>& all() const { return all_; }
 
+  // Paints the whole client area.
   void Paint(Canvas& client) const;
+  // Repaints only the places whose controls changed since the last call on this canvas;
+  // after Invalidate (or on another canvas) everything.
+  void PaintChanges(Canvas& client);
+  void Invalidate() { painted_.clear(); }
   // A press of any button, its release (a left press and release on the same control is a
   // click) and movement, each to the topmost showing control under the pointer.
   void MouseDown(int x, int y, MouseButton button);
@@ -175,6 +197,15 @@ class ControlTree {
   std::unique_ptr<Control> root_;
   std::vector<std::unique_ptr<Control>> all_;
   Control* pressed_ = nullptr;
+
+  // How each control (in the order of all_) looked when last painted by PaintChanges.
+  struct Painted {
+    uint64_t signature = 0;
+    Rect rect;
+    bool showing = false;
+  };
+  std::vector<Painted> painted_;
+  const Canvas* painted_on_ = nullptr;
 };
 
 }  // namespace v6

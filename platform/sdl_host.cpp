@@ -118,6 +118,7 @@ struct SdlHost::Impl {
   bool close_by_signal = false;  // the close request came from SIGTERM or SIGINT
   bool dirty = false;            // input reached the form since the last paint
   std::vector<OpenBox*> boxes;   // open modal boxes, innermost last
+  bool boxes_shown = false;      // the last paint had boxes over the form
 
   explicit Impl(SdlHostOptions o) : options(std::move(o)) {
     options.scale = std::clamp(options.scale, 1, 8);
@@ -252,11 +253,15 @@ struct SdlHost::Impl {
     dirty = false;
     if (!texture) return;
     if (client) {
-      client->Paint(canvas);
+      // Boxes are painted over the form: while one is open, and once after it closed, the
+      // whole client area is painted anew; otherwise only what changed.
+      if (!boxes.empty() || boxes_shown) client->Invalidate();
+      client->PaintChanges(canvas);
     } else {
       canvas.bitmap().Fill(0);
     }
     for (const OpenBox* b : boxes) PaintModalBox(canvas, *b->box, b->focused);
+    boxes_shown = !boxes.empty();
     SDL_Rect band;
     if (Upload(&band)) PresentBand(band);
   }

@@ -50,6 +50,10 @@ class WindowClient {
   virtual void OnDestroy() = 0;
   // Paints the 620 x 650 client area.
   virtual void Paint(Canvas& client) = 0;
+  // Brings a canvas that only this host paints up to date, repainting what changed since
+  // the last call; after Invalidate everything.
+  virtual void PaintChanges(Canvas& client) { Paint(client); }
+  virtual void Invalidate() {}
 };
 
 // What the form asks of its host.

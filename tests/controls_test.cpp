@@ -1,4 +1,6 @@
 // The window's controls: gauges, mouse delivery and painting order.
+#include <functional>
+
 #include "platform/controls.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +119,66 @@ TEST(Controls, ImagesDrawAtTheirOwnSizeOrStretched) {
   EXPECT_EQ(c.bitmap().Pixel(11, 1), 0u);
   EXPECT_EQ(c.bitmap().Pixel(12, 2), 0x00FF00u);
   EXPECT_EQ(c.bitmap().Pixel(13, 3), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace v6
+
+namespace v6 {
+namespace {
+
+// Repainting only what changed must give the same picture as painting everything.
+TEST(Controls, RepaintingChangesMatchesAFullPaint) {
+  ControlTree t;
+  t.root().colour = 0x000010;
+  Shape& frame = t.Add<Shape>(t.root(), "frame");
+  frame.SetBounds(300, 0, 165, 289);
+  frame.brush = 0x142910, frame.pen = 0x00A800, frame.pen_width = 3;
+  Label& text = t.Add<Label>(t.root(), "text");
+  text.SetBounds(310, 10, 140, 40);
+  text.colour = 0x142910;
+  text.text = "HP:3";
+  ImageControl& field = t.Add<ImageControl>(t.root(), "field");
+  field.SetBounds(0, 0, 100, 100);
+  field.canvas.SetSize(100, 100);
+  Gauge& gauge = t.Add<Gauge>(t.root(), "gauge");
+  gauge.SetBounds(310, 60, 100, 8);
+  gauge.fore = 0x00C600;
+  Panel& cover = t.Add<Panel>(t.root(), "cover");
+  cover.SetBounds(0, 0, 620, 650);
+  Label& cursor = t.Add<Label>(cover, "cursor");
+  cursor.SetBounds(100, 100, 24, 24);
+  cursor.text = "▼";
+  cursor.transparent = true;
+
+  const std::vector<std::function<void()>> changes = {
+      [&] { cover.visible = false; },
+      [&] { text.text = "HP:2\rMP:1"; },
+      [&] { field.canvas.bitmap().SetPixel(50, 50, 0x0000FF); },
+      [&] { gauge.SetProgress(40); },
+      [&] { text.SetPos(320, 100); },
+      [&] { field.canvas.FillRect({10, 10, 30, 30}, 0x00FF00); },
+      [&] { cover.visible = true; },
+      [&] { cursor.SetPos(200, 150); },
+      [&] { cursor.visible = false; },
+      [&] { frame.pen = 0xFFFFFF; },
+  };
+  Canvas incremental(kClientWidth, kClientHeight);
+  t.PaintChanges(incremental);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    changes[i]();
+    t.PaintChanges(incremental);
+    Canvas full(kClientWidth, kClientHeight);
+    t.Paint(full);
+    ASSERT_TRUE(incremental.bitmap() == full.bitmap()) << "after change " << i;
+  }
+  // Nothing changed: nothing is painted.
+  incremental.bitmap().SetPixel(600, 640, 0x123456);
+  t.PaintChanges(incremental);
+  EXPECT_EQ(incremental.bitmap().Pixel(600, 640), 0x123456u);
+  t.Invalidate();
+  t.PaintChanges(incremental);
+  EXPECT_NE(incremental.bitmap().Pixel(600, 640), 0x123456u);
 }
 
 }  // namespace
