@@ -60,7 +60,10 @@ TEST(ContentFiles, SpritesHaveTheirSizesOnBlack) {
   EXPECT_EQ(distinct.size(), sprites.size());
 }
 
-TEST(ContentFiles, CatsKeepTheirBackgroundInTheBottomLeftPixel) {
+// The play sprite is ORed whole onto the field, so its background is black (and so is its
+// bottom-left pixel, the automatic transparent colour); the cat panel shows the same cat on
+// a background colour of its own.
+TEST(ContentFiles, CatsFlyOnBlackAndSitOnTheirOwnColourInThePanel) {
   std::set<v6::Colour> backgrounds;
   std::set<std::vector<v6::Colour>> pictures;
   for (int cat = 0; cat < 9; ++cat) {
@@ -72,17 +75,27 @@ TEST(ContentFiles, CatsKeepTheirBackgroundInTheBottomLeftPixel) {
     ASSERT_EQ(r.bitmap.Height(), 30);
     v6::Picture pic{r.bitmap};
     pic.SetTransparentAuto();
-    v6::Colour bg = pic.TransparentColour();
-    EXPECT_EQ(r.bitmap.Pixel(0, 0), bg);  // the corners are background, not cat
-    EXPECT_EQ(r.bitmap.Pixel(29, 0), bg);
-    EXPECT_NE(bg, 0u);
-    EXPECT_GT(LitShare(r.bitmap, bg), 0.3);
-    backgrounds.insert(bg);
+    EXPECT_EQ(pic.TransparentColour(), 0u);
+    EXPECT_EQ(r.bitmap.Pixel(0, 0), 0u);
+    EXPECT_EQ(r.bitmap.Pixel(29, 0), 0u);
+    EXPECT_GT(LitShare(r.bitmap, 0), 0.3);
     pictures.insert(r.bitmap.Pixels());
-    // The picture shown on the cat panel is the same cat.
+
     v6::ImageResult layout = v6::DecodeBmp(v6::content::LayoutPicture("cat" + std::to_string(cat)));
     ASSERT_TRUE(layout.ok) << layout.error;
-    EXPECT_EQ(layout.bitmap, r.bitmap);
+    const v6::Colour bg = layout.bitmap.Pixel(0, 29);
+    EXPECT_NE(bg, 0u);
+    EXPECT_EQ(layout.bitmap.Pixel(29, 0), bg);
+    backgrounds.insert(bg);
+    // The same cat: every lit pixel of the sprite is the panel picture's pixel.
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 30; ++x) {
+        const v6::Colour v = r.bitmap.Pixel(x, y);
+        if (v != 0) {
+          ASSERT_EQ(layout.bitmap.Pixel(x, y), v) << x << "," << y;
+        }
+      }
+    }
   }
   EXPECT_EQ(backgrounds.size(), 9u);
   EXPECT_EQ(pictures.size(), 9u);
