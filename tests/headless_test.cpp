@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/image_io.h"
+#include "tests/session_fixture.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -31,16 +32,7 @@ GameRun RunGame(const std::string& root, const std::string& script, const std::s
   return r;
 }
 
-std::string RootWithRecords() {
-  const std::string root = v6test::TempDir("root");
-  std::filesystem::create_directories(root + "/dat");
-  std::filesystem::create_directories(root + "/cg");
-  std::string my;
-  for (int i = 0; i < 24; ++i) my += i == 2 ? "\r\n" : "0\r\n";
-  v6test::WriteText(root + "/dat/my.dat", my);
-  v6test::WriteText(root + "/dat/name.dat", "");
-  return root;
-}
+std::string RootWithRecords() { return v6test::RootWithRecords("root"); }
 
 // Copies the generated cg folder when the build has one, so the title has its pictures.
 void AddTitlePictures(const std::string& root) {

@@ -7,34 +7,15 @@
 #include <sstream>
 
 #include "app/headless.h"
+#include "tests/session_fixture.h"
 #include "platform/image_io.h"
 #include "tests/test_support.h"
 
 namespace v6 {
 namespace {
 
-// A program folder with an empty record file and name file, so that start-up shows no box.
-std::string RootWithRecords(const std::string& tag) {
-  const std::string root = v6test::TempDir(tag);
-  std::filesystem::create_directories(root + "/dat");
-  std::filesystem::create_directories(root + "/cg");
-  std::string my;
-  for (int i = 0; i < 24; ++i) my += i == 2 ? "\r\n" : "0\r\n";
-  v6test::WriteText(root + "/dat/my.dat", my);
-  v6test::WriteText(root + "/dat/name.dat", "");
-  return root;
-}
-
-struct Session {
-  explicit Session(const std::string& root, uint32_t seed = 1) : s({root, seed}, &log) {}
-  void Run(const std::string& line) {
-    std::string error;
-    ASSERT_TRUE(s.Run(line, &error)) << line << ": " << error;
-  }
-  Form1& form() { return s.form(); }
-  std::ostringstream log;
-  HeadlessSession s;
-};
+using v6test::RootWithRecords;
+using v6test::Session;
 
 TEST(Title, FirstTickRunsAFrameAndRetunesAtOnce) {
   Session t(RootWithRecords("first"));
