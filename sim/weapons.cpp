@@ -1,12 +1,208 @@
-// The cat's weapons. The volleys, auto-fire and the flight of shots are not built yet:
-// these entry points keep their place in the key handlers and the frame step.
+// The cat's weapons: each cat's volley of shots, the shouts, auto-fire while X or Z is held,
+// and the flight and drawing of shouts, streak shots and ball shots on bak2.
 #include "sim/weapons.h"
 
-namespace v6 {
+#include <array>
 
-void FireShot(World&) {}
-void FireShout(World&) {}
-void HeldKeyFire(World&) {}
-void StepShotsAndShouts(World&) {}
+#include "sim/wrap.h"
+
+namespace v6 {
+namespace {
+
+// The shape of one cat's volley. The main shot is spread over 10 pixels (dx -5..+4) or,
+// after a first draw that is thrown away, over 20 (dx -10..+9); twins sit at (-5, +20) and
+// (+5, +20); extras are spread over 10 at +15, after the twins.
+struct Volley {
+  bool main_shot;
+  int8_t main_spread;  // 10 or 20
+  int8_t main_dy;
+  bool twins;
+  int8_t extras;
+};
+
+constexpr std::array<Volley, 9> kVolleys = {{
+    {true, 10, +15, false, 0},   // 0
+    {true, 10, -20, false, 0},   // 1
+    {true, 20, +15, false, 1},   // 2
+    {true, 20, +15, false, 0},   // 3
+    {true, 10, -20, false, 1},   // 4
+    {true, 20, -20, false, 0},   // 5
+    {true, 10, +15, false, 2},   // 6
+    {false, 10, +15, true, 0},   // 7: the twins only
+    {true, 10, +15, true, 0},    // 8
+}};
+
+// Any other cat number fires a plain main shot, as every cat but 7 does.
+constexpr Volley kPlainVolley = {true, 10, +15, false, 0};
+
+// How a cat's shots fly: streaks rush up at 40 a frame, balls accelerate from rest.
+enum class Flight { None, Streak, Ball };
+constexpr std::array<Flight, 9> kFlights = {Flight::Streak, Flight::Ball,   Flight::Ball,
+                                            Flight::Streak, Flight::Streak, Flight::Ball,
+                                            Flight::Streak, Flight::Streak, Flight::Streak};
+
+struct PenAndBrush {
+  Colour pen, brush;
+};
+
+// A streak cools from white through blue to a dark red tail, by age / 2.
+constexpr std::array<PenAndBrush, 8> kStreakColours = {{
+    {0xFFFF00, 0xFFFFFF},
+    {0xFFB900, 0xFFFF00},
+    {0xFF9300, 0xFFB900},
+    {0xFF5900, 0xFF9300},
+    {0xC91F01, 0xFF5900},
+    {0x890401, 0xC91F01},
+    {0x5F0301, 0x890401},
+    {0x380201, 0x5F0301},
+}};
+
+// A ball flickers through three reds, by age mod 3.
+constexpr std::array<PenAndBrush, 3> kBallColours = {{
+    {0x000080, 0x0000FF},
+    {0x000093, 0x4242FF},
+    {0x0000DB, 0x7979FF},
+}};
+
+constexpr Colour kShoutPen = 0xFFFFAC;
+constexpr Colour kShoutBrush = 0xFFFFCE;
+
+// Advances a ring position and hands out the slot under it, or nothing when that slot is
+// still busy (the position stays advanced either way).
+te* TakeSlot(Pool& pool, int32_t& pos, int32_t slots) {
+  pos += 1;
+  if (pos > slots - 1 || pos < 0) pos = 0;
+  te& slot = pool[pos];
+  return slot.age == 0 ? &slot : nullptr;
+}
+
+// Projectiles placed up to the boss phase count toward the stage's shots; the clear phase
+// does not.
+void CountFired(World& w) {
+  if (w.my.stage_frame <= 1000) w.my.shots_fired = Add32(w.my.shots_fired, 1);
+}
+
+// One shot; `dx` is asked for only once the slot is known to be free, so a skipped shot
+// makes no draws.
+template <typename Dx>
+void PlaceShot(World& w, Dx dx, int32_t dy) {
+  te* s = TakeSlot(w.shots, w.shot_pos, kShotSlots);
+  if (s == nullptr) return;
+  s->x = Add32(w.my.x, dx());
+  s->y = Add32(w.my.y, dy);
+  s->size = 1;
+  s->age = 1;
+  CountFired(w);
+}
+
+bool IsAwakenedCat0(const tmy& my) { return my.awake_cat0 == 1 && my.name == "覚醒せしテオン"; }
+
+void PlaceShout(World& w) {
+  te* s = TakeSlot(w.shouts, w.shout_pos, kShoutSlots);
+  if (s == nullptr) return;
+  s->x = Add32(Sub32(w.my.x, 10), w.R(20));
+  s->y = w.my.y;
+  s->size = Add32(w.my.shout_power, 1);
+  s->age = 1;
+  CountFired(w);
+}
+
+void StepShout(World& w, te& s) {
+  Canvas& c = w.bak2;
+  s.y = Sub32(s.y, w.my.shout_speed);
+  const int32_t p = s.size;
+  c.SetPenColour(kShoutPen);
+  c.SetBrushColour(kShoutBrush);
+  c.Rectangle(Sub32(s.x, p), Sub32(s.y, Mul32(3, p)), Add32(s.x, p), Add32(s.y, Mul32(3, p)));
+  if (s.y < -30) s.age = 0;
+}
+
+void StepStreak(World& w, te& s) {
+  Canvas& c = w.bak2;
+  s.y = Sub32(s.y, 40);
+  s.age = Add32(s.age, 1);
+  const int32_t p = s.size;
+  const int32_t index = s.age / 2;
+  if (index >= 0 && index < static_cast<int32_t>(kStreakColours.size())) {
+    c.SetPenColour(kStreakColours[index].pen);
+    c.SetBrushColour(kStreakColours[index].brush);
+  }
+  c.Ellipse(Sub32(s.x, Mul32(2, p)), Sub32(s.y, Mul32(80, p)), Add32(s.x, p), Add32(s.y, p));
+  if (s.y < -30) s.age = 0;
+}
+
+void StepBall(World& w, te& s) {
+  Canvas& c = w.bak2;
+  s.y = Sub32(s.y, s.age);
+  s.age = Add32(s.age, 1);
+  const int32_t p = s.size;
+  int32_t index = s.age % 3;
+  if (index < 0) index += 3;
+  c.SetPenColour(kBallColours[index].pen);
+  c.SetBrushColour(kBallColours[index].brush);
+  const int32_t r = Mul32(10, p);
+  c.Ellipse(Sub32(s.x, r), Sub32(s.y, r), Add32(s.x, r), Add32(s.y, r));
+  if (s.y < -10) s.age = 0;
+}
+
+}  // namespace
+
+void FireShot(World& w) {
+  const int32_t cat = w.chosen_cat;
+  const Volley& v = cat >= 0 && cat < static_cast<int32_t>(kVolleys.size()) ? kVolleys[cat]
+                                                                             : kPlainVolley;
+  auto spread10 = [&w] { return Add32(-5, w.R(10)); };
+  if (v.main_shot) {
+    if (v.main_spread == 20) {
+      PlaceShot(w, [&w] {
+        w.R(10);  // the narrow spread is drawn, then replaced by the wide one
+        return Add32(-10, w.R(20));
+      }, v.main_dy);
+    } else {
+      PlaceShot(w, spread10, v.main_dy);
+    }
+  }
+  if (v.twins) {
+    PlaceShot(w, [] { return -5; }, +20);
+    PlaceShot(w, [] { return +5; }, +20);
+  }
+  for (int i = 0; i < v.extras; ++i) PlaceShot(w, spread10, +15);
+}
+
+void FireShout(World& w) {
+  PlaceShout(w);
+  if (IsAwakenedCat0(w.my)) {
+    PlaceShout(w);
+    PlaceShout(w);
+  }
+}
+
+void HeldKeyFire(World& w) {
+  tmy& my = w.my;
+  const bool even_frame = w.frame_tick % 2 == 0;
+  if (w.shot_key == 2 && my.energy <= 0 && even_frame) {
+    my.energy = 0;
+    FireShot(w);
+  }
+  if (w.shot_key == 1 && my.energy <= 0) {
+    my.energy = 0;
+    w.shot_key = 2;
+  }
+  if (w.shout_key == 2 && even_frame) FireShout(w);
+  if (w.shout_key == 1) w.shout_key = 2;
+}
+
+void StepShotsAndShouts(World& w) {
+  for (int i = 0; i < kShoutSlots; ++i) {
+    if (w.shouts[i].age != 0) StepShout(w, w.shouts[i]);
+    te& shot = w.shots[i];
+    if (shot.age == 0) continue;
+    const int32_t cat = w.chosen_cat;
+    const Flight f =
+        cat >= 0 && cat < static_cast<int32_t>(kFlights.size()) ? kFlights[cat] : Flight::None;
+    if (f == Flight::Streak) StepStreak(w, shot);
+    if (f == Flight::Ball) StepBall(w, shot);
+  }
+}
 
 }  // namespace v6
