@@ -1,9 +1,426 @@
-// The enemy bullets. Not built yet: the entry points keep their place in the frame step.
+// The enemy bullets: the ring search for a free slot and each kind's set-up, the per-frame
+// motion and drawing of the sixteen kinds, and the end of every turn (field bounds, hit on the
+// cat).
 #include "sim/bullets.h"
 
-namespace v6 {
+#include <cmath>
+#include <cstdint>
 
-void SpawnBullet(World&, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void StepBullets(World&) {}
+#include "audio/sound.h"
+#include "render/effects.h"
+#include "sim/stage.h"
+#include "sim/wrap.h"
+
+namespace v6 {
+namespace {
+
+constexpr int32_t kLastBulletSlot = kBulletSlots - 1;
+
+// What a kind sets up at spawn besides the common fields.
+enum class Setup : int8_t {
+  None,       // nothing, not even the size (kind 4 is never fired)
+  Jitter,     // the start moves up to 5 pixels in x, then in y
+  TowardCat,  // drifts 3 a frame toward the side the cat is on
+  Alternate,  // drifts 2 a frame, left from even slots and right from odd ones
+  Origin,     // a path from the spawn point
+  Stair,      // a staircase leading away from the field's middle
+  Seek,       // a path from the spawn point steering toward where the cat is now
+};
+
+struct KindSetup {
+  int32_t size;
+  Setup setup;
+};
+
+// Indexed by kind.
+constexpr KindSetup kSetups[] = {
+    {2, Setup::Jitter},     // 0 Pellet
+    {3, Setup::TowardCat},  // 1 DriftPellet
+    {3, Setup::Alternate},  // 2 SpreadPellet
+    {2, Setup::Jitter},     // 3 FastPellet
+    {0, Setup::None},       // 4 not used
+    {3, Setup::Origin},     // 5 Needle
+    {4, Setup::Origin},     // 6 LongNeedle
+    {6, Setup::Origin},     // 7 Beam
+    {4, Setup::Stair},      // 8 StairPellet
+    {4, Setup::Origin},     // 9 Orb
+    {2, Setup::Origin},     // 10 HomingNeedle
+    {3, Setup::Origin},     // 11 BounceLance
+    {3, Setup::Seek},       // 12 SeekingLance
+    {3, Setup::Origin},     // 13 RedNeedle
+    {3, Setup::Origin},     // 14 AccelOrb
+    {1, Setup::Origin},     // 15 BrakeLance
+    {3, Setup::Seek},       // 16 SeekingBeam
+};
+constexpr int32_t kKinds = sizeof(kSetups) / sizeof(kSetups[0]);
+
+// One run of the staircase: up to and including age `last`, the pellet moves `dx` times
+// its vx sideways and `dy` times 10 downwards each frame.
+struct StairRun {
+  int32_t last;
+  int8_t dx, dy;
+};
+constexpr StairRun kStairs[] = {
+    {10, 0, +1}, {20, +1, 0}, {30, 0, +1}, {40, +1, 0}, {50, 0, +1},
+    {60, -1, 0}, {70, 0, -1}, {80, +1, 0}, {81, +1, 0},  // at 81 the staircase starts over
+};
+
+// The colour of a SeekingLance's bright core by the height it has reached (inclusive
+// ranges); above and below them the core keeps the pen colour it had.
+struct HeightBand {
+  int32_t first, last;
+  Colour colour;
+};
+constexpr HeightBand kHeightColours[] = {
+    {0, 50, 0xFF8000},    {51, 100, 0xFFFF00},  {101, 150, 0x00FF00}, {151, 180, 0x00FFDF},
+    {181, 200, 0x00BFFF}, {201, 250, 0x0492FB}, {251, 280, 0x021CFD}, {281, 310, 0x9300FF},
+    {311, 340, 0xFD02D1}, {341, 360, 0xFF0080}, {361, 370, 0xFF8000}, {371, 380, 0xFFF900},
+    {381, 390, 0x66FF00}, {391, 400, 0x02FDAB},
+};
+
+struct PenBrush {
+  Colour pen, brush;
+};
+constexpr PenBrush kCore[2] = {{0x00FF00, 0xF0FCDC}, {0x40D500, 0x5CFF17}};
+constexpr PenBrush kGlow[2] = {{0x00390D, 0x006416}, {0x004810, 0x007B1C}};
+
+// One flicker draw: the first colour on R(2) = 0, the second otherwise.
+Colour Flicker(World& w, Colour first, Colour second) { return w.R(2) == 0 ? first : second; }
+
+void SetColours(World& w, Canvas& c, const PenBrush (&pair)[2]) {
+  const PenBrush& p = pair[w.R(2) == 0 ? 0 : 1];
+  c.SetPenColour(p.pen);
+  c.SetBrushColour(p.brush);
+}
+
+void Disc(Canvas& c, int32_t x, int32_t y, int32_t g) { c.Ellipse(x - g, y - g, x + g, y + g); }
+
+// Truncation toward zero, held inside the 32-bit range.
+int32_t Trunc32(double v) {
+  v = std::trunc(v);
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// The point at distance `dist` along the bullet's direction from its path origin, with the
+// game's 3.1415 for pi; it becomes the bullet's position.
+void PathPoint(te& b, int32_t dist) {
+  const double A = b.d * 3.1415 / 180.0;
+  b.x = Add32(b.vx, Trunc32(std::cos(A) * dist));
+  b.y = Add32(b.a, Trunc32(std::sin(A) * dist));
+}
+
+// A line along the path from distance `from` to distance `to`; the bullet ends at `to`.
+void Segment(Canvas& c, te& b, int32_t from, int32_t to) {
+  PathPoint(b, from);
+  c.MoveTo(b.x, b.y);
+  PathPoint(b, to);
+  c.LineTo(b.x, b.y);
+}
+
+// The same line with both ends shaken sideways by up to 3 pixels.
+void ShakenSegment(World& w, Canvas& c, te& b, int32_t from, int32_t to) {
+  PathPoint(b, from);
+  b.x = Add32(b.x, w.R(7) - 3);
+  c.MoveTo(b.x, b.y);
+  PathPoint(b, to);
+  b.x = Add32(b.x, w.R(7) - 3);
+  c.LineTo(b.x, b.y);
+}
+
+// Distances along the path on either side of the bullet's centre distance.
+int32_t Less(int32_t centre, int32_t by) { return Sub32(centre, by); }
+int32_t More(int32_t centre, int32_t by) { return Add32(centre, by); }
+
+// The shimmering beam of kinds 7 and 16: a wide shaken body with a straight bright core.
+void DrawBeam(World& w, te& b, int32_t ts) {
+  Canvas& c = w.bak2;
+  const int32_t L = 10 * b.size;
+  c.SetPenWidth(6);
+  c.SetPenColour(Flicker(w, 0x7AF30C, 0xFFFF00));
+  ShakenSegment(w, c, b, Less(ts, L + 1), More(ts, L + 1));
+  c.SetPenColour(Flicker(w, 0xA6FE01, 0xFFFFFF));
+  c.SetPenWidth(4);
+  Segment(c, b, Less(ts, L + 1), More(ts, L + 1));
+  c.SetPenWidth(1);
+}
+
+// The steering of kinds 12 and 16 toward the point fixed at spawn (b, c), after which the
+// path starts again from the leading end.
+void Steer(te& b) {
+  const int32_t tx = b.b, ty = b.c;
+  if (b.x >= tx && b.y <= ty) b.d = Add32(b.d, 5);
+  if (b.x <= tx && b.y <= ty) b.d = Sub32(b.d, 5);
+  if (b.x > tx && b.y > ty) b.d = Add32(b.d, 5);
+  if (b.x < tx && b.y > ty) b.d = Sub32(b.d, 5);
+  b.vx = b.x;
+  b.a = b.y;
+}
+
+void StepStair(World& w, te& b) {
+  b.age = Add32(b.age, 1);
+  for (const StairRun& run : kStairs) {
+    if (b.age > run.last) continue;
+    b.x = Add32(b.x, Mul32(run.dx, b.vx));
+    b.y = Add32(b.y, 10 * run.dy);
+    if (run.last == 81) b.age = 1;
+    break;
+  }
+  SetColours(w, w.bak2, kCore);
+  Disc(w.bak2, b.x, b.y, b.size + w.R(5));
+}
+
+// The kind's own motion and drawing. Kinds 0 to 3 and 8 draw with whatever pen width bak2
+// has; every other kind sets its widths and puts them back to 1 on each image it drew on.
+void StepKind(World& w, te& b) {
+  Canvas& c = w.bak2;
+  Canvas& cg = w.cg;
+  const int32_t r = b.size;
+  const int32_t t = b.age;
+  const int32_t ts = Mul32(b.age, b.e);
+  switch (b.kind) {
+    case 0: {  // Pellet
+      b.y = Add32(b.y, 5);
+      c.SetPenColour(0x214800);
+      c.SetBrushColour(0xAE5700);
+      const int32_t g = r + w.R(r);
+      c.Ellipse(b.x - g, b.y - g - 1, b.x + g, b.y + g - 1);
+      SetColours(w, c, {{0x00FF00, 0xF0FCDC}, {0x01FE99, 0x5CFF17}});
+      Disc(c, b.x, b.y, r);
+      break;
+    }
+    case 1:    // DriftPellet
+    case 2: {  // SpreadPellet
+      b.y = Add32(b.y, b.kind == 1 ? 7 : 5);
+      b.x = Add32(b.x, b.vx);
+      const int32_t glow = b.kind == 1 ? 1 : 2;
+      SetColours(w, c, kGlow);
+      Disc(c, b.x, b.y, glow * r + w.R(r));
+      SetColours(w, c, kCore);
+      Disc(c, b.x, b.y, b.kind == 1 ? w.R(r) + 1 : r + w.R(r));
+      break;
+    }
+    case 3:  // FastPellet
+      b.y = Add32(b.y, 12);
+      SetColours(w, c, kCore);
+      Disc(c, b.x, b.y, r);
+      break;
+    case 5:  // Needle
+      c.SetPenWidth(2);
+      c.SetPenColour(Flicker(w, 0x16652C, 0x1E8A3C));
+      Segment(c, b, Less(ts, 2 * r + 1), Less(ts, r + 1));
+      c.SetPenColour(Flicker(w, 0x00FF00, 0x40D500));
+      Segment(c, b, Less(ts, r + 1), More(ts, r + 1));
+      c.SetPenWidth(1);
+      b.age = Add32(b.age, 1);
+      break;
+    case 6: {  // LongNeedle
+      const int32_t L = r + 3;
+      c.SetPenWidth(2);
+      c.SetPenColour(Flicker(w, 0x16652C, 0x697B00));
+      Segment(c, b, Less(ts, 3 * L + 1), Less(ts, L + 1));
+      c.SetPenColour(Flicker(w, 0xA6FE01, 0x79BA01));
+      c.SetPenWidth(3);
+      Segment(c, b, Less(ts, L + 1), More(ts, L + 1));
+      c.SetPenWidth(1);
+      b.age = Add32(b.age, 1);
+      break;
+    }
+    case 7:  // Beam
+      DrawBeam(w, b, ts);
+      b.age = Add32(b.age, 1);
+      break;
+    case 8:  // StairPellet
+      StepStair(w, b);
+      break;
+    case 9: {  // Orb
+      c.SetPenWidth(2 + w.R(4));
+      SetColours(w, c, {{0x6060FF, 0x8484FF}, {0x8150DC, 0x6060FF}});
+      PathPoint(b, ts);
+      Disc(c, b.x, b.y, r);
+      c.SetPenWidth(1);
+      b.age = Add32(b.age, 1);
+      break;
+    }
+    case 10: {  // HomingNeedle: turns a degree a frame toward the cat while above it
+      c.SetPenWidth(3);
+      c.SetPenColour(Flicker(w, 0xA6FE01, 0xEEFFB3));
+      Segment(c, b, Less(ts, r + 1), More(ts, r + 1));
+      c.SetPenWidth(1);
+      const tmy& my = w.my;
+      if (b.x > my.x - 15 && b.y < my.y + 45) b.d = Add32(b.d, 1);
+      if (b.x < my.x + 15 && b.y < my.y + 45) b.d = Sub32(b.d, 1);
+      b.age = Add32(b.age, 1);
+      break;
+    }
+    case 11: {  // BounceLance
+      const int32_t L = 2 * r;
+      c.SetPenWidth(4);
+      c.SetPenColour(Flicker(w, 0x801000, 0x804000));
+      Segment(c, b, Less(ts, L + 4), More(ts, L + 4));
+      c.SetPenWidth(1);
+      cg.SetPenWidth(2);
+      cg.SetPenColour(Flicker(w, 0x80FF80, 0x00FF00));
+      Segment(cg, b, Less(ts, L + 2), More(ts, L + 2));
+      cg.SetPenWidth(1);
+      b.age = Add32(b.age, 1);
+      // At a side wall a lance heading into it turns by 90 degrees and starts a new path
+      // there; the angle is compared as stored, so only 90..180 and 0..90 exclusive turn.
+      if (b.x < 0 && b.d > 90 && b.d < 180) {
+        b.age = 1;
+        b.vx = b.x, b.a = b.y;
+        b.d -= 90;
+      }
+      if (b.x > 300 && b.d > 0 && b.d < 90) {
+        b.age = 1;
+        b.vx = b.x, b.a = b.y;
+        b.d += 90;
+      }
+      break;
+    }
+    case 12: {  // SeekingLance
+      c.SetPenWidth(4);
+      c.SetPenColour(Flicker(w, 0x801000, 0x804000));
+      Segment(c, b, Less(ts, r + 3), More(ts, r + 3));
+      c.SetPenWidth(1);
+      cg.SetPenWidth(2);
+      for (const HeightBand& band : kHeightColours) {
+        if (b.y >= band.first && b.y <= band.last) {
+          cg.SetPenColour(band.colour);
+          break;
+        }
+      }
+      Segment(cg, b, Less(ts, r + 2), More(ts, r + 2));
+      cg.SetPenWidth(1);
+      Steer(b);
+      break;
+    }
+    case 13:  // RedNeedle
+      c.SetPenWidth(2);
+      c.SetPenColour(Flicker(w, 0x000A80, 0x0000C6));
+      Segment(c, b, Less(ts, 2 * r + 1), More(ts, 2 * r + 1));
+      c.SetPenWidth(1);
+      cg.SetPenWidth(2);
+      cg.SetPenColour(Flicker(w, 0x71C6FF, 0x72B5FE));
+      Segment(cg, b, Less(ts, r + 1), More(ts, r + 1));
+      cg.SetPenWidth(1);
+      b.age = Add32(b.age, 1);
+      break;
+    case 14: {  // AccelOrb: one pixel a frame faster each frame
+      c.SetPenWidth(2 + w.R(2));
+      SetColours(w, c, {{0x600030, 0xFF97CB}, {0xFF0080, 0xFFBBDD}});
+      const int32_t dist = ts;
+      b.e = Add32(b.e, 1);
+      PathPoint(b, dist);
+      Disc(c, b.x, b.y, 2 * r);
+      c.SetPenWidth(1);
+      b.age = Add32(b.age, 1);
+      break;
+    }
+    case 15:  // BrakeLance: `age` is the distance travelled, `e` shrinks by a fifth and one
+      c.SetPenWidth(4);
+      c.SetPenColour(Flicker(w, 0x801000, 0x804000));
+      Segment(c, b, Less(t, r + 4), More(t, r + 4));
+      c.SetPenWidth(1);
+      cg.SetPenWidth(3);
+      cg.SetPenColour(Flicker(w, 0x80FF80, 0x00FF00));
+      Segment(cg, b, Less(t, r + 2), More(t, r + 2));
+      cg.SetPenWidth(1);
+      b.age = Add32(b.age, b.e);
+      b.e = Sub32(b.e, Add32(Div32(b.e, 5), 1));
+      if (b.e < 2) b.e = 2;
+      break;
+    case 16:  // SeekingBeam
+      DrawBeam(w, b, ts);
+      Steer(b);
+      break;
+    default:  // no motion of its own
+      break;
+  }
+}
+
+// The end of every live bullet's turn: off the field it is freed; otherwise its leading
+// point may hit a cat that can be hit.
+void EndTurn(World& w, te& b) {
+  if (b.y > 430 || b.y < -50 || b.x > 330 || b.x < -30) b.age = 0;
+  tmy& my = w.my;
+  const bool touches = b.x - b.size < my.x + 5 && b.x + b.size > my.x - 5 &&
+                       b.y - b.size < my.y + 5 && b.y + b.size > my.y - 5;
+  if (!touches || b.age < 1 || my.guard != 1) return;
+  b.age = 0;
+  my.hp -= 1;
+  my.miss_count = Add32(my.miss_count, 1);
+  AddEffect(w, my.x, my.y, 10, "");
+  w.sound->PlaySound(2, "damage.wav");
+  my.guard = 15;  // the next bullets of this frame pass
+  if (my.hp <= 0) {
+    my.hp = 0;
+    my.guard = 0;
+    AddEffect(w, my.x, my.y, 11, "");
+    GameOver(w);
+  }
+}
+
+void Advance(int32_t& pos) {
+  pos += 1;
+  if (pos > kLastBulletSlot || pos < 0) pos = 0;
+}
+
+}  // namespace
+
+void SpawnBullet(World& w, int32_t x, int32_t y, int32_t angle, int32_t speed, int32_t kind) {
+  Advance(w.bullet_pos);
+  for (int32_t n = 0; w.bullets[w.bullet_pos].age != 0 && n < kBulletSlots; ++n) {
+    Advance(w.bullet_pos);
+  }
+  te& b = w.bullets[w.bullet_pos];
+  if (b.age != 0) return;  // all 700 busy
+
+  b.age = 1;
+  b.d = angle;
+  b.e = speed;
+  b.x = b.b = x;
+  b.y = b.c = y;
+  b.kind = kind;
+  if (kind < 0 || kind >= kKinds) return;
+  const KindSetup& k = kSetups[kind];
+  if (k.setup == Setup::None) return;
+  b.size = k.size;
+  switch (k.setup) {
+    case Setup::Jitter:
+      b.x = Add32(b.x, w.R(11) - 5);
+      b.y = Add32(b.y, w.R(11) - 5);
+      break;
+    case Setup::TowardCat:
+      b.vx = x < w.my.x ? 3 : -3;
+      break;
+    case Setup::Alternate:
+      b.vx = w.bullet_pos % 2 == 0 ? -2 : 2;
+      break;
+    case Setup::Stair:
+      b.vx = x > 149 ? -10 : 10;
+      break;
+    case Setup::Seek:
+      b.b = w.my.x;
+      b.c = w.my.y;
+      [[fallthrough]];
+    case Setup::Origin:
+      b.vx = x;
+      b.a = y;
+      break;
+    case Setup::None:
+      break;
+  }
+}
+
+void StepBullets(World& w) {
+  for (int32_t i = 0; i < kBulletSlots; ++i) {
+    te& b = w.bullets[i];
+    if (b.age == 0) continue;
+    StepKind(w, b);
+    EndTurn(w, b);
+  }
+}
 
 }  // namespace v6
