@@ -456,8 +456,10 @@ std::vector<std::string> ClickOn(v6::ModalBox::Kind kind, int button) {
     }
   }
   if (n == 0) return {"mousemove", "--window", "%1", "0", "0"};  // no such button: no answer
+  // The click repeats until the box has gone: on a loaded machine the first one can reach
+  // the window before it takes pointer events.
   return {"mousemove", "--window", "%1", std::to_string(sx / n), std::to_string(sy / n),
-          "click",     "1"};
+          "click", "--repeat", "20", "--delay", "500", "1"};
 }
 
 TEST_F(HostWindow, BoxesAreAnsweredByTheirKeysAndButtonsWhileTheTimerGoesOn) {
