@@ -1,10 +1,163 @@
-// The effect list. Its kinds are not built yet: these entry points keep their place in
-// the run start, the key handlers and the frame step.
+// The effect list: adding entries over the oldest, the per-frame step that ages and draws
+// them, the kinds' lives and images, the pop-up texts and the zoom that opens a stage.
 #include "render/effects.h"
 
-namespace v6 {
+#include <algorithm>
+#include <optional>
 
-void AddEffect(World&, int32_t, int32_t, int32_t, const std::string&) {}
-void StepEffects(World&) {}
+#include "platform/cp932.h"
+#include "render/effect_barrier.h"
+#include "render/effect_draw.h"
+#include "sim/shell.h"
+#include "sim/wrap.h"
+
+namespace v6 {
+namespace {
+
+// The text shimmer by a mod 10.
+constexpr Colour kShimmer[10] = {0xF0ECE6, 0xD0C5B3, 0xBBAB91, 0xA6926F, 0x8F7B58,
+                                 0x716146, 0x8F7B58, 0xA6926F, 0xBBAB91, 0xD0C5B3};
+
+// Item messages and the staff roll rise one pixel a frame.
+void DrawFloatText(World& w, const EffectFrame& f, const std::string& text) {
+  Canvas& c = w.bak;
+  c.SetBrushClear();
+  c.SetFontSize(10);
+  c.font().bold = true;
+  c.font().colour = kShimmer[f.a % 10];
+  c.TextOut(f.x, f.y - f.a, text);
+}
+
+// Score pop-ups grow with the length of the text in bytes of the Japanese code page.
+void DrawScoreText(World& w, const EffectFrame& f, const std::string& text) {
+  const int64_t bytes = static_cast<int64_t>(Utf8ToCp932(text).size());
+  Canvas& c = w.bak;
+  c.SetFontSize(static_cast<int>(std::min<int64_t>(2 * bytes + 4, 40)));
+  c.SetBrushClear();
+  c.font().bold = true;
+  c.font().colour = kShimmer[f.a % 10];
+  c.TextOut(f.x, f.y - f.a - 10, text);
+}
+
+// The field zooms out of a narrow central strip, crossed by thin vertical bars. In the
+// last frame the source reaches 10 pixels past the top and left edges; that band is black.
+void DrawStageZoom(World& w, const EffectFrame& f) {
+  Canvas& c = w.cg;
+  const int32_t m = 150 - 10 * f.a;
+  c.StretchCopy({0, 0, 300, 400}, c.bitmap(), {m, m, 300 - m, 400 - m});
+  w.shell->Repaint();
+  c.SetBrushColour(w.R(2) == 0 ? 0x007500 : 0x000000);
+  c.SetPenColour(c.BrushColour());
+  c.SetPenWidth(1 + w.R(2));
+  for (int i = 0; i < 11; ++i) {
+    const int32_t col = w.R(320);
+    c.Rectangle(col - w.R(10), 0, col + 1, 400);
+  }
+}
+
+// Lives: an entry ends after age `life` (it is drawn at ages 2 .. life + 1).
+constexpr std::optional<int32_t> kNeverEnds;
+
+// Draws one entry of a known kind and returns its life; an unknown kind draws nothing and
+// never ends.
+std::optional<int32_t> StepKind(World& w, int32_t kind, const EffectFrame& f,
+                                const std::string& text) {
+  switch (kind) {
+    case 2:
+      DrawPinkBurst(w, f);
+      return 30;
+    case 3:
+      DrawPinkDebris(w, f);
+      return 40;
+    case 4:
+      DrawFloatText(w, f, text);
+      return 450;
+    case 5:
+      DrawScoreText(w, f, text);
+      return 30;
+    case 7:
+      DrawLightning(w, f, 7);
+      return kNeverEnds;
+    case 8:
+      return StepBarrier(w, f);
+    case 9:
+      DrawSparkle(w, f);
+      return 14;
+    case 10:
+      DrawHitFlash(w, f);
+      return 25;
+    case 11:
+      DrawDeathBurst(w, f);
+      return 15;
+    case 12:
+      DrawStageZoom(w, f);
+      return 15;
+    case 13:
+      DrawGreenBars(w, f);
+      return 15;
+    case 14:
+      DrawShockwave(w, f, 14);
+      return 40;
+    case 15:
+      DrawRoseBurst(w, f);
+      return 30;
+    case 16:
+      DrawStarRing(w, f);
+      return 30;
+    case 17:
+      DrawCrossStar(w, f);
+      return 20;
+    case 18:
+      DrawNovaRing(w, f);
+      return 20;
+    case 19:
+      DrawSquareBurst(w, f);
+      return 15;
+    case 20:
+      DrawCrossMark(w, f);
+      return 15;
+    case 27:
+      DrawLightning(w, f, 27);
+      return kNeverEnds;
+    case 28:
+      DrawBlueBurst(w, f);
+      return 30;
+    case 29:
+      DrawShockwave(w, f, 29);
+      return 40;
+    default:
+      return kNeverEnds;
+  }
+}
+
+}  // namespace
+
+void AddEffect(World& w, int32_t x, int32_t y, int32_t kind, const std::string& text) {
+  // The ring overwrites its oldest entry, live or not.
+  w.fx_pos += 1;
+  if (w.fx_pos > kEffectEntries || w.fx_pos < 1) w.fx_pos = 1;
+  Effect& e = w.fx[w.fx_pos];
+  e.age = 1;
+  e.x = x;
+  e.y = y;
+  e.kind = kind;
+  e.text = text;
+}
+
+void StepEffects(World& w) {
+  for (int i = 1; i <= kEffectEntries; ++i) {
+    Effect& e = w.fx[i];
+    if (e.age < 1) continue;
+    e.age = Add32(e.age, 1);
+    // The entry draws with what it started its step with: the barrier's sparkles may wrap
+    // the list onto its own slot while it strikes.
+    const EffectFrame f{e.age, e.x, e.y};
+    const int32_t kind = e.kind;
+    const std::string text = kind == 4 || kind == 5 ? e.text : std::string();
+    const std::optional<int32_t> life = StepKind(w, kind, f, text);
+    if (life && f.a > *life) w.fx[i].age = 0;
+    w.bak.SetBrushSolid();
+  }
+}
 
 }  // namespace v6
