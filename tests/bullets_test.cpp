@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "tests/session_fixture.h"
 
 namespace v6 {
 namespace {
@@ -65,8 +66,11 @@ TEST_F(RingSearch, SkipsBusySlotsWithWrapAndDropsWhenAllAreBusy) {
     int32_t slot;
   };
   const Case cases[] = {
-      {5, {}, 6},   {5, {6, 7}, 8}, {698, {699, 0, 1}, 2},  // wraps past 699, never into slot 700
-      {699, {}, 0}, {1000, {}, 0},  // a position past the ring starts it over
+      {5, {}, 6},             // the slot after the ring position
+      {5, {6, 7}, 8},         // busy slots skipped
+      {698, {699, 0, 1}, 2},  // wraps past 699, never into slot 700
+      {699, {}, 0},           // the advance itself wraps
+      {1000, {}, 0},          // a position past the ring starts it over
   };
   for (const Case& c : cases) {
     for (te& b : w.bullets) b.age = 0;
@@ -539,6 +543,20 @@ TEST_F(Hits, OnlyTheLeadingEndOfABeamHits) {
     EXPECT_EQ(w.my.hp, c.hits ? 2 : 3) << c.spawn_x;
     b.age = 0;
   }
+}
+
+TEST(BulletsInPlay, AHitInTheFrameStepCostsAHitPointAndSoundsOnSlotTwo) {
+  v6test::Session s(v6test::RootWithRecords("bullets"));
+  s.Run("tick\ndown Enter\nup Enter\ndown Enter\nup Enter");
+  s.NewLog();
+  World& w = s.world();
+  const int32_t hp = w.my.hp;
+  w.bullets[5] = te{.kind = 4, .x = w.my.x, .y = w.my.y, .size = 2, .age = 1};
+  s.Run("tick 3");
+  EXPECT_EQ(w.my.hp, hp - 1);
+  EXPECT_EQ(w.my.miss_count, 1);
+  EXPECT_EQ(w.bullets[5].age, 0);
+  EXPECT_NE(s.NewLog().find(" sound 2 damage.wav"), std::string::npos);
 }
 
 }  // namespace
