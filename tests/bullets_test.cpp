@@ -57,6 +57,20 @@ int DrawsBetween(Random from, const Random& to) {
   return -1;
 }
 
+// The kinds and places of the effects added since the list's ring stood at `pos`.
+struct Added {
+  int32_t kind, x, y;
+  bool operator==(const Added&) const = default;
+};
+std::vector<Added> EffectsSince(const World& w, int32_t pos) {
+  std::vector<Added> added;
+  while (pos != w.fx_pos && added.size() < 10) {
+    pos = pos % kEffectEntries + 1;
+    added.push_back({w.fx[pos].kind, w.fx[pos].x, w.fx[pos].y});
+  }
+  return added;
+}
+
 using RingSearch = Field;
 
 TEST_F(RingSearch, SkipsBusySlotsWithWrapAndDropsWhenAllAreBusy) {
@@ -473,8 +487,11 @@ TEST_F(Hits, ThePelletsBoxReachesSizePlusFiveStrictly) {
   for (const Case& c : cases) {
     w.my.hp = 3, w.my.guard = 1, w.my.miss_count = 0;
     sounds.played.clear();
+    const int32_t fx_pos = w.fx_pos;
     te& b = Put(0, 150 + c.dx, 300 + c.dy - 5, 2);
     StepBullets(w);
+    const std::vector<Added> flash = {{10, 150, 300}};
+    EXPECT_EQ(EffectsSince(w, fx_pos), c.hits ? flash : std::vector<Added>{});
     EXPECT_EQ(b.age == 0, c.hits) << c.dx << "," << c.dy;
     EXPECT_EQ(w.my.hp, c.hits ? 2 : 3);
     EXPECT_EQ(w.my.miss_count, c.hits ? 1 : 0);
@@ -502,14 +519,18 @@ TEST_F(Hits, TheFirstHitOfAFrameLetsTheOthersPass) {
 
 TEST_F(Hits, TheLastHitPointTakesTheCatOutOfPlay) {
   w.my.hp = 1;
-  Put(4, 150, 300, 2);
+  w.my.x = 120, w.my.y = 250;
+  const int32_t fx_pos = w.fx_pos;
+  Put(4, 120, 250, 2);
   StepBullets(w);
   EXPECT_EQ(w.my.hp, 0);
   EXPECT_EQ(w.my.guard, 0);
   EXPECT_EQ(w.my.miss_count, 1);
+  // The hit flash, then the death burst, both on the cat.
+  EXPECT_EQ(EffectsSince(w, fx_pos), (std::vector<Added>{{10, 120, 250}, {11, 120, 250}}));
   // A cat somehow below zero is held at 0.
   w.my.hp = -2, w.my.guard = 1;
-  Put(4, 150, 300, 2);
+  Put(4, 120, 250, 2);
   StepBullets(w);
   EXPECT_EQ(w.my.hp, 0);
   EXPECT_EQ(w.my.guard, 0);
