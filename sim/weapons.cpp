@@ -9,31 +9,35 @@
 namespace v6 {
 namespace {
 
-// The shape of one cat's volley. The main shot is spread over 10 pixels (dx -5..+4) or,
-// after a first draw that is thrown away, over 20 (dx -10..+9); twins sit at (-5, +20) and
-// (+5, +20); extras are spread over 10 at +15, after the twins.
+// Where a shot goes sideways: drawn from a spread of 10 or 20, or one of the twin places.
+enum class Dx { Spread10, Spread20, TwinLeft, TwinRight };
+
+// The shape of one cat's volley: the main shot spread over 10 pixels (dx -5..+4) or, after
+// a first draw of 10 that is thrown away, over 20 (dx -10..+9); the twins at (-5, +20) and
+// (+5, +20); then the extras, spread over 10 at +15.
 struct Volley {
   bool main_shot;
-  int8_t main_spread;  // 10 or 20
+  Dx main_dx;
   int8_t main_dy;
   bool twins;
   int8_t extras;
 };
 
+constexpr Dx S10 = Dx::Spread10, S20 = Dx::Spread20;
 constexpr std::array<Volley, 9> kVolleys = {{
-    {true, 10, +15, false, 0},   // 0
-    {true, 10, -20, false, 0},   // 1
-    {true, 20, +15, false, 1},   // 2
-    {true, 20, +15, false, 0},   // 3
-    {true, 10, -20, false, 1},   // 4
-    {true, 20, -20, false, 0},   // 5
-    {true, 10, +15, false, 2},   // 6
-    {false, 10, +15, true, 0},   // 7: the twins only
-    {true, 10, +15, true, 0},    // 8
+    {true, S10, +15, false, 0},  // 0
+    {true, S10, -20, false, 0},  // 1
+    {true, S20, +15, false, 1},  // 2
+    {true, S20, +15, false, 0},  // 3
+    {true, S10, -20, false, 1},  // 4
+    {true, S20, -20, false, 0},  // 5
+    {true, S10, +15, false, 2},  // 6
+    {false, S10, 0, true, 0},    // 7: the twins only
+    {true, S10, +15, true, 0},   // 8
 }};
 
 // Any other cat number fires a plain main shot, as every cat but 7 does.
-constexpr Volley kPlainVolley = {true, 10, +15, false, 0};
+constexpr Volley kPlainVolley = {true, S10, +15, false, 0};
 
 // How a cat's shots fly: streaks rush up at 40 a frame, balls accelerate from rest.
 enum class Flight { None, Streak, Ball };
@@ -45,7 +49,7 @@ struct PenAndBrush {
   Colour pen, brush;
 };
 
-// A streak cools from white through blue to a dark red tail, by age / 2.
+// A streak cools from white through cyan and blue to a dark blue tail, by age / 2.
 constexpr std::array<PenAndBrush, 8> kStreakColours = {{
     {0xFFFF00, 0xFFFFFF},
     {0xFFB900, 0xFFFF00},
@@ -82,13 +86,28 @@ void CountFired(World& w) {
   if (w.my.stage_frame <= 1000) w.my.shots_fired = Add32(w.my.shots_fired, 1);
 }
 
-// One shot; `dx` is asked for only once the slot is known to be free, so a skipped shot
-// makes no draws.
-template <typename Dx>
+// One shot. Its sideways offset is drawn only once the slot is known to be free, so a
+// skipped shot makes no draws.
 void PlaceShot(World& w, Dx dx, int32_t dy) {
   te* s = TakeSlot(w.shots, w.shot_pos, kShotSlots);
   if (s == nullptr) return;
-  s->x = Add32(w.my.x, dx());
+  int32_t offset = 0;
+  switch (dx) {
+    case Dx::Spread10:
+      offset = -5 + w.R(10);
+      break;
+    case Dx::Spread20:
+      w.R(10);  // the narrow spread is drawn, then replaced by the wide one
+      offset = -10 + w.R(20);
+      break;
+    case Dx::TwinLeft:
+      offset = -5;
+      break;
+    case Dx::TwinRight:
+      offset = +5;
+      break;
+  }
+  s->x = Add32(w.my.x, offset);
   s->y = Add32(w.my.y, dy);
   s->size = 1;
   s->age = 1;
@@ -149,24 +168,14 @@ void StepBall(World& w, te& s) {
 
 void FireShot(World& w) {
   const int32_t cat = w.chosen_cat;
-  const Volley& v = cat >= 0 && cat < static_cast<int32_t>(kVolleys.size()) ? kVolleys[cat]
-                                                                             : kPlainVolley;
-  auto spread10 = [&w] { return Add32(-5, w.R(10)); };
-  if (v.main_shot) {
-    if (v.main_spread == 20) {
-      PlaceShot(w, [&w] {
-        w.R(10);  // the narrow spread is drawn, then replaced by the wide one
-        return Add32(-10, w.R(20));
-      }, v.main_dy);
-    } else {
-      PlaceShot(w, spread10, v.main_dy);
-    }
-  }
+  const Volley& v =
+      cat >= 0 && cat < static_cast<int32_t>(kVolleys.size()) ? kVolleys[cat] : kPlainVolley;
+  if (v.main_shot) PlaceShot(w, v.main_dx, v.main_dy);
   if (v.twins) {
-    PlaceShot(w, [] { return -5; }, +20);
-    PlaceShot(w, [] { return +5; }, +20);
+    PlaceShot(w, Dx::TwinLeft, +20);
+    PlaceShot(w, Dx::TwinRight, +20);
   }
-  for (int i = 0; i < v.extras; ++i) PlaceShot(w, spread10, +15);
+  for (int i = 0; i < v.extras; ++i) PlaceShot(w, Dx::Spread10, +15);
 }
 
 void FireShout(World& w) {
