@@ -494,7 +494,12 @@ TEST_F(HostWindow, BoxesAreAnsweredByTheirKeysAndButtonsWhileTheTimerGoesOn) {
     s->form.script = [&](int tick) {
       if (tick != 3) return;
       std::vector<std::string> commands = c.keys;
-      if (commands[0] != "mousemove") commands.insert(commands.begin(), {"key", "--delay", "100"});
+      // Keys repeat until the box has gone: on a loaded machine the first ones can reach
+      // the window before it takes them.
+      if (commands[0] != "mousemove") {
+        commands.insert(commands.begin(),
+                        {"key", "--delay", "100", "--repeat", "20", "--repeat-delay", "700"});
+      }
       Xdotool("0.3", commands);
       reply = s->host->ShowModal(box);
       ticks_in_box = s->form.ticks - tick;
