@@ -62,80 +62,39 @@ constexpr std::optional<int32_t> kNeverEnds;
 // never ends.
 std::optional<int32_t> StepKind(World& w, int32_t kind, const EffectFrame& f,
                                 const std::string& text) {
+  // clang-format off
   switch (kind) {
-    case 2:
-      DrawPinkBurst(w, f);
-      return 30;
-    case 3:
-      DrawPinkDebris(w, f);
-      return 40;
-    case 4:
-      DrawFloatText(w, f, text);
-      return 450;
-    case 5:
-      DrawScoreText(w, f, text);
-      return 30;
-    case 7:
-      DrawLightning(w, f, 7);
-      return kNeverEnds;
-    case 8:
-      return StepBarrier(w, f);
-    case 9:
-      DrawSparkle(w, f);
-      return 14;
-    case 10:
-      DrawHitFlash(w, f);
-      return 25;
-    case 11:
-      DrawDeathBurst(w, f);
-      return 15;
-    case 12:
-      DrawStageZoom(w, f);
-      return 15;
-    case 13:
-      DrawGreenBars(w, f);
-      return 15;
-    case 14:
-      DrawShockwave(w, f, 14);
-      return 40;
-    case 15:
-      DrawRoseBurst(w, f);
-      return 30;
-    case 16:
-      DrawStarRing(w, f);
-      return 30;
-    case 17:
-      DrawCrossStar(w, f);
-      return 20;
-    case 18:
-      DrawNovaRing(w, f);
-      return 20;
-    case 19:
-      DrawSquareBurst(w, f);
-      return 15;
-    case 20:
-      DrawCrossMark(w, f);
-      return 15;
-    case 27:
-      DrawLightning(w, f, 27);
-      return kNeverEnds;
-    case 28:
-      DrawBlueBurst(w, f);
-      return 30;
-    case 29:
-      DrawShockwave(w, f, 29);
-      return 40;
-    default:
-      return kNeverEnds;
+    case 2: DrawPinkBurst(w, f); return 30;
+    case 3: DrawPinkDebris(w, f); return 40;
+    case 4: DrawFloatText(w, f, text); return 450;
+    case 5: DrawScoreText(w, f, text); return 30;
+    case 7: DrawLightning(w, f, 7); return kNeverEnds;
+    case 8: return StepBarrier(w, f);
+    case 9: DrawSparkle(w, f); return 14;
+    case 10: DrawHitFlash(w, f); return 25;
+    case 11: DrawDeathBurst(w, f); return 15;
+    case 12: DrawStageZoom(w, f); return 15;
+    case 13: DrawGreenBars(w, f); return 15;
+    case 14: DrawShockwave(w, f, 14); return 40;
+    case 15: DrawRoseBurst(w, f); return 30;
+    case 16: DrawStarRing(w, f); return 30;
+    case 17: DrawCrossStar(w, f); return 20;
+    case 18: DrawNovaRing(w, f); return 20;
+    case 19: DrawSquareBurst(w, f); return 15;
+    case 20: DrawCrossMark(w, f); return 15;
+    case 27: DrawLightning(w, f, 27); return kNeverEnds;
+    case 28: DrawBlueBurst(w, f); return 30;
+    case 29: DrawShockwave(w, f, 29); return 40;
+    default: return kNeverEnds;
   }
+  // clang-format on
 }
 
 }  // namespace
 
 void AddEffect(World& w, int32_t x, int32_t y, int32_t kind, const std::string& text) {
   // The ring overwrites its oldest entry, live or not.
-  w.fx_pos += 1;
-  if (w.fx_pos > kEffectEntries || w.fx_pos < 1) w.fx_pos = 1;
+  w.fx_pos = w.fx_pos >= 0 && w.fx_pos < kEffectEntries ? w.fx_pos + 1 : 1;
   Effect& e = w.fx[w.fx_pos];
   e.age = 1;
   e.x = x;

@@ -230,6 +230,23 @@ TEST(Bursts, RingsBorrowThePenColourInTheirFirstTwoFrames) {
   }
 }
 
+TEST(Bursts, ShockwaveRingsRunThroughTheirColoursAndBackAgain) {
+  struct Case {
+    int32_t kind, age;
+    Colour pen;
+  };
+  const Case cases[] = {{14, 4, 0xFFFFFF},  {14, 26, 0x7B8662}, {14, 28, 0x9F9948},
+                        {14, 41, 0xFF09FF}, {29, 10, 0xFFFF00}, {29, 41, 0xFFB900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " at " << c.age);
+    World w = EffectWorld();
+    AddEffect(w, kX, kY, c.kind, "");
+    w.fx[1].age = c.age - 1;
+    StepEffects(w);
+    EXPECT_EQ(w.bak.PenColour(), c.pen);  // what the next drawing on bak inherits
+  }
+}
+
 TEST(Lightning, StrikesFromTheCatInAlternatingColoursThenIdles) {
   struct Case {
     int32_t kind;
@@ -346,7 +363,8 @@ World BarrierWorld() {
 TEST(Barrier, BossInsideStaysAtOneHitPointAndSparklesEveryFrame) {
   World w = BarrierWorld();
   te& boss = w.enemies[3];
-  boss.x = kX, boss.y = kY, boss.size = 30, boss.hp = 3, boss.age = 100, boss.boss = 1;
+  // Its box just meets the barrier's first square, 21 pixels around the centre.
+  boss.x = kX + 50, boss.y = kY, boss.size = 30, boss.hp = 3, boss.age = 100, boss.boss = 1;
   AddEffect(w, kX, kY, 8, "");
   const int32_t hp_after[] = {2, 1, 1, 1, 1, 1};
   int frame = 0;
