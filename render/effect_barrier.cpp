@@ -61,7 +61,7 @@ void StrikeWithBarrier(World& w, int32_t x, int32_t y, int32_t reach, const Barr
   }
 }
 
-int32_t StepBarrier(World& w, const EffectFrame& f) {
+int32_t StepBarrier(World& w, const EffectFrame& f, const BarrierPay& pay) {
   Canvas& c = w.bak2;
   c.SetPenWidth(1);
   // Three closed nonagons that widen by one pixel a frame.
@@ -75,7 +75,7 @@ int32_t StepBarrier(World& w, const EffectFrame& f) {
       c.LineTo(p.x, p.y);
     }
   }
-  StrikeWithBarrier(w, f.x, f.y, f.a + 19);
+  StrikeWithBarrier(w, f.x, f.y, f.a + 19, pay);
   // The barrier's strength and the cat's level lengthen it, by at most 60 frames.
   const tmy& my = w.my;
   return std::min(Add32(Add32(my.barrier, 30), my.level), Add32(my.barrier, 60));

@@ -24,7 +24,7 @@ void StrikeWithBarrier(World& w, int32_t x, int32_t y, int32_t reach,
                        const BarrierPay& pay = GamePay());
 
 // One frame of the barrier: its nonagons on bak2, then its strike. Returns the age after
-// which it ends, taken after the strike.
-int32_t StepBarrier(World& w, const EffectFrame& f);
+// which it ends, taken after the strike (which may have raised the cat's level).
+int32_t StepBarrier(World& w, const EffectFrame& f, const BarrierPay& pay = GamePay());
 
 }  // namespace v6

@@ -391,6 +391,11 @@ TEST(Barrier, LivesByItsStrengthAndTheCatsLevel) {
     while (w.fx[1].age != 0 && steps < 200) StepEffects(w), ++steps;
     EXPECT_EQ(steps, c.life);
   }
+  // A level gained from the frame's own strike already lengthens it.
+  World w = EffectWorld();
+  w.bullets[0] = BulletAt(kX, kY, 1);
+  const BarrierPay pay{[](World& w) { w.my.level += 1; }, [](World&, int32_t, int32_t, int32_t) {}};
+  EXPECT_EQ(StepBarrier(w, {2, kX, kY}, pay), 31);
 }
 
 TEST(Barrier, SparklesWrappingOntoItsOwnEntryLeaveItsEndToThatEntry) {
