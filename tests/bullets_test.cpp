@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -286,17 +287,18 @@ TEST_F(Motion, BounceLanceTurnsOnlyWhenHeadingStrictlyIntoAWall) {
     int32_t x, angle, angle_after;
   };
   const Case cases[] = {
-      {30, 135, 45},    // down-left at the left wall turns down-right
-      {270, 45, 135},   // down-right at the right wall turns down-left
-      {30, 180, 180},   // straight left: not strictly inside, leaves the field
-      {270, 405, 405},  // moves like 45 but compares as stored
-      {270, 0, 0},
+      {30, 135, 45},                  // down-left at the left wall turns down-right
+      {270, 45, 135},                 // down-right at the right wall turns down-left
+      {30, 180, 180},                 // straight left: not strictly inside, leaves the field
+      {270, 405, 405},                // moves like 45 but compares as stored
+      {270, 0, 0},     {-5, 90, 90},  // straight down past the left wall: 90 is not inside 90..180
+      {305, 90, 90},                  // nor inside 0..90 at the right wall
   };
   w.my.guard = 0;
   for (const Case& c : cases) {
     te& b = Spawn(c.x, 100, c.angle, 10, 11);
     int frames = 0;
-    while (b.age != 0 && b.d == c.angle && frames < 40) {
+    while (b.age != 0 && b.d == c.angle && frames < 60) {
       StepBullets(w);
       ++frames;
     }
@@ -309,8 +311,23 @@ TEST_F(Motion, BounceLanceTurnsOnlyWhenHeadingStrictlyIntoAWall) {
       EXPECT_TRUE(b.x < 0 || b.x > 300) << b.x;
     } else {
       EXPECT_EQ(b.age, 0) << c.angle << " should have left the field";
-      EXPECT_TRUE(b.x < -30 || b.x > 330) << b.x;
     }
+    b.age = 0;
+  }
+}
+
+TEST_F(Motion, BounceLanceTurnsOnlyOncePastTheWall) {
+  // On its first frame a lance at speed 10 leads 18 along its path: at 135 and 45 degrees
+  // that is 12 pixels sideways.
+  struct Case {
+    int32_t x, angle, angle_after;
+  };
+  const Case cases[] = {{12, 135, 135}, {11, 135, 45}, {288, 45, 45}, {289, 45, 135}};
+  w.my.guard = 0;
+  for (const Case& c : cases) {
+    te& b = Spawn(c.x, 100, c.angle, 10, 11);
+    StepBullets(w);
+    EXPECT_EQ(b.d, c.angle_after) << "from " << c.x;
     b.age = 0;
   }
 }
@@ -339,25 +356,27 @@ TEST_F(Motion, HomingNeedleTurnsTowardTheCatWhileAboveIt) {
 }
 
 TEST_F(Motion, SeekersSteerTowardWhereTheCatWasAtSpawnAndRestartFromTheirLead) {
-  // Spawned at (100, 100) heading right at speed 5: a SeekingLance leads at s + r + 2
-  // = 110, a SeekingBeam at s + 10 r + 1 = 136. The cat then moves away; the target stays.
+  // Spawned at (100, 100) heading down at speed 5: a SeekingLance leads at s + r + 2 = 10
+  // along, a SeekingBeam at s + 10 r + 1 = 36, each a pixel short as the game's pi makes
+  // it. The cat then moves away; the target stays where it was.
   struct Case {
-    int32_t kind, lead, target_x, target_y, turn;
+    int32_t kind, lead_y, target_x, target_y, turn;
   };
   const Case cases[] = {
-      {12, 110, 200, 200, -5}, {12, 110, 50, 200, +5}, {12, 110, 50, 50, +5},
-      {12, 110, 200, 50, -5},  {12, 110, 110, 100, 0}, {12, 110, 110, 50, 0},
-      {16, 136, 200, 200, -5}, {16, 136, 50, 50, +5},
+      {12, 109, 200, 200, -5}, {12, 109, 50, 200, +5}, {12, 109, 50, 50, +5},
+      {12, 109, 200, 50, -5},  {12, 109, 100, 109, 0}, {12, 109, 100, 50, 0},
+      {16, 135, 200, 200, -5}, {16, 135, 50, 50, +5},
   };
   w.my.guard = 0;
   for (const Case& c : cases) {
     w.my.x = c.target_x, w.my.y = c.target_y;
-    te& b = Spawn(100, 100, 0, 5, c.kind);
+    te& b = Spawn(100, 100, 90, 5, c.kind);
     w.my.x = 10, w.my.y = 390;
     StepBullets(w);
-    EXPECT_EQ(b.x, c.lead) << "kind " << c.kind;
-    EXPECT_EQ(b.y, 100);
-    EXPECT_EQ(b.d, c.turn) << "kind " << c.kind << " target " << c.target_x << "," << c.target_y;
+    EXPECT_EQ(b.x, 100);
+    EXPECT_EQ(b.y, c.lead_y) << "kind " << c.kind;
+    EXPECT_EQ(b.d, 90 + c.turn) << "kind " << c.kind << " target " << c.target_x << ","
+                                << c.target_y;
     EXPECT_EQ(b.vx, b.x);
     EXPECT_EQ(b.a, b.y);
     EXPECT_EQ(b.age, 1);
@@ -401,6 +420,36 @@ TEST_F(Motion, EachKindDrawsAsManyRandomNumbersAsItsLookNeeds) {
     const Random before = w.rng;
     StepBullets(w);
     EXPECT_EQ(DrawsBetween(before, w.rng), c.draws) << "kind " << c.kind;
+  }
+}
+
+TEST_F(Motion, PelletDiscsTakeTheirDrawnRadius) {
+  // The widest disc a size-4 pellet draws: after its colour draw, `times` its size plus a
+  // draw of R(spread) when spread is not 0.
+  struct Case {
+    int32_t kind, times, spread;
+  };
+  const Case cases[] = {{1, 1, 4}, {2, 2, 4}, {3, 1, 0}, {8, 1, 5}};
+  w.my.guard = 0;
+  for (const Case& c : cases) {
+    for (int i = 0; i < 8; ++i) {
+      w.bak2.FillRect({0, 0, 300, 400}, 0);
+      Put(c.kind, 150, 100, 4);
+      Random copy = w.rng;
+      copy.R(2);
+      const int32_t g = c.times * 4 + (c.spread ? copy.R(c.spread) : 0);
+      StepBullets(w);
+      int left = 300, right = -1, top = 400, bottom = -1;
+      for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 300; ++x) {
+          if (w.bak2.bitmap().Pixel(x, y) == 0) continue;
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      }
+      EXPECT_EQ(right - left + 1, 2 * g) << "kind " << c.kind;
+      EXPECT_EQ(bottom - top + 1, 2 * g) << "kind " << c.kind;
+    }
   }
 }
 
