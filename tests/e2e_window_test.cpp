@@ -53,7 +53,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, st
   args.push_back(nullptr);
   const pid_t pid = fork();
   if (pid != 0) return pid;
-  // In the child: only async-signal-safe work until exec.
+  // In the child: only async-signal-safe work until exec. Its own process group, so that
+  // stopping it stops whatever it started too.
+  setpgid(0, 0);
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, 0);
   dup2(out_fd >= 0 ? out_fd : null_fd, 1);
@@ -81,11 +83,12 @@ bool WaitExit(pid_t pid, std::chrono::milliseconds bound, int* status) {
 void Stop(pid_t& pid) {
   if (pid <= 0) return;
   int status = 0;
-  kill(pid, SIGTERM);
+  kill(-pid, SIGTERM);
   if (!WaitExit(pid, std::chrono::seconds(5), &status)) {
-    kill(pid, SIGKILL);
+    kill(-pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
+  kill(-pid, SIGKILL);  // anything of its group still left
   pid = -1;
 }
 
@@ -350,7 +353,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, GameWindow, ::testing::Values(SIGTERM, SIGINT)
 
 // The window host itself, driven by a small scripted form in this process: keys and clicks
 // come from xdotool, started from a tick, and each session ends with a signal to ourselves.
-constexpr const char* kCaption = "host test";
+// Every session's window has a caption of its own, so that a search never meets the
+// window of the session before, which the X server may not have destroyed yet.
+std::string g_caption = "host test 0";
+int g_sessions = 0;
 
 class HostWindow : public PrivateDisplay {
  protected:
@@ -375,8 +381,13 @@ class HostWindow : public PrivateDisplay {
     std::vector<std::string> argv = {
         "xdotool", "sleep",         pause,         "search",
         "--sync",  "--onlyvisible", "--pid",       std::to_string(getpid()),
-        "--name",  kCaption,        "windowfocus", "--sync"};
+        "--name",  "^" + g_caption + "$", "windowfocus", "--sync"};
     argv.insert(argv.end(), commands.begin(), commands.end());
+    // The search can meet a window that is being destroyed, and xdotool then stops on
+    // BadWindow before it sends anything: try again until one run gets through (bounded).
+    std::string line = "xdotool";
+    for (size_t i = 1; i < argv.size(); ++i) line += " '" + argv[i] + "'";
+    argv = {"sh", "-c", "for i in $(seq 20); do " + line + " && exit 0; sleep 0.2; done; exit 1"};
     const int log = open((work_ + "/xdotool.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     helpers_.push_back(Spawn(argv, {}, log, log));
     close(log);
@@ -425,7 +436,8 @@ std::unique_ptr<Session> OpenSession(int scale) {
   auto s = std::make_unique<Session>();
   v6::SdlHostOptions options;
   options.scale = scale;
-  options.caption = kCaption;
+  g_caption = "host test " + std::to_string(++g_sessions);
+  options.caption = g_caption;
   options.timer_interval = 20;
   s->host = std::make_unique<v6::SdlHost>(options);
   std::string error;
@@ -456,10 +468,8 @@ std::vector<std::string> ClickOn(v6::ModalBox::Kind kind, int button) {
     }
   }
   if (n == 0) return {"mousemove", "--window", "%1", "0", "0"};  // no such button: no answer
-  // The click repeats until the box has gone: on a loaded machine the first one can reach
-  // the window before it takes pointer events.
   return {"mousemove", "--window", "%1", std::to_string(sx / n), std::to_string(sy / n),
-          "click", "--repeat", "20", "--delay", "500", "1"};
+          "click",     "1"};
 }
 
 TEST_F(HostWindow, BoxesAreAnsweredByTheirKeysAndButtonsWhileTheTimerGoesOn) {
@@ -494,12 +504,7 @@ TEST_F(HostWindow, BoxesAreAnsweredByTheirKeysAndButtonsWhileTheTimerGoesOn) {
     s->form.script = [&](int tick) {
       if (tick != 3) return;
       std::vector<std::string> commands = c.keys;
-      // Keys repeat until the box has gone: on a loaded machine the first ones can reach
-      // the window before it takes them.
-      if (commands[0] != "mousemove") {
-        commands.insert(commands.begin(),
-                        {"key", "--delay", "100", "--repeat", "20", "--repeat-delay", "700"});
-      }
+      if (commands[0] != "mousemove") commands.insert(commands.begin(), {"key", "--delay", "100"});
       Xdotool("0.3", commands);
       reply = s->host->ShowModal(box);
       ticks_in_box = s->form.ticks - tick;
