@@ -93,7 +93,11 @@ void SetColours(World& w, Canvas& c, const PenBrush (&pair)[2]) {
   c.SetBrushColour(p.brush);
 }
 
-void Disc(Canvas& c, int32_t x, int32_t y, int32_t g) { c.Ellipse(x - g, y - g, x + g, y + g); }
+// A filled circle of radius g; far-off corners wrap rather than overflow, and the canvas
+// clips them.
+void Disc(Canvas& c, int32_t x, int32_t y, int32_t g) {
+  c.Ellipse(Sub32(x, g), Sub32(y, g), Add32(x, g), Add32(y, g));
+}
 
 // Truncation toward zero, held inside the 32-bit range.
 int32_t Trunc32(double v) {
@@ -185,7 +189,7 @@ void StepKind(World& w, te& b) {
       c.SetPenColour(0x214800);
       c.SetBrushColour(0xAE5700);
       const int32_t g = r + w.R(r);
-      c.Ellipse(b.x - g, b.y - g - 1, b.x + g, b.y + g - 1);
+      c.Ellipse(Sub32(b.x, g), Sub32(b.y, g + 1), Add32(b.x, g), Add32(b.y, g - 1));
       SetColours(w, c, {{0x00FF00, 0xF0FCDC}, {0x01FE99, 0x5CFF17}});
       Disc(c, b.x, b.y, r);
       break;
