@@ -366,10 +366,9 @@ void EndTurn(World& w, te& b) {
   }
 }
 
-void Advance(int32_t& pos) {
-  pos += 1;
-  if (pos > kLastBulletSlot || pos < 0) pos = 0;
-}
+// One step of the ring: past 699 it starts over at 0 (as does a position that was never
+// inside the ring).
+void Advance(int32_t& pos) { pos = pos >= kLastBulletSlot || pos < 0 ? 0 : pos + 1; }
 
 }  // namespace
 
