@@ -349,9 +349,11 @@ void StepKind(World& w, te& b) {
 void EndTurn(World& w, te& b) {
   if (b.y > 430 || b.y < -50 || b.x > 330 || b.x < -30) b.age = 0;
   tmy& my = w.my;
-  const bool touches = b.x - b.size < my.x + 5 && b.x + b.size > my.x - 5 &&
-                       b.y - b.size < my.y + 5 && b.y + b.size > my.y - 5;
-  if (!touches || b.age < 1 || my.guard != 1) return;
+  if (b.age < 1 || my.guard != 1) return;
+  // Compared in 64 bits, so that no position or size can overflow the box.
+  const int64_t x = b.x, y = b.y, r = b.size;
+  const bool touches = x - r < my.x + 5 && x + r > my.x - 5 && y - r < my.y + 5 && y + r > my.y - 5;
+  if (!touches) return;
   b.age = 0;
   my.hp -= 1;
   my.miss_count = Add32(my.miss_count, 1);
