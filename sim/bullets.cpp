@@ -1,6 +1,5 @@
-// The enemy bullets: the ring search for a free slot and each kind's set-up, the per-frame
-// motion and drawing of the sixteen kinds, and the end of every turn (field bounds, hit on the
-// cat).
+// The enemy bullets: the ring search and each kind's set-up, the sixteen kinds' motion and
+// drawing, and the end of every turn (field bounds, then the hit on the cat).
 #include "sim/bullets.h"
 
 #include <cmath>
