@@ -14,6 +14,16 @@
 namespace v6 {
 namespace {
 
+// Rounding of the values a shape's rows give (well inside 64 bits), without a library call.
+int64_t Floor(double v) {
+  const auto i = static_cast<int64_t>(v);
+  return v < static_cast<double>(i) ? i - 1 : i;
+}
+int64_t Ceil(double v) {
+  const auto i = static_cast<int64_t>(v);
+  return v > static_cast<double>(i) ? i + 1 : i;
+}
+
 // One row's run of pixels, first..last inclusive; empty when last < first.
 struct Span {
   int64_t first = 0, last = -1;
@@ -58,17 +68,9 @@ struct RoundBox {
     if (t < 0) return {};
     const double half = a * std::sqrt(t);
     // Pixel x is inside when |x + 0.5 - centre| <= half.
-    s.first = static_cast<int64_t>(std::ceil(x1 + a - 0.5 - half));
-    s.last = static_cast<int64_t>(std::floor(x2 - a - 0.5 + half));
+    s.first = Ceil(x1 + a - 0.5 - half);
+    s.last = Floor(x2 - a - 0.5 + half);
     return s;
-  }
-
-  // The pixels of row y inside the shape whose four neighbours are inside too.
-  Span InteriorAt(int64_t y) const {
-    const Span up = At(y - 1), here = At(y), down = At(y + 1);
-    if (up.Empty() || here.Empty() || down.Empty()) return {};
-    return {std::max({here.first + 1, up.first, down.first}),
-            std::min({here.last - 1, up.last, down.last})};
   }
 };
 
@@ -96,26 +98,54 @@ std::pair<int64_t, int64_t> VisibleRows(const Bitmap& bmp, int64_t y1, int64_t y
 // Fills a shape with the brush (unless clear) and outlines it with a pen of width w: the
 // outline is w pixels wide, centred on the shape's one-pixel edge, with the extra pixel of
 // an even width on the outside.
+// The spans of rows first .. last of a shape, each row worked out once. The storage is
+// reused from call to call (the canvas is drawn on one thread at a time).
+class ShapeRows {
+ public:
+  ShapeRows(std::vector<Span>& store, const RoundBox& shape, int64_t first, int64_t last)
+      : spans_(store), first_(first) {
+    spans_.clear();
+    for (int64_t y = first; y <= last; ++y) spans_.push_back(shape.At(y));
+  }
+  const Span& operator()(int64_t y) const { return spans_[static_cast<size_t>(y - first_)]; }
+
+ private:
+  std::vector<Span>& spans_;
+  int64_t first_;
+};
+
 void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, Colour pen,
                 int pen_width) {
   if (box.Empty()) return;
   const int64_t w = std::max(pen_width, 1);
   const int64_t inside = (w - 1) / 2, outside = w / 2;
+  // The outline is the grown shape less the interior of the shrunk one; the box lies
+  // within the grown shape's rows.
+  const RoundBox outer = box.Grown(outside);
+  const RoundBox core = box.Grown(-inside);
+  const auto [top, bottom] = VisibleRows(bmp, outer.y1, outer.y2);
+  if (top >= bottom) return;
+  thread_local std::vector<Span> box_store, outer_store, core_store;
+  const ShapeRows box_rows(box_store, box, top - 1, bottom);
+  // With a one-pixel pen (the usual case) all three are the box itself.
+  const ShapeRows outer_rows = outside == 0 ? box_rows : ShapeRows(outer_store, outer, top, bottom - 1);
+  const ShapeRows core_rows = inside == 0 ? box_rows : ShapeRows(core_store, core, top - 1, bottom);
   if (brush) {
-    auto [top, bottom] = VisibleRows(bmp, box.y1, box.y2);
     for (int64_t y = top; y < bottom; ++y) {
-      const Span s = box.At(y);
+      const Span& s = box_rows(y);
       FillSpan(bmp, y, s.first, s.last, *brush);
     }
   }
-  // The outline is the grown shape less the interior of the shrunk one.
-  const RoundBox outer = box.Grown(outside);
-  const RoundBox core = box.Grown(-inside);
-  auto [top, bottom] = VisibleRows(bmp, outer.y1, outer.y2);
   for (int64_t y = top; y < bottom; ++y) {
-    const Span s = outer.At(y);
+    const Span& s = outer_rows(y);
     if (s.Empty()) continue;
-    const Span hole = core.Empty() ? Span{} : core.InteriorAt(y);
+    // A pixel of the hole has its four neighbours inside the core too.
+    const Span &up = core_rows(y - 1), &here = core_rows(y), &down = core_rows(y + 1);
+    Span hole;
+    if (!core.Empty() && !up.Empty() && !here.Empty() && !down.Empty()) {
+      hole = {std::max({here.first + 1, up.first, down.first}),
+              std::min({here.last - 1, up.last, down.last})};
+    }
     if (hole.Empty() || hole.first > s.last || hole.last < s.first) {
       FillSpan(bmp, y, s.first, s.last, pen);
     } else {
