@@ -1,0 +1,64 @@
+// A whole run replayed from a seed and a key script: the frame's random draws, drawing
+// included, come in a fixed order, so the dump and the screenshot are the same on every
+// run and match the stored ones. V6_REGENERATE=1 rewrites the stored files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/session_fixture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct Replay {
+  std::string dump, shot, log;
+};
+
+Replay RunScenario() {
+  const std::string root = v6test::RootWithRecords("scenario");
+  const std::string build_cg = std::string(V6_BUILD_DIR) + "/cg";
+  std::filesystem::copy(build_cg, root + "/cg", std::filesystem::copy_options::overwrite_existing |
+                                                    std::filesystem::copy_options::recursive);
+  const std::string dir = v6test::TempDir("replay");
+  std::string script = v6test::ReadText(v6test::FixturePath("scenario/run.txt"));
+  script += "dump " + dir + "/d.json\nshot " + dir + "/s.png\n";
+  v6test::WriteText(dir + "/script.txt", script);
+  const std::string cmd = "timeout 120 " + std::string(V6_GAME_EXE) + " --root '" + root +
+                          "' --seed 31337 --headless '" + dir + "/script.txt' --log '" + dir +
+                          "/log.txt' > /dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return {v6test::ReadText(dir + "/d.json"), v6test::ReadText(dir + "/s.png"),
+          v6test::ReadText(dir + "/log.txt")};
+}
+
+TEST(Scenario, SameSeedAndKeysGiveTheSameRunAsStored) {
+  if (!std::filesystem::exists(std::string(V6_BUILD_DIR) + "/cg/my.bmp")) {
+    GTEST_SKIP() << "the build has no generated pictures";
+  }
+  const Replay first = RunScenario();
+  const Replay second = RunScenario();
+  ASSERT_FALSE(first.dump.empty());
+  EXPECT_EQ(first.dump, second.dump);
+  EXPECT_EQ(first.shot, second.shot);
+  EXPECT_EQ(first.log, second.log);
+  // The run did happen: shouts and shots were fired and the barrier was raised twice.
+  EXPECT_NE(first.dump.find("\"shouts\":[{"), std::string::npos);
+  size_t barriers = 0;
+  for (size_t p = first.log.find("sound 3 up.wav"); p != std::string::npos;
+       p = first.log.find("sound 3 up.wav", p + 1)) {
+    ++barriers;
+  }
+  EXPECT_EQ(barriers, 2u);
+
+  const std::string stored_dump = v6test::FixturePath("scenario/run.json");
+  const std::string stored_shot = v6test::FixturePath("scenario/run.png");
+  if (std::getenv("V6_REGENERATE")) {
+    v6test::WriteText(stored_dump, first.dump);
+    v6test::WriteText(stored_shot, first.shot);
+  }
+  EXPECT_EQ(first.dump, v6test::ReadText(stored_dump)) << "rerun with V6_REGENERATE=1 after a deliberate change";
+  EXPECT_EQ(first.shot, v6test::ReadText(stored_shot));
+}
+
+}  // namespace
