@@ -233,14 +233,18 @@ void Canvas::LineTo(int x, int y) {
   // Point i lies at major0 + i along the major axis and at the minor offset rounded to the
   // nearest pixel, an exact half staying on the start's side: the points the classic
   // step-by-step error walk from the start gives.
+  // Lines of the field's size fit in 64 bits; only far-flung ones need 128.
+  const bool small = steps < (int64_t{1} << 30);
   auto minor_at = [&](int64_t i) {
+    if (small) return minor0 + minor_sign * ((2 * i * minor_total + steps - 1) / (2 * steps));
     const __int128 num = static_cast<__int128>(2 * i) * minor_total + steps - 1;
     return minor0 + minor_sign * static_cast<int64_t>(num / (2 * static_cast<__int128>(steps)));
   };
 
   // A wide pen stamps a disc of its width centred on each point.
   const int w = std::max(pen_width_, 1);
-  std::vector<Span> disc;  // offsets per row, top row first
+  thread_local std::vector<Span> disc;  // offsets per row, top row first
+  disc.clear();
   const int64_t lo = -(w / 2);
   if (w > 1) {
     const RoundBox d(lo, lo, lo + w, lo + w, w, w);
