@@ -41,7 +41,7 @@ Form1::Form1(HostServices& host, Sound& sound, FormOptions options)
   world.shell = this;
   BuildLayout();
   ConnectCatPanel();
-  c.Label3->on_click = [this] { OpenCatPanel(); };
+  ConnectScreens();
 }
 
 void Form1::Report(const std::string& error) {

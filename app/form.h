@@ -115,6 +115,10 @@ class Form1 final : public WindowClient, public Shell {
  private:
   void BuildLayout();
   void ConnectCatPanel();
+  void ConnectScreens();
+  void NextStoryLine();
+  void OpenPattern(Panel* page, int32_t& flag, const char* message);
+  void ResetRecords();
   void AnimateTitle();
   void PlaceCatCursor();
   void ApplyTitleTexts();
