@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/fonts.h"
@@ -98,20 +99,47 @@ std::pair<int64_t, int64_t> VisibleRows(const Bitmap& bmp, int64_t y1, int64_t y
 // Fills a shape with the brush (unless clear) and outlines it with a pen of width w: the
 // outline is w pixels wide, centred on the shape's one-pixel edge, with the extra pixel of
 // an even width on the outside.
-// The spans of rows first .. last of a shape, each row worked out once. The storage is
-// reused from call to call (the canvas is drawn on one thread at a time).
+// The row spans of shapes by their size and corners, relative to their top-left corner:
+// the same sizes come back frame after frame (bursts, sparkles, discs), so each is worked
+// out once. The canvas is drawn on one thread at a time.
+std::unordered_map<uint64_t, std::vector<Span>>& RowCache() {
+  thread_local std::unordered_map<uint64_t, std::vector<Span>> cache;
+  return cache;
+}
+// Called before a shape takes its rows, never while it holds them.
+void TrimRowCache() {
+  if (RowCache().size() >= 1024) RowCache().clear();
+}
+
+const std::vector<Span>* CachedRows(const RoundBox& box) {
+  const int64_t w = box.x2 - box.x1, h = box.y2 - box.y1;
+  constexpr int64_t kLimit = 4096;
+  if (w <= 0 || h <= 0 || w > kLimit || h > kLimit) return nullptr;
+  const uint64_t key = static_cast<uint64_t>(w) | static_cast<uint64_t>(h) << 13 |
+                       static_cast<uint64_t>(box.rw) << 26 | static_cast<uint64_t>(box.rh) << 39;
+  std::unordered_map<uint64_t, std::vector<Span>>& cache = RowCache();
+  auto it = cache.find(key);
+  if (it != cache.end()) return &it->second;
+  const RoundBox origin(0, 0, w, h, box.rw, box.rh);
+  std::vector<Span> rows(static_cast<size_t>(h));
+  for (int64_t r = 0; r < h; ++r) rows[static_cast<size_t>(r)] = origin.At(r);
+  return &cache.emplace(key, std::move(rows)).first->second;
+}
+
+// A shape's span at any row: from the cache where the shape's size allows, else worked out.
 class ShapeRows {
  public:
-  ShapeRows(std::vector<Span>& store, const RoundBox& shape, int64_t first, int64_t last)
-      : spans_(store), first_(first) {
-    spans_.clear();
-    for (int64_t y = first; y <= last; ++y) spans_.push_back(shape.At(y));
+  explicit ShapeRows(const RoundBox& shape) : shape_(shape), rows_(CachedRows(shape)) {}
+  Span operator()(int64_t y) const {
+    if (!rows_) return shape_.At(y);
+    if (y < shape_.y1 || y >= shape_.y2) return {};
+    const Span& s = (*rows_)[static_cast<size_t>(y - shape_.y1)];
+    return s.Empty() ? Span{} : Span{s.first + shape_.x1, s.last + shape_.x1};
   }
-  const Span& operator()(int64_t y) const { return spans_[static_cast<size_t>(y - first_)]; }
 
  private:
-  std::vector<Span>& spans_;
-  int64_t first_;
+  const RoundBox& shape_;
+  const std::vector<Span>* rows_;
 };
 
 void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, Colour pen,
@@ -125,22 +153,19 @@ void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, C
   const RoundBox core = box.Grown(-inside);
   const auto [top, bottom] = VisibleRows(bmp, outer.y1, outer.y2);
   if (top >= bottom) return;
-  thread_local std::vector<Span> box_store, outer_store, core_store;
-  const ShapeRows box_rows(box_store, box, top - 1, bottom);
-  // With a one-pixel pen (the usual case) all three are the box itself.
-  const ShapeRows outer_rows = outside == 0 ? box_rows : ShapeRows(outer_store, outer, top, bottom - 1);
-  const ShapeRows core_rows = inside == 0 ? box_rows : ShapeRows(core_store, core, top - 1, bottom);
+  TrimRowCache();
+  const ShapeRows box_rows(box), outer_rows(outer), core_rows(core);
   if (brush) {
     for (int64_t y = top; y < bottom; ++y) {
-      const Span& s = box_rows(y);
+      const Span s = box_rows(y);
       FillSpan(bmp, y, s.first, s.last, *brush);
     }
   }
   for (int64_t y = top; y < bottom; ++y) {
-    const Span& s = outer_rows(y);
+    const Span s = outer_rows(y);
     if (s.Empty()) continue;
     // A pixel of the hole has its four neighbours inside the core too.
-    const Span &up = core_rows(y - 1), &here = core_rows(y), &down = core_rows(y + 1);
+    const Span up = core_rows(y - 1), here = core_rows(y), down = core_rows(y + 1);
     Span hole;
     if (!core.Empty() && !up.Empty() && !here.Empty() && !down.Empty()) {
       hole = {std::max({here.first + 1, up.first, down.first}),
