@@ -155,9 +155,11 @@ struct SdlHost::Impl {
     };
     // The host takes SIGTERM and SIGINT itself, as close requests.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Taken before anything slow, so that a close request right at launch is not lost: it
+    // waits for the loop, which then closes in order (records written).
+    InstallSignals();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
     video_started = true;
-    InstallSignals();
     // A window surface made directly through the X server, not through a GL texture: the
     // software renderer below then costs a plain copy per frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
