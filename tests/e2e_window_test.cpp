@@ -367,6 +367,12 @@ class HostWindow : public PrivateDisplay {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
   void StopChildren() override {
+    // xdotool is let finish what it sends: stopped between a key's press and its release,
+    // it would leave the key held in the X server for the next session.
+    for (pid_t& pid : helpers_) {
+      int status = 0;
+      if (pid > 0 && WaitExit(pid, std::chrono::seconds(3), &status)) pid = -1;
+    }
     for (pid_t& pid : helpers_) Stop(pid);
     helpers_.clear();
     if (HasFailure() && !work_.empty()) {
@@ -393,6 +399,15 @@ class HostWindow : public PrivateDisplay {
     close(log);
   }
 
+  // A new X server for the next session, so that nothing an earlier session left in the
+  // server (focus, a key still held) can reach it.
+  void FreshDisplay() {
+    StopChildren();
+    Stop(xvfb_);
+    StartDisplay();
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+
   std::vector<pid_t> helpers_;
 };
 
@@ -405,10 +420,12 @@ struct ScriptedForm final : v6::WindowClient {
   std::vector<std::string> events;  // mouse presses and the close steps, in order
   bool ran_out = false;             // the session was ended by the bound, not by the test
 
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+
   void OnTimer() override {
     ++ticks;
-    // A bound on every session: whatever goes wrong, it ends.
-    if (ticks == 400) {
+    // A bound on every session: whatever goes wrong, it ends (generous, for slow machines).
+    if (!ran_out && std::chrono::steady_clock::now() - started > std::chrono::seconds(30)) {
       ran_out = true;
       raise(SIGTERM);
     }
@@ -496,6 +513,7 @@ TEST_F(HostWindow, BoxesAreAnsweredByTheirKeysAndButtonsWhileTheTimerGoesOn) {
     std::string trace;
     for (const std::string& k : c.keys) trace += k + " ";
     SCOPED_TRACE(trace);
+    FreshDisplay();
     auto s = OpenSession(1);
     ASSERT_TRUE(s);
     const v6::ModalBox box = TestBox(c.kind);
