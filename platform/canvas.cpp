@@ -114,6 +114,8 @@ void TrimRowCache() {
 const std::vector<Span>* CachedRows(const RoundBox& box) {
   const int64_t w = box.x2 - box.x1, h = box.y2 - box.y1;
   constexpr int64_t kLimit = 4096;
+  // Plain boxes are worked out faster than looked up.
+  if (box.rw == 0 || box.rh == 0) return nullptr;
   if (w <= 0 || h <= 0 || w > kLimit || h > kLimit) return nullptr;
   const uint64_t key = static_cast<uint64_t>(w) | static_cast<uint64_t>(h) << 13 |
                        static_cast<uint64_t>(box.rw) << 26 | static_cast<uint64_t>(box.rh) << 39;
