@@ -44,14 +44,6 @@ Form1::Form1(HostServices& host, Sound& sound, FormOptions options)
   ConnectScreens();
 }
 
-void Form1::Report(const std::string& error) {
-  ModalBox box;
-  box.kind = ModalBox::Kind::Ok;
-  box.caption = "valkana6";
-  box.text = error;
-  host_.ShowModal(box);
-}
-
 void Form1::ShowMessage(const std::string& text) {
   ModalBox box;
   box.kind = ModalBox::Kind::Ok;
@@ -63,7 +55,7 @@ void Form1::ShowMessage(const std::string& text) {
 void Form1::FormCreate() {
   sound_.OpenWaves();
   world.rng.set_seed(options_.seed ? *options_.seed : SeedFromClock());
-  if (auto err = LoadRecords(options_.root, world.my, names)) Report(*err);
+  if (auto err = LoadRecords(options_.root, world.my, names)) ShowMessage(*err);
   sound_.SetMidiDevice();
   controls.root().colour = 0;
   c.start_box->SetPos(0, 0);
@@ -90,7 +82,7 @@ void Form1::LoadTitlePictures() {
   const std::string pick = std::to_string(world.R(11)) + ".jpg";
   auto err = LoadPicture(*c.title_Cg2, options_.root, pick);
   if (err && !first_error) first_error = err;
-  if (first_error) Report(*first_error);
+  if (first_error) ShowMessage(*first_error);
 }
 
 void Form1::Timer1Timer() {
@@ -201,7 +193,7 @@ void Form1::ApplyTitleTexts() {
 }
 
 void Form1::FormClose() {
-  if (auto err = SaveRecords(options_.root, world.my)) Report(*err);
+  if (auto err = SaveRecords(options_.root, world.my)) ShowMessage(*err);
 }
 
 void Form1::FormDestroy() {

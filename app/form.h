@@ -123,7 +123,6 @@ class Form1 final : public WindowClient, public Shell {
   void PlaceCatCursor();
   void ApplyTitleTexts();
   void LoadTitlePictures();
-  void Report(const std::string& error);
 
   HostServices& host_;
   Sound& sound_;
