@@ -109,5 +109,44 @@ void BM_Part(benchmark::State& state) {
 BENCHMARK(BM_Part<v6::StepShotsAndShouts>)->Name("ShotsAndShouts")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Part<v6::StepEffects>)->Name("Effects")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Part<v6::StepBullets>)->Name("Bullets")->Unit(benchmark::kMillisecond);
+void ClearMergeShow(v6::World& w) {
+  v6::ClearLayers(w);
+  v6::MergeLayer(w, w.bak);
+  v6::MergeLayer(w, w.bak2);
+  v6::ShowField(w, w.cg2);
+}
+BENCHMARK(BM_Part<ClearMergeShow>)->Name("ClearMergeShow")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The effect list full of one kind at a time, ages spread over the kind's life: which
+// kinds are dear to draw.
+void BM_EffectKind(benchmark::State& state) {
+  using namespace v6;
+  const auto kind = static_cast<int32_t>(state.range(0));
+  World start;
+  start.rng.set_seed(7);
+  start.cg.SetSize(450, 600);
+  start.bak.SetSize(300, 400);
+  start.bak2.SetSize(300, 400);
+  start.my.x = 150, start.my.y = 390;
+  for (int i = 0; i < kEffectEntries; ++i) {
+    AddEffect(start, 20 + (i * 41) % 260, 20 + (i * 67) % 360, kind, kind == 5 ? "12345pt" : "ショットUP");
+    start.fx[start.fx_pos].age = 1 + i % 12;
+  }
+  World w = start;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w = start;
+    state.ResumeTiming();
+    StepEffects(w);
+  }
+}
+BENCHMARK(BM_EffectKind)
+    ->Name("EffectKind")
+    ->ArgsProduct({{2, 3, 4, 5, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 28, 29}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

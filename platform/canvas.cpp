@@ -7,7 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/fonts.h"
@@ -96,90 +96,177 @@ std::pair<int64_t, int64_t> VisibleRows(const Bitmap& bmp, int64_t y1, int64_t y
   return {std::max<int64_t>(y1, 0), std::min<int64_t>(y2, bmp.Height())};
 }
 
-// Fills a shape with the brush (unless clear) and outlines it with a pen of width w: the
-// outline is w pixels wide, centred on the shape's one-pixel edge, with the extra pixel of
-// an even width on the outside.
-// The row spans of shapes by their size and corners, relative to their top-left corner:
-// the same sizes come back frame after frame (bursts, sparkles, discs), so each is worked
-// out once. The canvas is drawn on one thread at a time.
-std::unordered_map<uint64_t, std::vector<Span>>& RowCache() {
-  thread_local std::unordered_map<uint64_t, std::vector<Span>> cache;
-  return cache;
-}
-// Called before a shape takes its rows, never while it holds them.
-void TrimRowCache() {
-  if (RowCache().size() >= 1024) RowCache().clear();
-}
+// One row of a painted shape: the pen covers its run less the hole, the brush its own run
+// inside the hole. Columns are relative to the shape's origin; a run is empty when its
+// last column is before its first.
+struct PaintRow {
+  int32_t first = 0, last = -1;
+  int32_t hole_first = 0, hole_last = -1;
+  int32_t brush_first = 0, brush_last = -1;
+};
 
-const std::vector<Span>* CachedRows(const RoundBox& box) {
-  const int64_t w = box.x2 - box.x1, h = box.y2 - box.y1;
-  constexpr int64_t kLimit = 4096;
-  // Plain boxes are worked out faster than looked up.
-  if (box.rw == 0 || box.rh == 0) return nullptr;
-  if (w <= 0 || h <= 0 || w > kLimit || h > kLimit) return nullptr;
-  const uint64_t key = static_cast<uint64_t>(w) | static_cast<uint64_t>(h) << 13 |
-                       static_cast<uint64_t>(box.rw) << 26 | static_cast<uint64_t>(box.rh) << 39;
-  std::unordered_map<uint64_t, std::vector<Span>>& cache = RowCache();
-  auto it = cache.find(key);
-  if (it != cache.end()) return &it->second;
-  const RoundBox origin(0, 0, w, h, box.rw, box.rh);
-  std::vector<Span> rows(static_cast<size_t>(h));
-  for (int64_t r = 0; r < h; ++r) rows[static_cast<size_t>(r)] = origin.At(r);
-  return &cache.emplace(key, std::move(rows)).first->second;
-}
+// A shape with its pen: the outline is w pixels wide, centred on the shape's one-pixel edge
+// with the extra pixel of an even width outside; it is the grown shape less the hole, the
+// pixels whose four neighbours lie inside the shrunk shape too. The brush shows only in
+// the hole, so each pixel is written once.
+struct PaintedShape {
+  RoundBox box, outer, core;
+  bool brush_in_hole;  // the hole lies within the box (pens of width 1 and 2)
 
-// A shape's span at any row: from the cache where the shape's size allows, else worked out.
-class ShapeRows {
+  PaintedShape(const RoundBox& shape, int pen_width)
+      : box(shape),
+        outer(shape.Grown(std::max(pen_width, 1) / 2)),
+        core(shape.Grown(-((std::max(pen_width, 1) - 1) / 2))),
+        brush_in_hole(pen_width <= 2) {}
+
+  // Rows [from, to) into out, columns relative to ox and clamped to [lo, hi] first: runs
+  // outside that range paint nothing there, so clamping keeps what is painted inside it.
+  void Rows(int64_t from, int64_t to, int64_t ox, int64_t lo, int64_t hi, PaintRow* out) const {
+    auto put = [&](Span run, int32_t& first, int32_t& last) {
+      run = {std::max(run.first, lo), std::min(run.last, hi)};
+      if (run.Empty()) return;
+      first = static_cast<int32_t>(run.first - ox);
+      last = static_cast<int32_t>(run.last - ox);
+    };
+    Span up = core.At(from - 1), here = core.At(from);
+    for (int64_t y = from; y < to; ++y) {
+      const Span down = core.At(y + 1);
+      PaintRow& row = out[y - from];
+      row = {};
+      const Span s = outer.At(y);
+      if (!s.Empty()) {
+        put(s, row.first, row.last);
+        if (!core.Empty() && !up.Empty() && !here.Empty() && !down.Empty()) {
+          const Span hole{std::max({here.first + 1, up.first, down.first}),
+                          std::min({here.last - 1, up.last, down.last})};
+          put(hole, row.hole_first, row.hole_last);
+          const Span in_box = brush_in_hole ? hole : box.At(y);
+          put({std::max(hole.first, in_box.first), std::min(hole.last, in_box.last)},
+              row.brush_first, row.brush_last);
+        }
+      }
+      up = here, here = down;
+    }
+  }
+};
+
+// The painted rows of rounded shapes by their size, corners and pen width, relative to
+// their top-left corner: the same sizes come back frame after frame (bursts, sparkles,
+// discs), so each is worked out once and kept in a direct-mapped table. The canvas is
+// drawn on one thread at a time.
+class RowCache {
  public:
-  explicit ShapeRows(const RoundBox& shape) : shape_(shape), rows_(CachedRows(shape)) {}
-  Span operator()(int64_t y) const {
-    if (!rows_) return shape_.At(y);
-    if (y < shape_.y1 || y >= shape_.y2) return {};
-    const Span& s = (*rows_)[static_cast<size_t>(y - shape_.y1)];
-    return s.Empty() ? Span{} : Span{s.first + shape_.x1, s.last + shape_.x1};
+  using Rows = std::vector<PaintRow>;
+  // The rows of a shape from its outer top row, or nothing for a shape too large to keep.
+  const Rows* Find(const PaintedShape& shape, int pen_width) {
+    const RoundBox& b = shape.box;
+    const int64_t w = b.x2 - b.x1, h = b.y2 - b.y1;
+    if (w <= 0 || h <= 0 || w > kLimit || h > kLimit || pen_width > kPenLimit) return nullptr;
+    const uint64_t key = static_cast<uint64_t>(w) | static_cast<uint64_t>(h) << 11 |
+                         static_cast<uint64_t>(b.rw) << 22 | static_cast<uint64_t>(b.rh) << 33 |
+                         static_cast<uint64_t>(std::max(pen_width, 1)) << 44;
+    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
+    if (slot.key == key) return &slot.rows;
+    // Worked out for the shape at its own origin, where the rows' columns are relative.
+    const int64_t d = shape.outer.x1 - b.x1, e = shape.outer.y1 - b.y1;
+    const RoundBox origin(0, 0, w, h, b.rw, b.rh);
+    const PaintedShape at_origin(origin, pen_width);
+    const int64_t rows = shape.outer.y2 - shape.outer.y1;
+    slot.rows.resize(static_cast<size_t>(rows));
+    at_origin.Rows(e, e + rows, d, INT64_MIN, INT64_MAX, slot.rows.data());
+    slot.key = key;
+    return &slot.rows;
   }
 
  private:
-  const RoundBox& shape_;
-  const std::vector<Span>* rows_;
+  static constexpr int64_t kLimit = 1024;  // rows and columns; larger shapes are rare
+  static constexpr int kPenLimit = 255;
+  static constexpr int kSlotBits = 9;
+  struct Slot {
+    uint64_t key = ~uint64_t{0};
+    Rows rows;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(size_t{1} << kSlotBits);
 };
 
+RowCache& Cache() {
+  thread_local RowCache cache;
+  return cache;
+}
+
+// The common thin plain box: outlined rows at top and bottom, the sides and the brush
+// between them, clipped once for all rows.
+void PaintThinBox(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, Colour pen) {
+  const auto [top, bottom] = VisibleRows(bmp, box.y1, box.y2);
+  const int64_t width = bmp.Width();
+  const int64_t left = std::max<int64_t>(box.x1, 0), right = std::min(box.x2 - 1, width - 1);
+  if (left > right) return;
+  const bool solid = box.x2 - box.x1 <= 2;
+  const bool left_side = box.x1 >= 0, right_side = box.x2 - 1 < width;
+  const int64_t in_first = std::max<int64_t>(box.x1 + 1, 0);
+  const int64_t in_last = std::min(box.x2 - 2, width - 1);
+  for (int64_t y = top; y < bottom; ++y) {
+    Colour* row = bmp.Row(static_cast<int>(y));
+    if (solid || y == box.y1 || y == box.y2 - 1) {
+      std::fill(row + left, row + right + 1, pen);
+      continue;
+    }
+    if (left_side) row[box.x1] = pen;
+    if (brush && in_first <= in_last) std::fill(row + in_first, row + in_last + 1, *brush);
+    if (right_side) row[box.x2 - 1] = pen;
+  }
+}
+
+// Fills a shape with the brush (unless clear) and outlines it with a pen of width w.
 void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, Colour pen,
                 int pen_width) {
   if (box.Empty()) return;
-  const int64_t w = std::max(pen_width, 1);
-  const int64_t inside = (w - 1) / 2, outside = w / 2;
-  // The outline is the grown shape less the interior of the shrunk one; the box lies
-  // within the grown shape's rows.
-  const RoundBox outer = box.Grown(outside);
-  const RoundBox core = box.Grown(-inside);
-  const auto [top, bottom] = VisibleRows(bmp, outer.y1, outer.y2);
+  if (pen_width <= 1 && (box.rw == 0 || box.rh == 0)) return PaintThinBox(bmp, box, brush, pen);
+  const PaintedShape shape(box, pen_width);
+  const auto [top, bottom] = VisibleRows(bmp, shape.outer.y1, shape.outer.y2);
   if (top >= bottom) return;
-  TrimRowCache();
-  const ShapeRows box_rows(box), outer_rows(outer), core_rows(core);
-  if (brush) {
-    for (int64_t y = top; y < bottom; ++y) {
-      const Span s = box_rows(y);
-      FillSpan(bmp, y, s.first, s.last, *brush);
-    }
+  // Kept rows start at the shape's outer top row; others are worked out for the visible
+  // rows only, with absolute columns clamped to the bitmap's width.
+  const PaintRow* rows = nullptr;
+  int64_t ox = 0, first_row = top;
+  if (const RowCache::Rows* kept = Cache().Find(shape, pen_width)) {
+    rows = kept->data(), ox = shape.outer.x1, first_row = shape.outer.y1;
+  } else {
+    thread_local std::vector<PaintRow> scratch;
+    scratch.resize(static_cast<size_t>(bottom - top));
+    shape.Rows(top, bottom, 0, -1, bmp.Width(), scratch.data());
+    rows = scratch.data();
   }
   for (int64_t y = top; y < bottom; ++y) {
-    const Span s = outer_rows(y);
-    if (s.Empty()) continue;
-    // A pixel of the hole has its four neighbours inside the core too.
-    const Span up = core_rows(y - 1), here = core_rows(y), down = core_rows(y + 1);
-    Span hole;
-    if (!core.Empty() && !up.Empty() && !here.Empty() && !down.Empty()) {
-      hole = {std::max({here.first + 1, up.first, down.first}),
-              std::min({here.last - 1, up.last, down.last})};
+    const PaintRow& r = rows[y - first_row];
+    if (r.last < r.first) continue;
+    const int64_t first = ox + r.first, last = ox + r.last;
+    if (r.hole_last < r.hole_first) {
+      FillSpan(bmp, y, first, last, pen);
+      continue;
     }
-    if (hole.Empty() || hole.first > s.last || hole.last < s.first) {
-      FillSpan(bmp, y, s.first, s.last, pen);
-    } else {
-      FillSpan(bmp, y, s.first, hole.first - 1, pen);
-      FillSpan(bmp, y, hole.last + 1, s.last, pen);
-    }
+    FillSpan(bmp, y, first, std::min(last, ox + r.hole_first - 1), pen);
+    if (brush) FillSpan(bmp, y, ox + r.brush_first, ox + r.brush_last, *brush);
+    FillSpan(bmp, y, std::max(first, ox + r.hole_last + 1), last, pen);
   }
+}
+
+// The disc a pen of width w stamps, as offsets per row from the point, top row first;
+// the few widths in use are worked out once each.
+const std::vector<Span>& PenDisc(int w) {
+  thread_local std::vector<std::vector<Span>> discs;
+  thread_local std::vector<Span> odd_size;
+  auto make = [w](std::vector<Span>& disc) -> const std::vector<Span>& {
+    const int64_t lo = -(w / 2);
+    const RoundBox d(lo, lo, lo + w, lo + w, w, w);
+    disc.clear();
+    for (int64_t r = lo; r < lo + w; ++r) disc.push_back(d.At(r));
+    return disc;
+  };
+  if (w > 64) return make(odd_size);
+  if (discs.size() <= static_cast<size_t>(w)) discs.resize(static_cast<size_t>(w) + 1);
+  std::vector<Span>& disc = discs[static_cast<size_t>(w)];
+  return disc.empty() ? make(disc) : disc;
 }
 
 // The clipped overlap of a width x height block between a source at (sx, sy) and a
@@ -270,13 +357,8 @@ void Canvas::LineTo(int x, int y) {
 
   // A wide pen stamps a disc of its width centred on each point.
   const int w = std::max(pen_width_, 1);
-  thread_local std::vector<Span> disc;  // offsets per row, top row first
-  disc.clear();
   const int64_t lo = -(w / 2);
-  if (w > 1) {
-    const RoundBox d(lo, lo, lo + w, lo + w, w, w);
-    for (int64_t r = lo; r < lo + w; ++r) disc.push_back(d.At(r));
-  }
+  const std::vector<Span>& disc = PenDisc(w);
   const int64_t reach = w;  // points farther than this outside the bitmap draw nothing
 
   // Only the points near the bitmap are walked: first along the major axis, then (the minor
@@ -300,7 +382,10 @@ void Canvas::LineTo(int x, int y) {
     const int64_t m = minor_at(i);
     return minor_sign > 0 ? m <= minor_size + reach : m >= -reach;
   };
-  {
+  const int64_t minor_end = x_major ? y : x;
+  const bool minor_inside = std::min(minor0, minor_end) >= -reach &&
+                            std::max(minor0, minor_end) <= minor_size + reach;
+  if (!minor_inside) {
     int64_t a = first, b = last + 1;  // first i in [a, b) with minor_ok_from
     while (a < b) {
       const int64_t mid = a + (b - a) / 2;
@@ -320,19 +405,56 @@ void Canvas::LineTo(int x, int y) {
     }
     last = a - 1;
   }
-  for (int64_t i = first; i <= last; ++i) {
+  // Walks the points first..last in order, the minor offset carried from point to point
+  // instead of divided out for each.
+  auto for_each_point = [&](auto&& visit) {
+    const __int128 num = static_cast<__int128>(2 * first) * minor_total + steps - 1;
+    int64_t q = static_cast<int64_t>(num / (2 * static_cast<__int128>(steps)));
+    int64_t rem = static_cast<int64_t>(num - static_cast<__int128>(q) * 2 * steps);
+    for (int64_t i = first; i <= last; ++i) {
+      const int64_t major = major0 + major_sign * i, minor = minor0 + minor_sign * q;
+      if (x_major) {
+        visit(major, minor);
+      } else {
+        visit(minor, major);
+      }
+      rem += 2 * minor_total;
+      if (rem >= 2 * steps) rem -= 2 * steps, ++q;
+    }
+  };
+  auto point = [&](int64_t i) {
     const int64_t major = major0 + major_sign * i, minor = minor_at(i);
-    const int64_t px = x_major ? major : minor, py = x_major ? minor : major;
-    if (w == 1) {
+    return x_major ? std::pair{major, minor} : std::pair{minor, major};
+  };
+  if (w == 1) {
+    for_each_point([&](int64_t px, int64_t py) {
       if (px >= 0 && py >= 0 && px < Width() && py < Height()) {
         bitmap_.SetPixel(static_cast<int>(px), static_cast<int>(py), pen_colour_);
       }
-      continue;
+    });
+    return;
+  }
+  // Neighbouring points are at most a pixel apart on each axis and every row of a disc
+  // holds its centre, so on each row the stamped discs overlap into one run: the stroke is
+  // filled run by run instead of disc by disc.
+  const int64_t y_first = point(first).second, y_last = point(last).second;
+  const auto [top, bottom] =
+      VisibleRows(bitmap_, std::min(y_first, y_last) + lo, std::max(y_first, y_last) + lo + w);
+  if (top >= bottom) return;
+  thread_local std::vector<Span> runs;
+  runs.assign(static_cast<size_t>(bottom - top), Span{INT64_MAX, INT64_MIN});
+  for_each_point([&](int64_t px, int64_t py) {
+    const int64_t r_from = std::max<int64_t>(0, top - (py + lo));
+    const int64_t r_to = std::min<int64_t>(w, bottom - (py + lo));
+    for (int64_t r = r_from; r < r_to; ++r) {
+      Span& run = runs[static_cast<size_t>(py + lo + r - top)];
+      run.first = std::min(run.first, px + disc[static_cast<size_t>(r)].first);
+      run.last = std::max(run.last, px + disc[static_cast<size_t>(r)].last);
     }
-    for (int r = 0; r < w; ++r) {
-      const Span& s = disc[r];
-      if (!s.Empty()) FillSpan(bitmap_, py + lo + r, px + s.first, px + s.last, pen_colour_);
-    }
+  });
+  for (int64_t y = top; y < bottom; ++y) {
+    const Span& run = runs[static_cast<size_t>(y - top)];
+    if (!run.Empty()) FillSpan(bitmap_, y, run.first, run.last, pen_colour_);
   }
 }
 
@@ -397,19 +519,43 @@ void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
     return s_origin + static_cast<int64_t>(offset);
   };
   std::vector<int> columns(static_cast<size_t>(x_to - x_from));
+  bool all_inside = true;
   for (int64_t x = x_from; x < x_to; ++x) {
     const int64_t s = map(x, dst.left, dst_w, src_rect.left, src_w);
-    columns[x - x_from] = s >= 0 && s < src.Width() ? static_cast<int>(s) : -1;
+    const bool inside = s >= 0 && s < src.Width();
+    columns[x - x_from] = inside ? static_cast<int>(s) : -1;
+    all_inside = all_inside && inside;
   }
+  // The field's enlargement, two source pixels to three, takes them in threes.
+  const bool two_to_three = all_inside && src_w * 3 == dst_w * 2 && x_from == dst.left &&
+                            (x_to - x_from) % 3 == 0;
+  const size_t n = columns.size();
+  int64_t previous_sy = -1;
   for (int64_t y = y_from; y < y_to; ++y) {
     const int64_t sy = map(y, dst.top, dst_h, src_rect.top, src_h);
     Colour* d = bitmap_.Row(static_cast<int>(y)) + x_from;
     if (sy < 0 || sy >= src.Height()) {
-      std::fill(d, d + columns.size(), Colour{0});
+      std::fill(d, d + n, Colour{0});
+      previous_sy = -1;
       continue;
     }
+    if (sy == previous_sy) {  // an enlarged row repeats the one above it
+      std::copy(d - bitmap_.Width(), d - bitmap_.Width() + n, d);
+      continue;
+    }
+    previous_sy = sy;
     const Colour* s = src.Row(static_cast<int>(sy));
-    for (size_t i = 0; i < columns.size(); ++i) d[i] = columns[i] >= 0 ? s[columns[i]] : 0;
+    if (two_to_three) {
+      s += columns[0];
+      for (size_t k = 0; k < n / 3; ++k) {
+        d[3 * k] = d[3 * k + 1] = s[2 * k];
+        d[3 * k + 2] = s[2 * k + 1];
+      }
+    } else if (all_inside) {
+      for (size_t i = 0; i < n; ++i) d[i] = s[columns[i]];
+    } else {
+      for (size_t i = 0; i < n; ++i) d[i] = columns[i] >= 0 ? s[columns[i]] : 0;
+    }
   }
 }
 

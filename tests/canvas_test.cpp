@@ -270,6 +270,68 @@ TEST(CanvasLine, JoinedLinesLeaveNoGap) {
   EXPECT_EQ(Show(Grid(c)), Show({"......", "PPPPP.", "......", "......"}));
 }
 
+// A wide pen's stroke is the disc of its width stamped at every point the thin line has,
+// at any slope and where it leaves the canvas.
+TEST(CanvasLine, WidePenStrokeIsItsDiscAtEveryPoint) {
+  constexpr int kSize = 24, kMargin = 16;
+  for (int width = 2; width <= 9; ++width) {
+    for (int k = 0; k < 40; ++k) {
+      const int x0 = (k * 7) % 40 - 8, y0 = (k * 11) % 40 - 8;
+      const int x1 = (k * 13 + width) % 40 - 8, y1 = (k * 5 + 3 * width) % 40 - 8;
+      Canvas wide = Paper(kSize, kSize, width, false);
+      wide.MoveTo(x0, y0);
+      wide.LineTo(x1, y1);
+      // The thin line on a larger canvas gives every point, also those off the small one.
+      Canvas thin = Paper(kSize + 2 * kMargin, kSize + 2 * kMargin, 1, false);
+      thin.MoveTo(x0 + kMargin, y0 + kMargin);
+      thin.LineTo(x1 + kMargin, y1 + kMargin);
+      Canvas stamped = Paper(kSize, kSize, 1, false);
+      stamped.SetBrushColour(kPen);
+      const int lo = -(width / 2);
+      for (int y = 0; y < thin.Height(); ++y) {
+        for (int x = 0; x < thin.Width(); ++x) {
+          if (thin.bitmap().Pixel(x, y) != kPen) continue;
+          const int px = x - kMargin + lo, py = y - kMargin + lo;
+          stamped.Ellipse(px, py, px + width, py + width);
+        }
+      }
+      ASSERT_EQ(Show(Grid(wide)), Show(Grid(stamped)))
+          << "pen " << width << " from " << x0 << "," << y0 << " to " << x1 << "," << y1;
+    }
+  }
+}
+
+// A shape looks the same wherever it is drawn, whole or cut by the canvas's edges, and
+// whatever was drawn before it.
+TEST(CanvasShapes, SameShapeAnywhereGivesTheSamePixels) {
+  struct Shape {
+    int w, h, rw, rh, pen;
+    bool clear;
+  };
+  const Shape shapes[] = {{9, 9, 9, 9, 1, false},   {12, 7, 12, 7, 3, true}, {15, 10, 6, 4, 2, false},
+                          {14, 14, 14, 14, 6, false}, {8, 11, 0, 0, 4, false}, {10, 10, 10, 10, 9, true}};
+  constexpr int kSize = 40, kAt = 12;
+  for (const Shape& s : shapes) {
+    Canvas whole = Paper(kSize, kSize, s.pen, s.clear);
+    whole.RoundRect(kAt, kAt, kAt + s.w, kAt + s.h, s.rw, s.rh);
+    for (int dx = -kAt - s.w; dx <= kAt + s.w; dx += 3) {
+      for (int dy = -kAt - s.h; dy <= kAt + s.h; dy += 5) {
+        Canvas moved = Paper(kSize, kSize, s.pen, s.clear);
+        moved.Ellipse(1, 1, 4 + dx % 7, 5 + dy % 3);  // another shape first
+        moved.FillRect({0, 0, kSize, kSize}, kPaper);
+        moved.RoundRect(kAt + dx, kAt + dy, kAt + dx + s.w, kAt + dy + s.h, s.rw, s.rh);
+        for (int y = 0; y < kSize; ++y) {
+          for (int x = 0; x < kSize; ++x) {
+            ASSERT_EQ(moved.bitmap().Pixel(x, y), whole.bitmap().Pixel(x - dx, y - dy))
+                << s.w << "x" << s.h << " pen " << s.pen << " moved " << dx << "," << dy
+                << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 // A bitmap whose every pixel has its own colour bits.
 Bitmap Numbered(int w, int h, Colour base = 0) {
   Bitmap b(w, h);
