@@ -75,6 +75,11 @@ struct RoundBox {
   }
 };
 
+// n pixels of one colour; a plain loop, which the compiler turns into wide stores.
+void FillRun(Colour* p, int64_t n, Colour c) {
+  for (int64_t i = 0; i < n; ++i) p[i] = c;
+}
+
 // Writes colour c over x in [first, last] of row y, clipped to the bitmap.
 void FillSpan(Bitmap& bmp, int64_t y, int64_t first, int64_t last, Colour c) {
   if (y < 0 || y >= bmp.Height()) return;
@@ -82,7 +87,7 @@ void FillSpan(Bitmap& bmp, int64_t y, int64_t first, int64_t last, Colour c) {
   last = std::min<int64_t>(last, bmp.Width() - 1);
   if (last < first) return;
   Colour* row = bmp.Row(static_cast<int>(y));
-  std::fill(row + first, row + last + 1, c);
+  FillRun(row + first, last + 1 - first, c);
 }
 
 // Fills [x1, x2) x [y1, y2), clipped.
@@ -96,13 +101,14 @@ std::pair<int64_t, int64_t> VisibleRows(const Bitmap& bmp, int64_t y1, int64_t y
   return {std::max<int64_t>(y1, 0), std::min<int64_t>(y2, bmp.Height())};
 }
 
-// One row of a painted shape: the pen covers its run less the hole, the brush its own run
-// inside the hole. Columns are relative to the shape's origin; a run is empty when its
-// last column is before its first.
+// One row of a painted shape as three runs: the pen left of the hole (the whole row when
+// there is none), the brush in the hole, the pen right of it. Columns are relative to the
+// shape's origin.
+struct Run {
+  int32_t first = 0, count = 0;
+};
 struct PaintRow {
-  int32_t first = 0, last = -1;
-  int32_t hole_first = 0, hole_last = -1;
-  int32_t brush_first = 0, brush_last = -1;
+  Run pen_left, brush, pen_right;
 };
 
 // A shape with its pen: the outline is w pixels wide, centred on the shape's one-pixel edge
@@ -119,14 +125,13 @@ struct PaintedShape {
         core(shape.Grown(-((std::max(pen_width, 1) - 1) / 2))),
         brush_in_hole(pen_width <= 2) {}
 
-  // Rows [from, to) into out, columns relative to ox and clamped to [lo, hi] first: runs
-  // outside that range paint nothing there, so clamping keeps what is painted inside it.
+  // Rows [from, to) into out, columns relative to ox and clipped to [lo, hi]: clipping
+  // keeps what is painted inside that range.
   void Rows(int64_t from, int64_t to, int64_t ox, int64_t lo, int64_t hi, PaintRow* out) const {
-    auto put = [&](Span run, int32_t& first, int32_t& last) {
-      run = {std::max(run.first, lo), std::min(run.last, hi)};
-      if (run.Empty()) return;
-      first = static_cast<int32_t>(run.first - ox);
-      last = static_cast<int32_t>(run.last - ox);
+    auto put = [&](int64_t first, int64_t last) {
+      first = std::max(first, lo), last = std::min(last, hi);
+      if (last < first) return Run{};
+      return Run{static_cast<int32_t>(first - ox), static_cast<int32_t>(last - first + 1)};
     };
     Span up = core.At(from - 1), here = core.At(from);
     for (int64_t y = from; y < to; ++y) {
@@ -134,16 +139,19 @@ struct PaintedShape {
       PaintRow& row = out[y - from];
       row = {};
       const Span s = outer.At(y);
-      if (!s.Empty()) {
-        put(s, row.first, row.last);
-        if (!core.Empty() && !up.Empty() && !here.Empty() && !down.Empty()) {
-          const Span hole{std::max({here.first + 1, up.first, down.first}),
-                          std::min({here.last - 1, up.last, down.last})};
-          put(hole, row.hole_first, row.hole_last);
-          const Span in_box = brush_in_hole ? hole : box.At(y);
-          put({std::max(hole.first, in_box.first), std::min(hole.last, in_box.last)},
-              row.brush_first, row.brush_last);
-        }
+      Span hole;
+      if (!core.Empty() && !up.Empty() && !here.Empty() && !down.Empty()) {
+        hole = {std::max({here.first + 1, up.first, down.first}),
+                std::min({here.last - 1, up.last, down.last})};
+      }
+      if (s.Empty()) {
+      } else if (hole.Empty()) {
+        row.pen_left = put(s.first, s.last);
+      } else {
+        row.pen_left = put(s.first, std::min(s.last, hole.first - 1));
+        const Span in_box = brush_in_hole ? hole : box.At(y);
+        row.brush = put(std::max(hole.first, in_box.first), std::min(hole.last, in_box.last));
+        row.pen_right = put(std::max(s.first, hole.last + 1), s.last);
       }
       up = here, here = down;
     }
@@ -158,8 +166,7 @@ class RowCache {
  public:
   using Rows = std::vector<PaintRow>;
   // The rows of a shape from its outer top row, or nothing for a shape too large to keep.
-  const Rows* Find(const PaintedShape& shape, int pen_width) {
-    const RoundBox& b = shape.box;
+  const Rows* Find(const RoundBox& b, int pen_width) {
     const int64_t w = b.x2 - b.x1, h = b.y2 - b.y1;
     if (w <= 0 || h <= 0 || w > kLimit || h > kLimit || pen_width > kPenLimit) return nullptr;
     const uint64_t key = static_cast<uint64_t>(w) | static_cast<uint64_t>(h) << 11 |
@@ -168,12 +175,11 @@ class RowCache {
     Slot& slot = slots_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
     if (slot.key == key) return &slot.rows;
     // Worked out for the shape at its own origin, where the rows' columns are relative.
-    const int64_t d = shape.outer.x1 - b.x1, e = shape.outer.y1 - b.y1;
-    const RoundBox origin(0, 0, w, h, b.rw, b.rh);
-    const PaintedShape at_origin(origin, pen_width);
+    const PaintedShape shape(RoundBox(0, 0, w, h, b.rw, b.rh), pen_width);
     const int64_t rows = shape.outer.y2 - shape.outer.y1;
     slot.rows.resize(static_cast<size_t>(rows));
-    at_origin.Rows(e, e + rows, d, INT64_MIN, INT64_MAX, slot.rows.data());
+    shape.Rows(shape.outer.y1, shape.outer.y2, shape.outer.x1, INT64_MIN, INT64_MAX,
+               slot.rows.data());
     slot.key = key;
     return &slot.rows;
   }
@@ -208,11 +214,11 @@ void PaintThinBox(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush,
   for (int64_t y = top; y < bottom; ++y) {
     Colour* row = bmp.Row(static_cast<int>(y));
     if (solid || y == box.y1 || y == box.y2 - 1) {
-      std::fill(row + left, row + right + 1, pen);
+      FillRun(row + left, right + 1 - left, pen);
       continue;
     }
     if (left_side) row[box.x1] = pen;
-    if (brush && in_first <= in_last) std::fill(row + in_first, row + in_last + 1, *brush);
+    if (brush && in_first <= in_last) FillRun(row + in_first, in_last + 1 - in_first, *brush);
     if (right_side) row[box.x2 - 1] = pen;
   }
 }
@@ -222,32 +228,39 @@ void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, C
                 int pen_width) {
   if (box.Empty()) return;
   if (pen_width <= 1 && (box.rw == 0 || box.rh == 0)) return PaintThinBox(bmp, box, brush, pen);
-  const PaintedShape shape(box, pen_width);
-  const auto [top, bottom] = VisibleRows(bmp, shape.outer.y1, shape.outer.y2);
+  const int64_t outside = std::max(pen_width, 1) / 2;
+  const int64_t outer_left = box.x1 - outside, outer_top = box.y1 - outside;
+  const auto [top, bottom] = VisibleRows(bmp, outer_top, box.y2 + outside);
   if (top >= bottom) return;
   // Kept rows start at the shape's outer top row; others are worked out for the visible
   // rows only, with absolute columns clamped to the bitmap's width.
+  thread_local std::vector<PaintRow> scratch;
   const PaintRow* rows = nullptr;
+  const PaintRow* scratch_rows = nullptr;
   int64_t ox = 0, first_row = top;
-  if (const RowCache::Rows* kept = Cache().Find(shape, pen_width)) {
-    rows = kept->data(), ox = shape.outer.x1, first_row = shape.outer.y1;
+  if (const RowCache::Rows* kept = Cache().Find(box, pen_width)) {
+    rows = kept->data(), ox = outer_left, first_row = outer_top;
   } else {
-    thread_local std::vector<PaintRow> scratch;
     scratch.resize(static_cast<size_t>(bottom - top));
-    shape.Rows(top, bottom, 0, -1, bmp.Width(), scratch.data());
-    rows = scratch.data();
+    PaintedShape(box, pen_width).Rows(top, bottom, 0, 0, bmp.Width() - 1, scratch.data());
+    rows = scratch_rows = scratch.data();
   }
+  // Rows worked out here are clipped already; kept ones only when the shape is cut.
+  const int64_t width = bmp.Width();
+  const bool clip = rows != scratch_rows && (outer_left < 0 || box.x2 + outside > width);
   for (int64_t y = top; y < bottom; ++y) {
     const PaintRow& r = rows[y - first_row];
-    if (r.last < r.first) continue;
-    const int64_t first = ox + r.first, last = ox + r.last;
-    if (r.hole_last < r.hole_first) {
-      FillSpan(bmp, y, first, last, pen);
-      continue;
-    }
-    FillSpan(bmp, y, first, std::min(last, ox + r.hole_first - 1), pen);
-    if (brush) FillSpan(bmp, y, ox + r.brush_first, ox + r.brush_last, *brush);
-    FillSpan(bmp, y, std::max(first, ox + r.hole_last + 1), last, pen);
+    Colour* row = bmp.Row(static_cast<int>(y));
+    auto fill = [&](Run run, Colour c) {
+      const int64_t first = ox + run.first;
+      if (!clip) return FillRun(row + first, run.count, c);
+      const int64_t from = std::max<int64_t>(first, 0);
+      const int64_t end = std::min(first + run.count, width);
+      if (from < end) FillRun(row + from, end - from, c);
+    };
+    fill(r.pen_left, pen);
+    if (brush) fill(r.brush, *brush);
+    fill(r.pen_right, pen);
   }
 }
 
@@ -435,26 +448,41 @@ void Canvas::LineTo(int x, int y) {
     return;
   }
   // Neighbouring points are at most a pixel apart on each axis and every row of a disc
-  // holds its centre, so on each row the stamped discs overlap into one run: the stroke is
-  // filled run by run instead of disc by disc.
+  // holds its centre, so on each row the stamped discs overlap into one run. The thin
+  // line's run on each of its rows is found first; a stroke row's run then reaches from
+  // the leftmost to the rightmost disc row laid on it, one disc row at a time over all
+  // rows. The walked points lie within reach of the bitmap, so every column fits in 32 bits.
   const int64_t y_first = point(first).second, y_last = point(last).second;
-  const auto [top, bottom] =
-      VisibleRows(bitmap_, std::min(y_first, y_last) + lo, std::max(y_first, y_last) + lo + w);
-  if (top >= bottom) return;
-  thread_local std::vector<Span> runs;
-  runs.assign(static_cast<size_t>(bottom - top), Span{INT64_MAX, INT64_MIN});
+  const int64_t line_top = std::min(y_first, y_last);
+  const size_t line_rows = static_cast<size_t>(std::max(y_first, y_last) - line_top + 1);
+  constexpr int32_t kNone = INT32_MAX / 2;  // an empty run, kept far from overflowing
+  thread_local std::vector<int32_t> thin_first, thin_last, run_first, run_last;
+  thin_first.assign(line_rows, kNone);
+  thin_last.assign(line_rows, -kNone);
   for_each_point([&](int64_t px, int64_t py) {
-    const int64_t r_from = std::max<int64_t>(0, top - (py + lo));
-    const int64_t r_to = std::min<int64_t>(w, bottom - (py + lo));
-    for (int64_t r = r_from; r < r_to; ++r) {
-      Span& run = runs[static_cast<size_t>(py + lo + r - top)];
-      run.first = std::min(run.first, px + disc[static_cast<size_t>(r)].first);
-      run.last = std::max(run.last, px + disc[static_cast<size_t>(r)].last);
-    }
+    const size_t t = static_cast<size_t>(py - line_top);
+    thin_first[t] = std::min(thin_first[t], static_cast<int32_t>(px));
+    thin_last[t] = std::max(thin_last[t], static_cast<int32_t>(px));
   });
+  const size_t stroke_rows = line_rows + static_cast<size_t>(w) - 1;
+  run_first.assign(stroke_rows, kNone);
+  run_last.assign(stroke_rows, -kNone);
+  for (size_t r = 0; r < static_cast<size_t>(w); ++r) {
+    const auto left = static_cast<int32_t>(disc[r].first);
+    const auto right = static_cast<int32_t>(disc[r].last);
+    int32_t* out_first = run_first.data() + r;
+    int32_t* out_last = run_last.data() + r;
+    for (size_t t = 0; t < line_rows; ++t) {
+      out_first[t] = std::min(out_first[t], thin_first[t] + left);
+      out_last[t] = std::max(out_last[t], thin_last[t] + right);
+    }
+  }
+  const int64_t stroke_top = line_top + lo;
+  const auto [top, bottom] =
+      VisibleRows(bitmap_, stroke_top, stroke_top + static_cast<int64_t>(stroke_rows));
   for (int64_t y = top; y < bottom; ++y) {
-    const Span& run = runs[static_cast<size_t>(y - top)];
-    if (!run.Empty()) FillSpan(bitmap_, y, run.first, run.last, pen_colour_);
+    const size_t j = static_cast<size_t>(y - stroke_top);
+    if (run_first[j] <= run_last[j]) FillSpan(bitmap_, y, run_first[j], run_last[j], pen_colour_);
   }
 }
 
@@ -535,7 +563,7 @@ void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
     const int64_t sy = map(y, dst.top, dst_h, src_rect.top, src_h);
     Colour* d = bitmap_.Row(static_cast<int>(y)) + x_from;
     if (sy < 0 || sy >= src.Height()) {
-      std::fill(d, d + n, Colour{0});
+      FillRun(d, static_cast<int64_t>(n), 0);
       previous_sy = -1;
       continue;
     }

@@ -8,9 +8,29 @@
 namespace v6 {
 namespace {
 
-std::string Convert(std::string_view in, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+// An open conversion per direction and thread, kept: score pop-ups measure their text in
+// the Japanese code page every frame.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    return cd_;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+std::string Convert(std::string_view in, Converter& converter, bool from_utf8) {
+  if (!converter.ok()) return std::string(in);
+  iconv_t cd = converter.get();
   std::string out;
   out.reserve(in.size() * 3 / 2 + 4);
   char* src = const_cast<char*>(in.data());
@@ -27,19 +47,24 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
       // character's continuation bytes are skipped with it.
       out.push_back('?');
       ++src, --src_left;
-      if (std::string_view(from) == "UTF-8") {
+      if (from_utf8) {
         while (src_left > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80) ++src, --src_left;
       }
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   return out;
 }
 
 }  // namespace
 
-std::string Utf8ToCp932(std::string_view utf8) { return Convert(utf8, "CP932", "UTF-8"); }
-std::string Cp932ToUtf8(std::string_view cp932) { return Convert(cp932, "UTF-8", "CP932"); }
+std::string Utf8ToCp932(std::string_view utf8) {
+  thread_local Converter converter("CP932", "UTF-8");
+  return Convert(utf8, converter, true);
+}
+std::string Cp932ToUtf8(std::string_view cp932) {
+  thread_local Converter converter("UTF-8", "CP932");
+  return Convert(cp932, converter, false);
+}
 
 }  // namespace v6

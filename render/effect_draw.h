@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/canvas.h"
+#include "sim/angle.h"
 #include "sim/world.h"
 
 namespace v6 {
@@ -27,9 +28,9 @@ struct Spot {
 // The point at `angle` degrees (0 toward +x, 90 toward +y) and distance d from (x0, y0),
 // truncated toward zero; the game takes pi as 3.1415, a few kinds as 3.14.
 inline Spot PointAt(int32_t x0, int32_t y0, int32_t angle, int32_t d, double pi = 3.1415) {
-  const double A = angle * pi / 180.0;
-  return {x0 + static_cast<int32_t>(std::trunc(std::cos(A) * d)),
-          y0 + static_cast<int32_t>(std::trunc(std::sin(A) * d))};
+  const Turn t = GameTurn(angle, pi);
+  return {x0 + static_cast<int32_t>(std::trunc(t.cos * d)),
+          y0 + static_cast<int32_t>(std::trunc(t.sin * d))};
 }
 
 // A disc of radius s with the current pen and brush; with a clear brush it is a ring.

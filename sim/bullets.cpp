@@ -7,6 +7,7 @@
 
 #include "audio/sound.h"
 #include "render/effects.h"
+#include "sim/angle.h"
 #include "sim/stage.h"
 #include "sim/wrap.h"
 
@@ -109,9 +110,9 @@ int32_t Trunc32(double v) {
 // The point at distance `dist` along the bullet's direction from its path origin, with the
 // game's 3.1415 for pi; it becomes the bullet's position.
 void PathPoint(te& b, int32_t dist) {
-  const double A = b.d * 3.1415 / 180.0;
-  b.x = Add32(b.vx, Trunc32(std::cos(A) * dist));
-  b.y = Add32(b.a, Trunc32(std::sin(A) * dist));
+  const Turn t = GameTurn(b.d);
+  b.x = Add32(b.vx, Trunc32(t.cos * dist));
+  b.y = Add32(b.a, Trunc32(t.sin * dist));
 }
 
 // A line along the path from distance `from` to distance `to`; the bullet ends at `to`.
