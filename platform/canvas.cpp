@@ -75,8 +75,16 @@ struct RoundBox {
   }
 };
 
-// n pixels of one colour; a plain loop, which the compiler turns into wide stores.
-void FillRun(Colour* p, int64_t n, Colour c) {
+// n pixels of one colour. Most runs of the field's shapes are a few pixels long (outlines,
+// dots); those are written directly, longer ones by a plain loop that the compiler turns
+// into wide stores.
+inline void FillRun(Colour* p, int64_t n, Colour c) {
+  if (n <= 0) return;
+  if (n <= 4) {  // the stores overlap for 1 and 3
+    p[0] = c, p[n - 1] = c;
+    if (n > 2) p[1] = c, p[n - 2] = c;
+    return;
+  }
   for (int64_t i = 0; i < n; ++i) p[i] = c;
 }
 
@@ -488,8 +496,8 @@ void Canvas::LineTo(int x, int y) {
 
 void Canvas::TextOut(int x, int y, std::string_view utf8) {
   ++version_;
-  const Size size = MeasureText(font_, utf8);
   if (!brush_clear_) {
+    const Size size = MeasureText(font_, utf8);
     FillBox(bitmap_, x, y, int64_t{x} + size.width, int64_t{y} + size.height, brush_colour_);
   }
   DrawText(bitmap_, x, y, font_, utf8, Rect{0, 0, Width(), Height()});

@@ -31,8 +31,14 @@ struct Glyph {
   int left = 0;  // from the pen position to the bitmap's left column
   int top = 0;   // from the baseline up to the bitmap's top row
   int width = 0, rows = 0;
-  int64_t advance = 0;       // 26.6 pixels
-  std::vector<uint8_t> ink;  // width * rows, 1 where the glyph is drawn
+  int64_t advance = 0;  // 26.6 pixels
+  // The drawn pixels as runs along each row: row r's runs are runs[row_start[r]] up to
+  // runs[row_start[r + 1]].
+  struct Run {
+    int first, count;
+  };
+  std::vector<Run> runs;
+  std::vector<uint32_t> row_start;
 };
 
 struct Metrics {
@@ -218,13 +224,22 @@ class TextSystem {
     g.top = slot->bitmap_top;
     g.width = static_cast<int>(bm.width);
     g.rows = static_cast<int>(bm.rows);
-    g.ink.assign(static_cast<size_t>(g.width) * g.rows, 0);
     const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+    g.row_start.assign(1, 0);
     for (int r = 0; r < g.rows; ++r) {
       const unsigned char* src =
           bm.buffer + static_cast<size_t>(bm.pitch < 0 ? g.rows - 1 - r : r) * pitch;
-      uint8_t* dst = g.ink.data() + static_cast<size_t>(r) * g.width;
-      for (int x = 0; x < g.width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+      auto ink = [src](int x) { return (src[x >> 3] >> (7 - (x & 7))) & 1; };
+      for (int x = 0; x < g.width;) {
+        if (!ink(x)) {
+          ++x;
+          continue;
+        }
+        const int first = x;
+        while (x < g.width && ink(x)) ++x;
+        g.runs.push_back({first, x - first});
+      }
+      g.row_start.push_back(static_cast<uint32_t>(g.runs.size()));
     }
   }
 
@@ -277,10 +292,12 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view u
     const int64_t c0 = std::max<int64_t>(0, clip_left - left);
     const int64_t c1 = std::min<int64_t>(g->width, clip_right - left);
     for (int64_t r = r0; r < r1; ++r) {
-      const uint8_t* ink = g->ink.data() + r * g->width;
       Colour* row = target.Row(static_cast<int>(top + r));
-      for (int64_t c = c0; c < c1; ++c) {
-        if (ink[c]) row[left + c] = font.colour;
+      for (uint32_t i = g->row_start[r]; i < g->row_start[r + 1]; ++i) {
+        const Glyph::Run& run = g->runs[i];
+        const int64_t from = std::max<int64_t>(run.first, c0);
+        const int64_t to = std::min<int64_t>(run.first + run.count, c1);
+        for (int64_t c = from; c < to; ++c) row[left + c] = font.colour;
       }
     }
   }
