@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <initializer_list>
 #include <vector>
@@ -76,16 +77,18 @@ struct RoundBox {
 };
 
 // n pixels of one colour. Most runs of the field's shapes are a few pixels long (outlines,
-// dots); those are written directly, longer ones by a plain loop that the compiler turns
-// into wide stores.
+// dots, bars), so the stores are four pixels wide from the start, the last one
+// overlapping the one before it; runs under four pixels are written one by one.
 inline void FillRun(Colour* p, int64_t n, Colour c) {
   if (n <= 0) return;
-  if (n <= 4) {  // the stores overlap for 1 and 3
-    p[0] = c, p[n - 1] = c;
-    if (n > 2) p[1] = c, p[n - 2] = c;
+  if (n < 4) {  // 1 to 3 pixels: the first, the middle and the last, overlapping
+    p[0] = c, p[n / 2] = c, p[n - 1] = c;
     return;
   }
-  for (int64_t i = 0; i < n; ++i) p[i] = c;
+  using Four = Colour __attribute__((vector_size(16)));
+  const Four four = {c, c, c, c};
+  for (int64_t i = 0; i + 4 < n; i += 4) std::memcpy(p + i, &four, sizeof four);
+  std::memcpy(p + n - 4, &four, sizeof four);
 }
 
 // Writes colour c over x in [first, last] of row y, clipped to the bitmap.
@@ -256,12 +259,21 @@ void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, C
   // Rows worked out here are clipped already; kept ones only when the shape is cut.
   const int64_t width = bmp.Width();
   const bool clip = rows != scratch_rows && (outer_left < 0 || box.x2 + outside > width);
+  if (!clip) {  // the common case: straight through the rows
+    Colour* row = bmp.Row(static_cast<int>(top)) + ox;
+    for (const PaintRow* r = rows + (top - first_row); r != rows + (bottom - first_row); ++r) {
+      FillRun(row + r->pen_left.first, r->pen_left.count, pen);
+      if (brush) FillRun(row + r->brush.first, r->brush.count, *brush);
+      FillRun(row + r->pen_right.first, r->pen_right.count, pen);
+      row += width;
+    }
+    return;
+  }
   for (int64_t y = top; y < bottom; ++y) {
     const PaintRow& r = rows[y - first_row];
     Colour* row = bmp.Row(static_cast<int>(y));
     auto fill = [&](Run run, Colour c) {
       const int64_t first = ox + run.first;
-      if (!clip) return FillRun(row + first, run.count, c);
       const int64_t from = std::max<int64_t>(first, 0);
       const int64_t end = std::min(first + run.count, width);
       if (from < end) FillRun(row + from, end - from, c);
@@ -426,12 +438,19 @@ void Canvas::LineTo(int x, int y) {
     }
     last = a - 1;
   }
+  if (first > last) return;  // the line passes the bitmap by
   // Walks the points first..last in order, the minor offset carried from point to point
   // instead of divided out for each.
   auto for_each_point = [&](auto&& visit) {
-    const __int128 num = static_cast<__int128>(2 * first) * minor_total + steps - 1;
-    int64_t q = static_cast<int64_t>(num / (2 * static_cast<__int128>(steps)));
-    int64_t rem = static_cast<int64_t>(num - static_cast<__int128>(q) * 2 * steps);
+    int64_t q = 0, rem = 0;
+    if (small) {
+      const int64_t num = 2 * first * minor_total + steps - 1;
+      q = num / (2 * steps), rem = num % (2 * steps);
+    } else {
+      const __int128 num = static_cast<__int128>(2 * first) * minor_total + steps - 1;
+      q = static_cast<int64_t>(num / (2 * static_cast<__int128>(steps)));
+      rem = static_cast<int64_t>(num - static_cast<__int128>(q) * 2 * steps);
+    }
     for (int64_t i = first; i <= last; ++i) {
       const int64_t major = major0 + major_sign * i, minor = minor0 + minor_sign * q;
       if (x_major) {
@@ -465,13 +484,22 @@ void Canvas::LineTo(int x, int y) {
   const size_t line_rows = static_cast<size_t>(std::max(y_first, y_last) - line_top + 1);
   constexpr int32_t kNone = INT32_MAX / 2;  // an empty run, kept far from overflowing
   thread_local std::vector<int32_t> thin_first, thin_last, run_first, run_last;
-  thin_first.assign(line_rows, kNone);
-  thin_last.assign(line_rows, -kNone);
-  for_each_point([&](int64_t px, int64_t py) {
-    const size_t t = static_cast<size_t>(py - line_top);
-    thin_first[t] = std::min(thin_first[t], static_cast<int32_t>(px));
-    thin_last[t] = std::max(thin_last[t], static_cast<int32_t>(px));
-  });
+  if (x_major) {
+    thin_first.assign(line_rows, kNone);
+    thin_last.assign(line_rows, -kNone);
+    for_each_point([&](int64_t px, int64_t py) {
+      const size_t t = static_cast<size_t>(py - line_top);
+      thin_first[t] = std::min(thin_first[t], static_cast<int32_t>(px));
+      thin_last[t] = std::max(thin_last[t], static_cast<int32_t>(px));
+    });
+  } else {  // a steep line has one point on each of its rows
+    thin_first.resize(line_rows);
+    thin_last.resize(line_rows);
+    for_each_point([&](int64_t px, int64_t py) {
+      const size_t t = static_cast<size_t>(py - line_top);
+      thin_first[t] = thin_last[t] = static_cast<int32_t>(px);
+    });
+  }
   const size_t stroke_rows = line_rows + static_cast<size_t>(w) - 1;
   run_first.assign(stroke_rows, kNone);
   run_last.assign(stroke_rows, -kNone);

@@ -273,11 +273,12 @@ TEST(CanvasLine, JoinedLinesLeaveNoGap) {
 // A wide pen's stroke is the disc of its width stamped at every point the thin line has,
 // at any slope and where it leaves the canvas.
 TEST(CanvasLine, WidePenStrokeIsItsDiscAtEveryPoint) {
-  constexpr int kSize = 24, kMargin = 16;
+  constexpr int kSize = 24, kMargin = 24;
   for (int width = 2; width <= 9; ++width) {
-    for (int k = 0; k < 40; ++k) {
-      const int x0 = (k * 7) % 40 - 8, y0 = (k * 11) % 40 - 8;
-      const int x1 = (k * 13 + width) % 40 - 8, y1 = (k * 5 + 3 * width) % 40 - 8;
+    for (int k = 0; k < 80; ++k) {
+      // Lines across the canvas, along its edges and passing it by.
+      const int x0 = (k * 7) % 64 - 20, y0 = (k * 11) % 64 - 20;
+      const int x1 = x0 + (k * 13 + width) % 21 - 10, y1 = y0 + (k * 5 + 3 * width) % 31 - 15;
       Canvas wide = Paper(kSize, kSize, width, false);
       wide.MoveTo(x0, y0);
       wide.LineTo(x1, y1);
