@@ -76,6 +76,9 @@ struct RoundBox {
   }
 };
 
+// Four pixels at a time, as the processor's vector registers hold them.
+using Four = Colour __attribute__((vector_size(16)));
+
 // n pixels of one colour. Most runs of the field's shapes are a few pixels long (outlines,
 // dots, bars), so the stores are four pixels wide from the start, the last one
 // overlapping the one before it; runs under four pixels are written one by one.
@@ -85,9 +88,13 @@ inline void FillRun(Colour* p, int64_t n, Colour c) {
     p[0] = c, p[n / 2] = c, p[n - 1] = c;
     return;
   }
-  using Four = Colour __attribute__((vector_size(16)));
   const Four four = {c, c, c, c};
-  for (int64_t i = 0; i + 4 < n; i += 4) std::memcpy(p + i, &four, sizeof four);
+  int64_t i = 0;
+  for (; i + 8 < n; i += 8) {
+    std::memcpy(p + i, &four, sizeof four);
+    std::memcpy(p + i + 4, &four, sizeof four);
+  }
+  if (i + 4 < n) std::memcpy(p + i, &four, sizeof four);
   std::memcpy(p + n - 4, &four, sizeof four);
 }
 
@@ -212,24 +219,29 @@ RowCache& Cache() {
 }
 
 // The common thin plain box: outlined rows at top and bottom, the sides and the brush
-// between them, clipped once for all rows.
+// between them, clipped once for all rows. A box whose brush is its pen's colour, or too
+// narrow for a hole, is one run on every row.
 void PaintThinBox(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, Colour pen) {
   const auto [top, bottom] = VisibleRows(bmp, box.y1, box.y2);
   const int64_t width = bmp.Width();
   const int64_t left = std::max<int64_t>(box.x1, 0), right = std::min(box.x2 - 1, width - 1);
-  if (left > right) return;
-  const bool solid = box.x2 - box.x1 <= 2;
+  if (left > right || top >= bottom) return;
+  Colour* row = bmp.Row(static_cast<int>(top));
+  const int64_t solid_run = right + 1 - left;
+  if (box.x2 - box.x1 <= 2 || (brush && *brush == pen)) {
+    for (int64_t y = top; y < bottom; ++y, row += width) FillRun(row + left, solid_run, pen);
+    return;
+  }
   const bool left_side = box.x1 >= 0, right_side = box.x2 - 1 < width;
   const int64_t in_first = std::max<int64_t>(box.x1 + 1, 0);
-  const int64_t in_last = std::min(box.x2 - 2, width - 1);
-  for (int64_t y = top; y < bottom; ++y) {
-    Colour* row = bmp.Row(static_cast<int>(y));
-    if (solid || y == box.y1 || y == box.y2 - 1) {
-      FillRun(row + left, right + 1 - left, pen);
+  const int64_t in_run = std::min(box.x2 - 2, width - 1) + 1 - in_first;
+  for (int64_t y = top; y < bottom; ++y, row += width) {
+    if (y == box.y1 || y == box.y2 - 1) {
+      FillRun(row + left, solid_run, pen);
       continue;
     }
     if (left_side) row[box.x1] = pen;
-    if (brush && in_first <= in_last) FillRun(row + in_first, in_last + 1 - in_first, *brush);
+    if (brush) FillRun(row + in_first, in_run, *brush);
     if (right_side) row[box.x2 - 1] = pen;
   }
 }
@@ -547,7 +559,15 @@ void Canvas::OrCopy(int dx, int dy, int width, int height, const Bitmap& src_in,
   for (int y = 0; y < b->height; ++y) {
     const Colour* s = src.Row(b->sy + y) + b->sx;
     Colour* d = bitmap_.Row(b->dy + y) + b->dx;
-    for (int x = 0; x < b->width; ++x) d[x] |= s[x];
+    int x = 0;
+    for (; x + 4 <= b->width; x += 4) {
+      Four to, from;
+      std::memcpy(&to, d + x, sizeof to);
+      std::memcpy(&from, s + x, sizeof from);
+      to |= from;
+      std::memcpy(d + x, &to, sizeof to);
+    }
+    for (; x < b->width; ++x) d[x] |= s[x];
   }
 }
 

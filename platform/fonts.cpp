@@ -297,7 +297,7 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view u
         const Glyph::Run& run = g->runs[i];
         const int64_t from = std::max<int64_t>(run.first, c0);
         const int64_t to = std::min<int64_t>(run.first + run.count, c1);
-        for (int64_t c = from; c < to; ++c) row[left + c] = font.colour;
+        std::fill(row + left + from, row + std::max(left + from, left + to), font.colour);
       }
     }
   }
