@@ -229,6 +229,11 @@ void PaintThinBox(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush,
   Colour* row = bmp.Row(static_cast<int>(top));
   const int64_t solid_run = right + 1 - left;
   if (box.x2 - box.x1 <= 2 || (brush && *brush == pen)) {
+    if (solid_run == width) {  // whole rows, as the field's clearing: one block
+      const int64_t n = (bottom - top) * width;
+      if (pen == 0) return static_cast<void>(std::memset(row, 0, static_cast<size_t>(n) * sizeof pen));
+      return FillRun(row, n, pen);
+    }
     for (int64_t y = top; y < bottom; ++y, row += width) FillRun(row + left, solid_run, pen);
     return;
   }
@@ -528,9 +533,12 @@ void Canvas::LineTo(int x, int y) {
   const int64_t stroke_top = line_top + lo;
   const auto [top, bottom] =
       VisibleRows(bitmap_, stroke_top, stroke_top + static_cast<int64_t>(stroke_rows));
-  for (int64_t y = top; y < bottom; ++y) {
+  const int32_t right_edge = Width() - 1;
+  Colour* row = bitmap_.Row(static_cast<int>(top));
+  for (int64_t y = top; y < bottom; ++y, row += Width()) {
     const size_t j = static_cast<size_t>(y - stroke_top);
-    if (run_first[j] <= run_last[j]) FillSpan(bitmap_, y, run_first[j], run_last[j], pen_colour_);
+    const int32_t from = std::max(run_first[j], 0), to = std::min(run_last[j], right_edge);
+    if (from <= to) FillRun(row + from, to - from + 1, pen_colour_);
   }
 }
 
