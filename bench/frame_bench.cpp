@@ -61,7 +61,9 @@ World WorstFrame(const int32_t (&effect_kinds)[N]) {
   return w;
 }
 
-template <const auto& kKinds>
+// The three steps in the frame's order, their drawing included; with the field, also the
+// clearing of the layers before them, the merges and the enlarged copy after them.
+template <const auto& kKinds, bool kWithField>
 void BM_WorstFrame(benchmark::State& state) {
   const World start = WorstFrame(kKinds);
   World w = start;
@@ -69,26 +71,28 @@ void BM_WorstFrame(benchmark::State& state) {
     state.PauseTiming();
     w = start;
     state.ResumeTiming();
-    ClearLayers(w);
+    if (kWithField) ClearLayers(w);
     StepShotsAndShouts(w);
     StepEffects(w);
-    MergeLayer(w, w.bak);
+    if (kWithField) MergeLayer(w, w.bak);
     StepBullets(w);
-    MergeLayer(w, w.bak2);
-    ShowField(w, w.cg2);
+    if (kWithField) {
+      MergeLayer(w, w.bak2);
+      ShowField(w, w.cg2);
+    }
     benchmark::DoNotOptimize(w.cg2.bitmap().Pixel(100, 100));
   }
 }
-BENCHMARK(BM_WorstFrame<kEveryKind>)
-    ->Name("WorstFrame/every_effect_kind")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_WorstFrame<kMassKinds>)
-    ->Name("WorstFrame/mass_destruction")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+#define V6_WORST_FRAME(kinds, with_field, name)    \
+  BENCHMARK(BM_WorstFrame<kinds, with_field>)      \
+      ->Name(name)                                 \
+      ->Unit(benchmark::kMillisecond)              \
+      ->Repetitions(9)                             \
+      ->ReportAggregatesOnly(true)
+V6_WORST_FRAME(kMassKinds, false, "WorstFrame/mass_destruction");
+V6_WORST_FRAME(kEveryKind, false, "WorstFrame/every_effect_kind");
+V6_WORST_FRAME(kMassKinds, true, "WorstFrame/mass_destruction/with_field");
+V6_WORST_FRAME(kEveryKind, true, "WorstFrame/every_effect_kind/with_field");
 
 }  // namespace
 
