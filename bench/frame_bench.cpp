@@ -61,8 +61,9 @@ World WorstFrame(const int32_t (&effect_kinds)[N]) {
   return w;
 }
 
-// The three steps in the frame's order, their drawing included; with the field, also the
-// clearing of the layers before them, the merges and the enlarged copy after them.
+// The three steps in the frame's order, their drawing included, on layers just cleared as
+// the frame leaves them; with the field, the clearing itself is timed too, and so are the
+// merges and the enlarged copy after the steps.
 template <const auto& kKinds, bool kWithField>
 void BM_WorstFrame(benchmark::State& state) {
   const World start = WorstFrame(kKinds);
@@ -70,6 +71,7 @@ void BM_WorstFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     w = start;
+    if (!kWithField) ClearLayers(w);
     state.ResumeTiming();
     if (kWithField) ClearLayers(w);
     StepShotsAndShouts(w);
