@@ -24,6 +24,10 @@ constexpr int kMaxWaitMs = 100;
 
 extern "C" void OnCloseSignal(int) { g_close_signal = 1; }
 
+// Lets pass the one X error that SDL's own event wait can leave behind when the window
+// closes (see the end of this file). Once per program, before SDL's video starts.
+void ForgiveMessagesToClosedWindows();
+
 // SDL key codes to the virtual-key codes the game reads; 0 for keys it ignores.
 int VirtualKey(SDL_Keycode sym) {
   switch (sym) {
@@ -158,6 +162,7 @@ struct SdlHost::Impl {
     // Taken before anything slow, so that a close request right at launch is not lost: it
     // waits for the loop, which then closes in order (records written).
     InstallSignals();
+    ForgiveMessagesToClosedWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
     video_started = true;
     // A window surface made directly through the X server, not through a GL texture: the
@@ -494,3 +499,57 @@ void SdlHost::Repaint() { impl_->PaintNow(); }
 ModalReply SdlHost::ShowModal(const ModalBox& box) { return impl_->ShowModal(box); }
 
 }  // namespace v6
+
+// X11, last in the file so that Xlib's macros (None, Bool, Status, ...) reach nothing above.
+//
+// SDL ends its wait for events by sending the window a message over a second link to the X
+// server, also when the event came in on the waiting thread itself. The host closes the window
+// straight after such an event (a box's last key or click, the close button), and the server
+// may take the window's destruction first and answer the message with BadWindow. SDL reads
+// that answer as it shuts down, and Xlib's default handler would print it and end the program
+// with status 1, before the host is done. A message to a window that is gone has nobody to
+// reach, so that error is let pass; every other one goes on to the handler that was there
+// before (in the end Xlib's default, which ends the program). Put in before SDL's video
+// starts, the handler is the one SDL passes errors on to, and the one SDL puts back before
+// it closes its links.
+#if defined(__unix__) && __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <dlfcn.h>
+
+namespace v6 {
+namespace {
+
+XErrorHandler g_earlier_x_errors = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return g_earlier_x_errors ? g_earlier_x_errors(display, error) : 0;
+}
+
+bool InstallXErrorHandler() {
+  // The Xlib that SDL uses (already loaded when SDL links it); kept open for good, since
+  // the handler stays in it. Without one there is no X server to answer anything.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY);
+  if (!xlib) return false;
+  using SetHandler = XErrorHandler (*)(XErrorHandler);
+  const auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
+  if (!set) return false;
+  g_earlier_x_errors = set(OnXError);
+  return true;
+}
+
+void ForgiveMessagesToClosedWindows() {
+  static const bool installed = InstallXErrorHandler();
+  (void)installed;
+}
+
+}  // namespace
+}  // namespace v6
+#else
+namespace v6 {
+namespace {
+void ForgiveMessagesToClosedWindows() {}
+}  // namespace
+}  // namespace v6
+#endif

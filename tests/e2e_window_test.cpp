@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,12 +21,20 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/modal_box.h"
 #include "platform/sdl_host.h"
 #include "tests/test_support.h"
+
+// Last, so that Xlib's macros (None, Bool, Status, ...) reach none of the headers above.
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#define V6_TEST_XLIB 1
+#endif
 
 namespace {
 
@@ -51,11 +60,16 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, st
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid != 0) return pid;
   // In the child: only async-signal-safe work until exec. Its own process group, so that
   // stopping it stops whatever it started too.
   setpgid(0, 0);
+  // It ends with this program too, however that ends: an X server left behind would keep
+  // its display for ever.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(127);
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, 0);
   dup2(out_fd >= 0 ? out_fd : null_fd, 1);
@@ -576,6 +590,94 @@ TEST_F(HostWindow, CloseRequestAnswersTheOpenBoxThenClosesTheWindow) {
     EXPECT_EQ(s->form.events, (std::vector<std::string>{"answered", "close", "destroy"}));
   }
 }
+
+#ifdef V6_TEST_XLIB
+// Xlib as SDL has it loaded, for a link of the test's own to the X server.
+struct XlibCalls {
+  decltype(&XOpenDisplay) open_display = nullptr;
+  decltype(&XCreateSimpleWindow) create_simple_window = nullptr;
+  decltype(&XDestroyWindow) destroy_window = nullptr;
+  decltype(&XMapWindow) map_window = nullptr;
+  decltype(&XSendEvent) send_event = nullptr;
+  decltype(&XFlush) flush = nullptr;
+  decltype(&XCloseDisplay) close_display = nullptr;
+
+  bool ok() const {
+    return open_display && create_simple_window && destroy_window && map_window && send_event &&
+           flush && close_display;
+  }
+};
+
+XlibCalls LoadXlib() {
+  XlibCalls x;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY);
+  if (!xlib) return x;
+  auto get = [xlib](auto& fn, const char* name) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(xlib, name));
+  };
+  get(x.open_display, "XOpenDisplay");
+  get(x.create_simple_window, "XCreateSimpleWindow");
+  get(x.destroy_window, "XDestroyWindow");
+  get(x.map_window, "XMapWindow");
+  get(x.send_event, "XSendEvent");
+  get(x.flush, "XFlush");
+  get(x.close_display, "XCloseDisplay");
+  return x;
+}
+
+// Death tests fork: their suite goes first, before any other test has left threads behind.
+using HostWindowDeathTest = HostWindow;
+
+// SDL ends its wait for events with a message to the window over a second link to the X
+// server. When the window has just closed, the server may answer that message with
+// BadWindow, which SDL reads as it shuts down: that must not end the program, and any other
+// error still must. Each case runs in a child process and asks the same of the server on a
+// link of its own, for a window that is gone, and reads the answer after SDL has shut down.
+TEST_F(HostWindowDeathTest, OnlyAMessageToAWindowThatHasGoneIsForgiven) {
+  struct Case {
+    const char* request;
+    bool message;        // a message to the window; otherwise a request to show it
+    int exit_code;
+    const char* output;  // what the child's standard error must show
+  };
+  const Case cases[] = {
+      {"a message", true, 0, ""},
+      {"a request to show it", false, 1, "BadWindow.*X_MapWindow"},
+  };
+  const XlibCalls x = LoadXlib();
+  ASSERT_TRUE(x.ok()) << "Xlib is not there to be asked";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    EXPECT_EXIT(
+        {
+          // SDL's software renderer: the child starts no GL of its own.
+          setenv("SDL_RENDER_DRIVER", "software", 1);
+          auto s = OpenSession(1);
+          Display* link = x.open_display(display_.c_str());
+          if (!s || !link) std::_Exit(2);
+          const Window gone =
+              x.create_simple_window(link, DefaultRootWindow(link), 0, 0, 1, 1, 0, 0, 0);
+          x.destroy_window(link, gone);
+          if (c.message) {
+            XEvent message{};
+            message.xclient.type = ClientMessage;
+            message.xclient.window = gone;
+            message.xclient.format = 8;
+            x.send_event(link, gone, False, NoEventMask, &message);
+          } else {
+            x.map_window(link, gone);
+          }
+          x.flush(link);
+          s.reset();               // SDL's video shuts down, as when the game ends,
+          x.close_display(link);   // and the server's answer is read here
+          // Not exit(), which would clear the work folders that the parent still keeps (as
+          // Xlib's default handler does when it ends the child over an error).
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(c.exit_code), c.output);
+  }
+}
+#endif  // V6_TEST_XLIB
 
 TEST_F(HostWindow, KeysAndMouseReachTheFormInGameTermsAtScale2) {
   auto s = OpenSession(2);
