@@ -123,6 +123,15 @@ void Segment(Canvas& c, te& b, int32_t from, int32_t to) {
   c.LineTo(b.x, b.y);
 }
 
+// A line of a pen's width and colour along the path; the pen goes back to width 1, as every
+// kind leaves it.
+void Stroke(Canvas& c, te& b, int width, Colour colour, int32_t from, int32_t to) {
+  c.SetPenWidth(width);
+  c.SetPenColour(colour);
+  Segment(c, b, from, to);
+  c.SetPenWidth(1);
+}
+
 // The same line with both ends shaken sideways by up to 3 pixels.
 void ShakenSegment(World& w, Canvas& c, te& b, int32_t from, int32_t to) {
   PathPoint(b, from);
@@ -144,10 +153,7 @@ void DrawBeam(World& w, te& b, int32_t ts) {
   c.SetPenWidth(6);
   c.SetPenColour(Flicker(w, 0x7AF30C, 0xFFFF00));
   ShakenSegment(w, c, b, Less(ts, L + 1), More(ts, L + 1));
-  c.SetPenColour(Flicker(w, 0xA6FE01, 0xFFFFFF));
-  c.SetPenWidth(4);
-  Segment(c, b, Less(ts, L + 1), More(ts, L + 1));
-  c.SetPenWidth(1);
+  Stroke(c, b, 4, Flicker(w, 0xA6FE01, 0xFFFFFF), Less(ts, L + 1), More(ts, L + 1));
 }
 
 // The steering of kinds 12 and 16 toward the point fixed at spawn (b, c), after which the
@@ -211,23 +217,14 @@ void StepKind(World& w, te& b) {
       Disc(c, b.x, b.y, r);
       break;
     case 5:  // Needle
-      c.SetPenWidth(2);
-      c.SetPenColour(Flicker(w, 0x16652C, 0x1E8A3C));
-      Segment(c, b, Less(ts, 2 * r + 1), Less(ts, r + 1));
-      c.SetPenColour(Flicker(w, 0x00FF00, 0x40D500));
-      Segment(c, b, Less(ts, r + 1), More(ts, r + 1));
-      c.SetPenWidth(1);
+      Stroke(c, b, 2, Flicker(w, 0x16652C, 0x1E8A3C), Less(ts, 2 * r + 1), Less(ts, r + 1));
+      Stroke(c, b, 2, Flicker(w, 0x00FF00, 0x40D500), Less(ts, r + 1), More(ts, r + 1));
       b.age = Add32(b.age, 1);
       break;
     case 6: {  // LongNeedle
       const int32_t L = r + 3;
-      c.SetPenWidth(2);
-      c.SetPenColour(Flicker(w, 0x16652C, 0x697B00));
-      Segment(c, b, Less(ts, 3 * L + 1), Less(ts, L + 1));
-      c.SetPenColour(Flicker(w, 0xA6FE01, 0x79BA01));
-      c.SetPenWidth(3);
-      Segment(c, b, Less(ts, L + 1), More(ts, L + 1));
-      c.SetPenWidth(1);
+      Stroke(c, b, 2, Flicker(w, 0x16652C, 0x697B00), Less(ts, 3 * L + 1), Less(ts, L + 1));
+      Stroke(c, b, 3, Flicker(w, 0xA6FE01, 0x79BA01), Less(ts, L + 1), More(ts, L + 1));
       b.age = Add32(b.age, 1);
       break;
     }
@@ -248,10 +245,7 @@ void StepKind(World& w, te& b) {
       break;
     }
     case 10: {  // HomingNeedle: turns a degree a frame toward the cat while above it
-      c.SetPenWidth(3);
-      c.SetPenColour(Flicker(w, 0xA6FE01, 0xEEFFB3));
-      Segment(c, b, Less(ts, r + 1), More(ts, r + 1));
-      c.SetPenWidth(1);
+      Stroke(c, b, 3, Flicker(w, 0xA6FE01, 0xEEFFB3), Less(ts, r + 1), More(ts, r + 1));
       const tmy& my = w.my;
       if (b.x > my.x - 15 && b.y < my.y + 45) b.d = Add32(b.d, 1);
       if (b.x < my.x + 15 && b.y < my.y + 45) b.d = Sub32(b.d, 1);
@@ -260,14 +254,8 @@ void StepKind(World& w, te& b) {
     }
     case 11: {  // BounceLance
       const int32_t L = 2 * r;
-      c.SetPenWidth(4);
-      c.SetPenColour(Flicker(w, 0x801000, 0x804000));
-      Segment(c, b, Less(ts, L + 4), More(ts, L + 4));
-      c.SetPenWidth(1);
-      cg.SetPenWidth(2);
-      cg.SetPenColour(Flicker(w, 0x80FF80, 0x00FF00));
-      Segment(cg, b, Less(ts, L + 2), More(ts, L + 2));
-      cg.SetPenWidth(1);
+      Stroke(c, b, 4, Flicker(w, 0x801000, 0x804000), Less(ts, L + 4), More(ts, L + 4));
+      Stroke(cg, b, 2, Flicker(w, 0x80FF80, 0x00FF00), Less(ts, L + 2), More(ts, L + 2));
       b.age = Add32(b.age, 1);
       // At a side wall a lance heading into it turns by 90 degrees and starts a new path
       // there; the angle is compared as stored, so only 90..180 and 0..90 exclusive turn.
@@ -284,31 +272,21 @@ void StepKind(World& w, te& b) {
       break;
     }
     case 12: {  // SeekingLance
-      c.SetPenWidth(4);
-      c.SetPenColour(Flicker(w, 0x801000, 0x804000));
-      Segment(c, b, Less(ts, r + 3), More(ts, r + 3));
-      c.SetPenWidth(1);
-      cg.SetPenWidth(2);
+      Stroke(c, b, 4, Flicker(w, 0x801000, 0x804000), Less(ts, r + 3), More(ts, r + 3));
+      Colour core = cg.PenColour();
       for (const HeightBand& band : kHeightColours) {
         if (b.y >= band.first && b.y <= band.last) {
-          cg.SetPenColour(band.colour);
+          core = band.colour;
           break;
         }
       }
-      Segment(cg, b, Less(ts, r + 2), More(ts, r + 2));
-      cg.SetPenWidth(1);
+      Stroke(cg, b, 2, core, Less(ts, r + 2), More(ts, r + 2));
       Steer(b);
       break;
     }
     case 13:  // RedNeedle
-      c.SetPenWidth(2);
-      c.SetPenColour(Flicker(w, 0x000A80, 0x0000C6));
-      Segment(c, b, Less(ts, 2 * r + 1), More(ts, 2 * r + 1));
-      c.SetPenWidth(1);
-      cg.SetPenWidth(2);
-      cg.SetPenColour(Flicker(w, 0x71C6FF, 0x72B5FE));
-      Segment(cg, b, Less(ts, r + 1), More(ts, r + 1));
-      cg.SetPenWidth(1);
+      Stroke(c, b, 2, Flicker(w, 0x000A80, 0x0000C6), Less(ts, 2 * r + 1), More(ts, 2 * r + 1));
+      Stroke(cg, b, 2, Flicker(w, 0x71C6FF, 0x72B5FE), Less(ts, r + 1), More(ts, r + 1));
       b.age = Add32(b.age, 1);
       break;
     case 14: {  // AccelOrb: one pixel a frame faster each frame
@@ -323,14 +301,8 @@ void StepKind(World& w, te& b) {
       break;
     }
     case 15:  // BrakeLance: `age` is the distance travelled, `e` shrinks by a fifth and one
-      c.SetPenWidth(4);
-      c.SetPenColour(Flicker(w, 0x801000, 0x804000));
-      Segment(c, b, Less(t, r + 4), More(t, r + 4));
-      c.SetPenWidth(1);
-      cg.SetPenWidth(3);
-      cg.SetPenColour(Flicker(w, 0x80FF80, 0x00FF00));
-      Segment(cg, b, Less(t, r + 2), More(t, r + 2));
-      cg.SetPenWidth(1);
+      Stroke(c, b, 4, Flicker(w, 0x801000, 0x804000), Less(t, r + 4), More(t, r + 4));
+      Stroke(cg, b, 3, Flicker(w, 0x80FF80, 0x00FF00), Less(t, r + 2), More(t, r + 2));
       b.age = Add32(b.age, b.e);
       b.e = Sub32(b.e, Add32(Div32(b.e, 5), 1));
       if (b.e < 2) b.e = 2;
