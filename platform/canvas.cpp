@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fonts.h"
+#include "platform/pixel_runs.h"
 
 namespace v6 {
 namespace {
@@ -75,28 +76,6 @@ struct RoundBox {
     return s;
   }
 };
-
-// Four pixels at a time, as the processor's vector registers hold them.
-using Four = Colour __attribute__((vector_size(16)));
-
-// n pixels of one colour. Most runs of the field's shapes are a few pixels long (outlines,
-// dots, bars), so the stores are four pixels wide from the start, the last one
-// overlapping the one before it; runs under four pixels are written one by one.
-inline void FillRun(Colour* p, int64_t n, Colour c) {
-  if (n <= 0) return;
-  if (n < 4) {  // 1 to 3 pixels: the first, the middle and the last, overlapping
-    p[0] = c, p[n / 2] = c, p[n - 1] = c;
-    return;
-  }
-  const Four four = {c, c, c, c};
-  int64_t i = 0;
-  for (; i + 8 < n; i += 8) {
-    std::memcpy(p + i, &four, sizeof four);
-    std::memcpy(p + i + 4, &four, sizeof four);
-  }
-  if (i + 4 < n) std::memcpy(p + i, &four, sizeof four);
-  std::memcpy(p + n - 4, &four, sizeof four);
-}
 
 // Writes colour c over x in [first, last] of row y, clipped to the bitmap.
 void FillSpan(Bitmap& bmp, int64_t y, int64_t first, int64_t last, Colour c) {
@@ -176,22 +155,77 @@ struct PaintedShape {
   }
 };
 
+// A kept shape as the stores that paint it whole into a bitmap of one width: each run of
+// four pixels or more as four-pixel stores (the last one overlapping the one before it),
+// shorter runs pixel by pixel, all as offsets from the shape's outer top-left pixel. Pen
+// and brush never share a pixel and a run's stores all write the same colour, so they may
+// go in any order: two plain loops per colour, whose lengths the recurring sizes of the
+// field's dots and discs keep the same from shape to shape.
+struct Stamp {
+  std::vector<int32_t> pen_fours, pen_ones, brush_fours, brush_ones;
+
+  Stamp(const std::vector<PaintRow>& rows, int64_t stride) {
+    int64_t row_offset = 0;
+    for (const PaintRow& r : rows) {
+      Add(r.pen_left, row_offset, pen_fours, pen_ones);
+      Add(r.brush, row_offset, brush_fours, brush_ones);
+      Add(r.pen_right, row_offset, pen_fours, pen_ones);
+      row_offset += stride;
+    }
+  }
+  static void Add(Run run, int64_t row_offset, std::vector<int32_t>& fours,
+                  std::vector<int32_t>& ones) {
+    const auto at = static_cast<int32_t>(row_offset + run.first);
+    if (run.count < 4) {
+      for (int32_t i = 0; i < run.count; ++i) ones.push_back(at + i);
+      return;
+    }
+    for (int32_t i = 0; i + 4 < run.count; i += 4) fours.push_back(at + i);
+    fours.push_back(at + run.count - 4);
+  }
+  static void Paint(Colour* origin, const std::vector<int32_t>& fours,
+                    const std::vector<int32_t>& ones, Colour c) {
+    const Four four = {c, c, c, c};
+    for (const int32_t at : fours) std::memcpy(origin + at, &four, sizeof four);
+    for (const int32_t at : ones) origin[at] = c;
+  }
+};
+
 // The painted rows of rounded shapes by their size, corners and pen width, relative to
 // their top-left corner: the same sizes come back frame after frame (bursts, sparkles,
-// discs), so each is worked out once and kept in a direct-mapped table. The canvas is
-// drawn on one thread at a time.
+// discs), so each is worked out once and kept in a direct-mapped table, with its stamp for
+// the bitmap width it was last drawn whole into. The canvas is drawn on one thread at a
+// time.
 class RowCache {
  public:
   using Rows = std::vector<PaintRow>;
-  // The rows of a shape from its outer top row, or nothing for a shape too large to keep.
-  const Rows* Find(const RoundBox& b, int pen_width) {
+  struct Slot {
+    uint64_t key = ~uint64_t{0};
+    Rows rows;
+    int64_t stamp_stride = -1;
+    std::optional<Stamp> stamp;
+
+    // The stores of the whole shape in a bitmap of this width, or nothing for a shape too
+    // wide to be worth them.
+    const Stamp* StampFor(int64_t stride, int64_t shape_width) {
+      if (shape_width > kStampLimit || static_cast<int64_t>(rows.size()) > kStampLimit ||
+          stride > kStrideLimit) {
+        return nullptr;
+      }
+      if (stamp_stride != stride) stamp.emplace(rows, stride), stamp_stride = stride;
+      return &*stamp;
+    }
+  };
+  // The slot of a shape, its rows from its outer top row, or nothing for a shape too large
+  // to keep.
+  Slot* Find(const RoundBox& b, int pen_width) {
     const int64_t w = b.x2 - b.x1, h = b.y2 - b.y1;
     if (w <= 0 || h <= 0 || w > kLimit || h > kLimit || pen_width > kPenLimit) return nullptr;
     const uint64_t key = static_cast<uint64_t>(w) | static_cast<uint64_t>(h) << 11 |
                          static_cast<uint64_t>(b.rw) << 22 | static_cast<uint64_t>(b.rh) << 33 |
                          static_cast<uint64_t>(std::max(pen_width, 1)) << 44;
     Slot& slot = slots_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
-    if (slot.key == key) return &slot.rows;
+    if (slot.key == key) return &slot;
     // Worked out for the shape at its own origin, where the rows' columns are relative.
     const PaintedShape shape(RoundBox(0, 0, w, h, b.rw, b.rh), pen_width);
     const int64_t rows = shape.outer.y2 - shape.outer.y1;
@@ -199,17 +233,16 @@ class RowCache {
     shape.Rows(shape.outer.y1, shape.outer.y2, shape.outer.x1, INT64_MIN, INT64_MAX,
                slot.rows.data());
     slot.key = key;
-    return &slot.rows;
+    slot.stamp_stride = -1;
+    return &slot;
   }
 
  private:
   static constexpr int64_t kLimit = 1024;  // rows and columns; larger shapes are rare
   static constexpr int kPenLimit = 255;
+  static constexpr int64_t kStampLimit = 64;  // rows and columns kept as stores
+  static constexpr int64_t kStrideLimit = int64_t{1} << 24;  // keeps offsets in 32 bits
   static constexpr int kSlotBits = 9;
-  struct Slot {
-    uint64_t key = ~uint64_t{0};
-    Rows rows;
-  };
   std::vector<Slot> slots_ = std::vector<Slot>(size_t{1} << kSlotBits);
 };
 
@@ -266,17 +299,27 @@ void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, C
   const PaintRow* rows = nullptr;
   const PaintRow* scratch_rows = nullptr;
   int64_t ox = 0, first_row = top;
-  if (const RowCache::Rows* kept = Cache().Find(box, pen_width)) {
-    rows = kept->data(), ox = outer_left, first_row = outer_top;
+  const int64_t width = bmp.Width();
+  const int64_t outer_right = box.x2 + outside;  // exclusive
+  if (RowCache::Slot* kept = Cache().Find(box, pen_width)) {
+    rows = kept->rows.data(), ox = outer_left, first_row = outer_top;
+    const bool whole = outer_left >= 0 && outer_right <= width && outer_top >= 0 &&
+                       outer_top + static_cast<int64_t>(kept->rows.size()) <= bmp.Height();
+    const Stamp* stamp = whole ? kept->StampFor(width, outer_right - outer_left) : nullptr;
+    if (stamp) {  // the common case: the shape's stores, straight
+      Colour* origin = bmp.Row(static_cast<int>(outer_top)) + outer_left;
+      Stamp::Paint(origin, stamp->pen_fours, stamp->pen_ones, pen);
+      if (brush) Stamp::Paint(origin, stamp->brush_fours, stamp->brush_ones, *brush);
+      return;
+    }
   } else {
     scratch.resize(static_cast<size_t>(bottom - top));
     PaintedShape(box, pen_width).Rows(top, bottom, 0, 0, bmp.Width() - 1, scratch.data());
     rows = scratch_rows = scratch.data();
   }
   // Rows worked out here are clipped already; kept ones only when the shape is cut.
-  const int64_t width = bmp.Width();
-  const bool clip = rows != scratch_rows && (outer_left < 0 || box.x2 + outside > width);
-  if (!clip) {  // the common case: straight through the rows
+  const bool clip = rows != scratch_rows && (outer_left < 0 || outer_right > width);
+  if (!clip) {  // straight through the rows
     Colour* row = bmp.Row(static_cast<int>(top)) + ox;
     for (const PaintRow* r = rows + (top - first_row); r != rows + (bottom - first_row); ++r) {
       FillRun(row + r->pen_left.first, r->pen_left.count, pen);
@@ -298,6 +341,21 @@ void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, C
     fill(r.pen_left, pen);
     if (brush) fill(r.brush, *brush);
     fill(r.pen_right, pen);
+  }
+}
+
+// One disc row laid over the thin runs of a wide line: out[j] becomes the leftmost (or
+// rightmost) of itself and in[j] + offset, or just that on the first row. Run-time
+// dispatch picks the widest vector instructions the processor has for it.
+__attribute__((target_clones("avx2", "sse4.1", "default"))) void WidenRuns(
+    const int32_t* __restrict in, int32_t offset, size_t n, int32_t* __restrict out, bool first,
+    bool leftmost) {
+  if (first) {
+    for (size_t j = 0; j < n; ++j) out[j] = in[j] + offset;
+  } else if (leftmost) {
+    for (size_t j = 0; j < n; ++j) out[j] = std::min(out[j], in[j] + offset);
+  } else {
+    for (size_t j = 0; j < n; ++j) out[j] = std::max(out[j], in[j] + offset);
   }
 }
 
@@ -495,50 +553,53 @@ void Canvas::LineTo(int x, int y) {
   // holds its centre, so on each row the stamped discs overlap into one run. The thin
   // line's run on each of its rows is found first; a stroke row's run then reaches from
   // the leftmost to the rightmost disc row laid on it, one disc row at a time over all
-  // rows. The walked points lie within reach of the bitmap, so every column fits in 32 bits.
+  // stroke rows. The walked points lie within reach of the bitmap, so every column fits in
+  // 32 bits.
   const int64_t y_first = point(first).second, y_last = point(last).second;
   const int64_t line_top = std::min(y_first, y_last);
   const size_t line_rows = static_cast<size_t>(std::max(y_first, y_last) - line_top + 1);
+  const size_t pad = static_cast<size_t>(w) - 1;  // empty rows on both sides of the thin runs
+  const size_t stroke_rows = line_rows + pad;
   constexpr int32_t kNone = INT32_MAX / 2;  // an empty run, kept far from overflowing
   thread_local std::vector<int32_t> thin_first, thin_last, run_first, run_last;
+  thin_first.assign(line_rows + 2 * pad, kNone);
+  thin_last.assign(line_rows + 2 * pad, -kNone);
+  int32_t* const line_first = thin_first.data() + pad;
+  int32_t* const line_last = thin_last.data() + pad;
   if (x_major) {
-    thin_first.assign(line_rows, kNone);
-    thin_last.assign(line_rows, -kNone);
     for_each_point([&](int64_t px, int64_t py) {
       const size_t t = static_cast<size_t>(py - line_top);
-      thin_first[t] = std::min(thin_first[t], static_cast<int32_t>(px));
-      thin_last[t] = std::max(thin_last[t], static_cast<int32_t>(px));
+      line_first[t] = std::min(line_first[t], static_cast<int32_t>(px));
+      line_last[t] = std::max(line_last[t], static_cast<int32_t>(px));
     });
   } else {  // a steep line has one point on each of its rows
-    thin_first.resize(line_rows);
-    thin_last.resize(line_rows);
     for_each_point([&](int64_t px, int64_t py) {
       const size_t t = static_cast<size_t>(py - line_top);
-      thin_first[t] = thin_last[t] = static_cast<int32_t>(px);
+      line_first[t] = line_last[t] = static_cast<int32_t>(px);
     });
   }
-  const size_t stroke_rows = line_rows + static_cast<size_t>(w) - 1;
-  run_first.assign(stroke_rows, kNone);
-  run_last.assign(stroke_rows, -kNone);
+  // Stroke row j holds disc row r of the point on thin row j - r.
+  run_first.resize(stroke_rows);
+  run_last.resize(stroke_rows);
+  int32_t* const out_first = run_first.data();
+  int32_t* const out_last = run_last.data();
   for (size_t r = 0; r < static_cast<size_t>(w); ++r) {
-    const auto left = static_cast<int32_t>(disc[r].first);
-    const auto right = static_cast<int32_t>(disc[r].last);
-    int32_t* out_first = run_first.data() + r;
-    int32_t* out_last = run_last.data() + r;
-    for (size_t t = 0; t < line_rows; ++t) {
-      out_first[t] = std::min(out_first[t], thin_first[t] + left);
-      out_last[t] = std::max(out_last[t], thin_last[t] + right);
-    }
+    WidenRuns(line_first - r, static_cast<int32_t>(disc[r].first), stroke_rows, out_first,
+              r == 0, true);
+    WidenRuns(line_last - r, static_cast<int32_t>(disc[r].last), stroke_rows, out_last, r == 0,
+              false);
   }
   const int64_t stroke_top = line_top + lo;
   const auto [top, bottom] =
       VisibleRows(bitmap_, stroke_top, stroke_top + static_cast<int64_t>(stroke_rows));
   const int32_t right_edge = Width() - 1;
+  const int64_t width = Width();
+  const Colour colour = pen_colour_;
   Colour* row = bitmap_.Row(static_cast<int>(top));
-  for (int64_t y = top; y < bottom; ++y, row += Width()) {
+  for (int64_t y = top; y < bottom; ++y, row += width) {
     const size_t j = static_cast<size_t>(y - stroke_top);
-    const int32_t from = std::max(run_first[j], 0), to = std::min(run_last[j], right_edge);
-    if (from <= to) FillRun(row + from, to - from + 1, pen_colour_);
+    const int32_t from = std::max(out_first[j], 0), to = std::min(out_last[j], right_edge);
+    if (from <= to) FillRun(row + from, to - from + 1, colour);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/font_utf8.h"
+#include "platform/pixel_runs.h"
 
 namespace v6 {
 namespace {
@@ -291,13 +292,23 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view u
     const int64_t r1 = std::min<int64_t>(g->rows, clip_bottom - top);
     const int64_t c0 = std::max<int64_t>(0, clip_left - left);
     const int64_t c1 = std::min<int64_t>(g->width, clip_right - left);
-    for (int64_t r = r0; r < r1; ++r) {
-      Colour* row = target.Row(static_cast<int>(top + r));
-      for (uint32_t i = g->row_start[r]; i < g->row_start[r + 1]; ++i) {
-        const Glyph::Run& run = g->runs[i];
-        const int64_t from = std::max<int64_t>(run.first, c0);
-        const int64_t to = std::min<int64_t>(run.first + run.count, c1);
-        std::fill(row + left + from, row + std::max(left + from, left + to), font.colour);
+    const Colour colour = font.colour;
+    const int64_t stride = target.Width();
+    Colour* row = target.Row(static_cast<int>(top + r0));
+    const Glyph::Run* run = g->runs.data() + g->row_start[r0];
+    if (c0 == 0 && c1 == g->width) {  // the glyph's columns all show: its runs as they are
+      for (int64_t r = r0; r < r1; ++r, row += stride) {
+        for (const Glyph::Run* end = g->runs.data() + g->row_start[r + 1]; run != end; ++run) {
+          FillRun(row + (left + run->first), run->count, colour);
+        }
+      }
+      continue;
+    }
+    for (int64_t r = r0; r < r1; ++r, row += stride) {
+      for (const Glyph::Run* end = g->runs.data() + g->row_start[r + 1]; run != end; ++run) {
+        const int64_t from = std::max<int64_t>(run->first, c0);
+        const int64_t to = std::min<int64_t>(run->first + run->count, c1);
+        FillRun(row + (left + from), to - from, colour);
       }
     }
   }

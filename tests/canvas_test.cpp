@@ -317,9 +317,11 @@ TEST(CanvasShapes, SameShapeAnywhereGivesTheSamePixels) {
     whole.RoundRect(kAt, kAt, kAt + s.w, kAt + s.h, s.rw, s.rh);
     for (int dx = -kAt - s.w; dx <= kAt + s.w; dx += 3) {
       for (int dy = -kAt - s.h; dy <= kAt + s.h; dy += 5) {
-        Canvas moved = Paper(kSize, kSize, s.pen, s.clear);
+        // Bitmaps of two widths in turn, as the field's layers and the screen are.
+        const int width = (dx + dy) % 2 == 0 ? kSize : kSize + 13;
+        Canvas moved = Paper(width, kSize, s.pen, s.clear);
         moved.Ellipse(1, 1, 4 + dx % 7, 5 + dy % 3);  // another shape first
-        moved.FillRect({0, 0, kSize, kSize}, kPaper);
+        moved.FillRect({0, 0, width, kSize}, kPaper);
         moved.RoundRect(kAt + dx, kAt + dy, kAt + dx + s.w, kAt + dy + s.h, s.rw, s.rh);
         for (int y = 0; y < kSize; ++y) {
           for (int x = 0; x < kSize; ++x) {
