@@ -63,16 +63,17 @@ World WorstFrame(const int32_t (&effect_kinds)[N]) {
 
 // The three steps in the frame's order, their drawing included, on layers just cleared as
 // the frame leaves them; with the field, the clearing itself is timed too, and so are the
-// merges and the enlarged copy after the steps.
+// merges and the enlarged copy after the steps. Each repetition times one frame from the
+// same starting world, copied into the same memory, so the median over the repetitions is
+// the median frame; the mean says how much the machine's other work (its cores are shared)
+// added on top.
 template <const auto& kKinds, bool kWithField>
 void BM_WorstFrame(benchmark::State& state) {
-  const World start = WorstFrame(kKinds);
-  World w = start;
+  static const World start = WorstFrame(kKinds);
+  static World w;
+  w = start;
+  if (!kWithField) ClearLayers(w);
   for (auto _ : state) {
-    state.PauseTiming();
-    w = start;
-    if (!kWithField) ClearLayers(w);
-    state.ResumeTiming();
     if (kWithField) ClearLayers(w);
     StepShotsAndShouts(w);
     StepEffects(w);
@@ -89,7 +90,8 @@ void BM_WorstFrame(benchmark::State& state) {
   BENCHMARK(BM_WorstFrame<kinds, with_field>)      \
       ->Name(name)                                 \
       ->Unit(benchmark::kMillisecond)              \
-      ->Repetitions(9)                             \
+      ->Iterations(1)                              \
+      ->Repetitions(301)                           \
       ->ReportAggregatesOnly(true)
 V6_WORST_FRAME(kMassKinds, false, "WorstFrame/mass_destruction");
 V6_WORST_FRAME(kEveryKind, false, "WorstFrame/every_effect_kind");

@@ -344,18 +344,48 @@ void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, C
   }
 }
 
-// One disc row laid over the thin runs of a wide line: out[j] becomes the leftmost (or
-// rightmost) of itself and in[j] + offset, or just that on the first row. Run-time
-// dispatch picks the widest vector instructions the processor has for it.
-__attribute__((target_clones("avx2", "sse4.1", "default"))) void WidenRuns(
-    const int32_t* __restrict in, int32_t offset, size_t n, int32_t* __restrict out, bool first,
-    bool leftmost) {
-  if (first) {
-    for (size_t j = 0; j < n; ++j) out[j] = in[j] + offset;
-  } else if (leftmost) {
-    for (size_t j = 0; j < n; ++j) out[j] = std::min(out[j], in[j] + offset);
-  } else {
-    for (size_t j = 0; j < n; ++j) out[j] = std::max(out[j], in[j] + offset);
+// The quotient and remainder of non-negative values, in 32 bits when they fit: the lines of
+// the field's size need no wider division, and the narrower one is several times faster.
+struct QuotRem {
+  int64_t q, r;
+};
+inline QuotRem DivideNonNegative(int64_t num, int64_t den) {
+  if (static_cast<uint64_t>(num) <= UINT32_MAX && static_cast<uint64_t>(den) <= UINT32_MAX) {
+    const auto n = static_cast<uint32_t>(num), d = static_cast<uint32_t>(den);
+    return {n / d, n % d};
+  }
+  return {num / den, num % den};
+}
+
+// A wide line's stroke rows from its thin runs: stroke row j reaches from the leftmost to
+// the rightmost of the disc rows r laid on thin row j - r (first and last point at thin
+// row 0, with w - 1 empty rows before and after). One disc row at a time over all stroke
+// rows, so the loops run long and plain; run-time dispatch picks the widest vector
+// instructions the processor has for them.
+// The rows go in blocks of eight (the arrays reach that far), one vector of the processor's
+// widest kind each.
+constexpr size_t kStrokeBlock = 8;
+using EightInts = int32_t __attribute__((vector_size(32)));
+__attribute__((target_clones("avx2", "sse4.1", "default"))) void StrokeRuns(
+    const int32_t* first, const int32_t* last, const Span* disc, size_t w, size_t blocks,
+    int32_t* out_first, int32_t* out_last) {
+  for (size_t b = 0; b < blocks * kStrokeBlock; b += kStrokeBlock) {
+    EightInts lo, hi;
+    std::memcpy(&lo, first + b, sizeof lo);
+    std::memcpy(&hi, last + b, sizeof hi);
+    lo += static_cast<int32_t>(disc[0].first);
+    hi += static_cast<int32_t>(disc[0].last);
+    for (size_t r = 1; r < w; ++r) {
+      EightInts l, h;
+      std::memcpy(&l, first + b - r, sizeof l);
+      std::memcpy(&h, last + b - r, sizeof h);
+      l += static_cast<int32_t>(disc[r].first);
+      h += static_cast<int32_t>(disc[r].last);
+      lo = l < lo ? l : lo;
+      hi = h > hi ? h : hi;
+    }
+    std::memcpy(out_first + b, &lo, sizeof lo);
+    std::memcpy(out_last + b, &hi, sizeof hi);
   }
 }
 
@@ -458,7 +488,7 @@ void Canvas::LineTo(int x, int y) {
   // Lines of the field's size fit in 64 bits; only far-flung ones need 128.
   const bool small = steps < (int64_t{1} << 30);
   auto minor_at = [&](int64_t i) {
-    if (small) return minor0 + minor_sign * ((2 * i * minor_total + steps - 1) / (2 * steps));
+    if (small) return minor0 + minor_sign * DivideNonNegative(2 * i * minor_total + steps - 1, 2 * steps).q;
     const __int128 num = static_cast<__int128>(2 * i) * minor_total + steps - 1;
     return minor0 + minor_sign * static_cast<int64_t>(num / (2 * static_cast<__int128>(steps)));
   };
@@ -519,8 +549,8 @@ void Canvas::LineTo(int x, int y) {
   auto for_each_point = [&](auto&& visit) {
     int64_t q = 0, rem = 0;
     if (small) {
-      const int64_t num = 2 * first * minor_total + steps - 1;
-      q = num / (2 * steps), rem = num % (2 * steps);
+      const QuotRem start = DivideNonNegative(2 * first * minor_total + steps - 1, 2 * steps);
+      q = start.q, rem = start.r;
     } else {
       const __int128 num = static_cast<__int128>(2 * first) * minor_total + steps - 1;
       q = static_cast<int64_t>(num / (2 * static_cast<__int128>(steps)));
@@ -537,10 +567,6 @@ void Canvas::LineTo(int x, int y) {
       if (rem >= 2 * steps) rem -= 2 * steps, ++q;
     }
   };
-  auto point = [&](int64_t i) {
-    const int64_t major = major0 + major_sign * i, minor = minor_at(i);
-    return x_major ? std::pair{major, minor} : std::pair{minor, major};
-  };
   if (w == 1) {
     for_each_point([&](int64_t px, int64_t py) {
       if (px >= 0 && py >= 0 && px < Width() && py < Height()) {
@@ -555,17 +581,26 @@ void Canvas::LineTo(int x, int y) {
   // the leftmost to the rightmost disc row laid on it, one disc row at a time over all
   // stroke rows. The walked points lie within reach of the bitmap, so every column fits in
   // 32 bits.
-  const int64_t y_first = point(first).second, y_last = point(last).second;
+  const int64_t y_first = x_major ? minor_at(first) : major0 + major_sign * first;
+  const int64_t y_last = x_major ? minor_at(last) : major0 + major_sign * last;
   const int64_t line_top = std::min(y_first, y_last);
   const size_t line_rows = static_cast<size_t>(std::max(y_first, y_last) - line_top + 1);
   const size_t pad = static_cast<size_t>(w) - 1;  // empty rows on both sides of the thin runs
   const size_t stroke_rows = line_rows + pad;
   constexpr int32_t kNone = INT32_MAX / 2;  // an empty run, kept far from overflowing
   thread_local std::vector<int32_t> thin_first, thin_last, run_first, run_last;
-  thin_first.assign(line_rows + 2 * pad, kNone);
-  thin_last.assign(line_rows + 2 * pad, -kNone);
+  const size_t blocks = (stroke_rows + kStrokeBlock - 1) / kStrokeBlock;
+  thin_first.resize(blocks * kStrokeBlock + pad);
+  thin_last.resize(blocks * kStrokeBlock + pad);
   int32_t* const line_first = thin_first.data() + pad;
   int32_t* const line_last = thin_last.data() + pad;
+  // A steep line fills every thin row, a shallow one may leave some out for its points' runs
+  // to grow into; rows no point is on stay empty.
+  const size_t empty_until = x_major ? line_rows + pad : pad;
+  std::fill_n(thin_first.begin(), empty_until, kNone);
+  std::fill_n(thin_last.begin(), empty_until, -kNone);
+  std::fill(thin_first.begin() + static_cast<std::ptrdiff_t>(pad + line_rows), thin_first.end(), kNone);
+  std::fill(thin_last.begin() + static_cast<std::ptrdiff_t>(pad + line_rows), thin_last.end(), -kNone);
   if (x_major) {
     for_each_point([&](int64_t px, int64_t py) {
       const size_t t = static_cast<size_t>(py - line_top);
@@ -579,16 +614,12 @@ void Canvas::LineTo(int x, int y) {
     });
   }
   // Stroke row j holds disc row r of the point on thin row j - r.
-  run_first.resize(stroke_rows);
-  run_last.resize(stroke_rows);
+  run_first.resize(blocks * kStrokeBlock);
+  run_last.resize(blocks * kStrokeBlock);
   int32_t* const out_first = run_first.data();
   int32_t* const out_last = run_last.data();
-  for (size_t r = 0; r < static_cast<size_t>(w); ++r) {
-    WidenRuns(line_first - r, static_cast<int32_t>(disc[r].first), stroke_rows, out_first,
-              r == 0, true);
-    WidenRuns(line_last - r, static_cast<int32_t>(disc[r].last), stroke_rows, out_last, r == 0,
-              false);
-  }
+  StrokeRuns(line_first, line_last, disc.data(), static_cast<size_t>(w), blocks, out_first,
+             out_last);
   const int64_t stroke_top = line_top + lo;
   const auto [top, bottom] =
       VisibleRows(bitmap_, stroke_top, stroke_top + static_cast<int64_t>(stroke_rows));
