@@ -588,19 +588,25 @@ void Canvas::LineTo(int x, int y) {
   const size_t pad = static_cast<size_t>(w) - 1;  // empty rows on both sides of the thin runs
   const size_t stroke_rows = line_rows + pad;
   constexpr int32_t kNone = INT32_MAX / 2;  // an empty run, kept far from overflowing
-  thread_local std::vector<int32_t> thin_first, thin_last, run_first, run_last;
   const size_t blocks = (stroke_rows + kStrokeBlock - 1) / kStrokeBlock;
-  thin_first.resize(blocks * kStrokeBlock + pad);
-  thin_last.resize(blocks * kStrokeBlock + pad);
-  int32_t* const line_first = thin_first.data() + pad;
-  int32_t* const line_last = thin_last.data() + pad;
+  // One scratch area for the thin runs' first and last columns (with their empty rows) and
+  // the stroke rows' runs.
+  const size_t thin_size = blocks * kStrokeBlock + pad, run_size = blocks * kStrokeBlock;
+  thread_local std::vector<int32_t> scratch;
+  if (scratch.size() < 2 * (thin_size + run_size)) scratch.resize(2 * (thin_size + run_size));
+  int32_t* const thin_first = scratch.data();
+  int32_t* const thin_last = thin_first + thin_size;
+  int32_t* const out_first = thin_last + thin_size;
+  int32_t* const out_last = out_first + run_size;
+  int32_t* const line_first = thin_first + pad;
+  int32_t* const line_last = thin_last + pad;
   // A steep line fills every thin row, a shallow one may leave some out for its points' runs
   // to grow into; rows no point is on stay empty.
-  const size_t empty_until = x_major ? line_rows + pad : pad;
-  std::fill_n(thin_first.begin(), empty_until, kNone);
-  std::fill_n(thin_last.begin(), empty_until, -kNone);
-  std::fill(thin_first.begin() + static_cast<std::ptrdiff_t>(pad + line_rows), thin_first.end(), kNone);
-  std::fill(thin_last.begin() + static_cast<std::ptrdiff_t>(pad + line_rows), thin_last.end(), -kNone);
+  auto empty = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) thin_first[i] = kNone, thin_last[i] = -kNone;
+  };
+  empty(0, x_major ? pad + line_rows : pad);
+  empty(pad + line_rows, thin_size);
   if (x_major) {
     for_each_point([&](int64_t px, int64_t py) {
       const size_t t = static_cast<size_t>(py - line_top);
@@ -614,10 +620,6 @@ void Canvas::LineTo(int x, int y) {
     });
   }
   // Stroke row j holds disc row r of the point on thin row j - r.
-  run_first.resize(blocks * kStrokeBlock);
-  run_last.resize(blocks * kStrokeBlock);
-  int32_t* const out_first = run_first.data();
-  int32_t* const out_last = run_last.data();
   StrokeRuns(line_first, line_last, disc.data(), static_cast<size_t>(w), blocks, out_first,
              out_last);
   const int64_t stroke_top = line_top + lo;

@@ -144,16 +144,29 @@ void DrawHitFlash(World& w, const EffectFrame& f) {
   const int32_t m = std::min(a, 12);
   SetBrush(c, Lookup(kColours, a / 5));
   c.SetPenColour(c.BrushColour());
-  // Short red bars scattered below the hit point, falling away from it as they darken.
+  // Short red bars scattered below the hit point, falling away from it as they darken. Each
+  // of the sixty places holds a bar on a coin toss; a bar takes a second draw for its
+  // angle. Both draws are made ahead and the second kept only for a bar, so that the tosses
+  // pick bars without a branch on each (they fall either way at random); the bars are
+  // drawn afterwards in the same order.
+  struct Bar {
+    int32_t x1, y1, x2, y2;
+  };
+  Bar bars[60];
+  int bar_count = 0;
   for (int32_t i = 1; i <= 6; ++i) {
     const int32_t q = std::min(a + i, 15);
     for (int32_t j = 1; j <= 10; ++j) {
-      if (w.R(2) != 0) continue;
-      const int32_t angle = w.R(15) * j + 15;
+      const bool bar = w.R(2) == 0;
+      Random after = w.rng;
+      const int32_t angle = after.R(15) * j + 15;
+      w.rng.set_seed(bar ? after.seed() : w.rng.seed());
       const Spot p = PointAt(f.x, f.y, angle, 2 * q - 3);
-      c.Rectangle(p.x - 2 + m / 4, p.y + 3 * m, p.x + 3 - m / 4, p.y + 2 * m);
+      bars[bar_count] = {p.x - 2 + m / 4, p.y + 3 * m, p.x + 3 - m / 4, p.y + 2 * m};
+      bar_count += bar ? 1 : 0;
     }
   }
+  for (int k = 0; k < bar_count; ++k) c.Rectangle(bars[k].x1, bars[k].y1, bars[k].x2, bars[k].y2);
 }
 
 void DrawDeathBurst(World& w, const EffectFrame& f) {
