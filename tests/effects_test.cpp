@@ -420,5 +420,25 @@ TEST(Barrier, SparklesWrappingOntoItsOwnEntryLeaveItsEndToThatEntry) {
   }
 }
 
+// The hit flash tosses a coin for each of its sixty places and draws an angle only for the
+// places that get a bar, one place after the other, whatever the tosses give.
+TEST(HitFlash, TossesForEachPlaceAndDrawsAnAngleOnlyForABar) {
+  for (const uint32_t seed : {1u, 77u, 123456u, 0xDEADBEEFu}) {
+    SCOPED_TRACE(seed);
+    World w = EffectWorld();
+    AddEffect(w, kX, kY, 10, "");
+    w.rng.set_seed(seed);
+    Random replay(seed);
+    int bars = 0;
+    for (int place = 0; place < 60; ++place) {
+      if (replay.R(2) == 0) replay.R(15), ++bars;
+    }
+    const Bitmap before = w.bak.bitmap();
+    StepEffects(w);
+    EXPECT_EQ(w.rng.seed(), replay.seed());
+    EXPECT_EQ(w.bak.bitmap() != before, bars > 0);
+  }
+}
+
 }  // namespace
 }  // namespace v6
