@@ -7,8 +7,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "platform/fonts.h"
@@ -240,7 +240,7 @@ class RowCache {
  private:
   static constexpr int64_t kLimit = 1024;  // rows and columns; larger shapes are rare
   static constexpr int kPenLimit = 255;
-  static constexpr int64_t kStampLimit = 64;  // rows and columns kept as stores
+  static constexpr int64_t kStampLimit = 64;                 // rows and columns kept as stores
   static constexpr int64_t kStrideLimit = int64_t{1} << 24;  // keeps offsets in 32 bits
   static constexpr int kSlotBits = 9;
   std::vector<Slot> slots_ = std::vector<Slot>(size_t{1} << kSlotBits);
@@ -264,7 +264,8 @@ void PaintThinBox(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush,
   if (box.x2 - box.x1 <= 2 || (brush && *brush == pen)) {
     if (solid_run == width) {  // whole rows, as the field's clearing: one block
       const int64_t n = (bottom - top) * width;
-      if (pen == 0) return static_cast<void>(std::memset(row, 0, static_cast<size_t>(n) * sizeof pen));
+      if (pen == 0)
+        return static_cast<void>(std::memset(row, 0, static_cast<size_t>(n) * sizeof pen));
       return FillRun(row, n, pen);
     }
     for (int64_t y = top; y < bottom; ++y, row += width) FillRun(row + left, solid_run, pen);
@@ -358,12 +359,10 @@ inline QuotRem DivideNonNegative(int64_t num, int64_t den) {
 }
 
 // A wide line's stroke rows from its thin runs: stroke row j reaches from the leftmost to
-// the rightmost of the disc rows r laid on thin row j - r (first and last point at thin
-// row 0, with w - 1 empty rows before and after). One disc row at a time over all stroke
-// rows, so the loops run long and plain; run-time dispatch picks the widest vector
-// instructions the processor has for them.
-// The rows go in blocks of eight (the arrays reach that far), one vector of the processor's
-// widest kind each.
+// the rightmost of the disc rows r laid on thin row j - r (`first` and `last` point at thin
+// row 0, with w - 1 empty rows before it and enough after). The stroke rows go eight at a
+// time, one vector each, over all the disc rows, the arrays reaching to the last block's
+// end; run-time dispatch picks the widest vector instructions the processor has.
 constexpr size_t kStrokeBlock = 8;
 using EightInts = int32_t __attribute__((vector_size(32)));
 __attribute__((target_clones("avx2", "sse4.1", "default"))) void StrokeRuns(
@@ -488,7 +487,9 @@ void Canvas::LineTo(int x, int y) {
   // Lines of the field's size fit in 64 bits; only far-flung ones need 128.
   const bool small = steps < (int64_t{1} << 30);
   auto minor_at = [&](int64_t i) {
-    if (small) return minor0 + minor_sign * DivideNonNegative(2 * i * minor_total + steps - 1, 2 * steps).q;
+    if (small) {
+      return minor0 + minor_sign * DivideNonNegative(2 * i * minor_total + steps - 1, 2 * steps).q;
+    }
     const __int128 num = static_cast<__int128>(2 * i) * minor_total + steps - 1;
     return minor0 + minor_sign * static_cast<int64_t>(num / (2 * static_cast<__int128>(steps)));
   };
@@ -521,8 +522,8 @@ void Canvas::LineTo(int x, int y) {
     return minor_sign > 0 ? m <= minor_size + reach : m >= -reach;
   };
   const int64_t minor_end = x_major ? y : x;
-  const bool minor_inside = std::min(minor0, minor_end) >= -reach &&
-                            std::max(minor0, minor_end) <= minor_size + reach;
+  const bool minor_inside =
+      std::min(minor0, minor_end) >= -reach && std::max(minor0, minor_end) <= minor_size + reach;
   if (!minor_inside) {
     int64_t a = first, b = last + 1;  // first i in [a, b) with minor_ok_from
     while (a < b) {
@@ -713,8 +714,8 @@ void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
     all_inside = all_inside && inside;
   }
   // The field's enlargement, two source pixels to three, takes them in threes.
-  const bool two_to_three = all_inside && src_w * 3 == dst_w * 2 && x_from == dst.left &&
-                            (x_to - x_from) % 3 == 0;
+  const bool two_to_three =
+      all_inside && src_w * 3 == dst_w * 2 && x_from == dst.left && (x_to - x_from) % 3 == 0;
   const size_t n = columns.size();
   int64_t previous_sy = -1;
   for (int64_t y = y_from; y < y_to; ++y) {
