@@ -579,9 +579,8 @@ void Canvas::LineTo(int x, int y) {
   // Neighbouring points are at most a pixel apart on each axis and every row of a disc
   // holds its centre, so on each row the stamped discs overlap into one run. The thin
   // line's run on each of its rows is found first; a stroke row's run then reaches from
-  // the leftmost to the rightmost disc row laid on it, one disc row at a time over all
-  // stroke rows. The walked points lie within reach of the bitmap, so every column fits in
-  // 32 bits.
+  // the leftmost to the rightmost disc row laid on it (StrokeRuns). The walked points lie
+  // within reach of the bitmap, so every column fits in 32 bits.
   const int64_t y_first = x_major ? minor_at(first) : major0 + major_sign * first;
   const int64_t y_last = x_major ? minor_at(last) : major0 + major_sign * last;
   const int64_t line_top = std::min(y_first, y_last);
@@ -601,8 +600,8 @@ void Canvas::LineTo(int x, int y) {
   int32_t* const out_last = out_first + run_size;
   int32_t* const line_first = thin_first + pad;
   int32_t* const line_last = thin_last + pad;
-  // A steep line fills every thin row, a shallow one may leave some out for its points' runs
-  // to grow into; rows no point is on stay empty.
+  // The rows around the line stay empty; a shallow line's rows gather their points' columns
+  // by min and max, so they start empty too, while a steep line sets each of its rows once.
   auto empty = [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) thin_first[i] = kNone, thin_last[i] = -kNone;
   };
