@@ -162,9 +162,10 @@ struct PaintedShape {
 // go in any order: two plain loops per colour, whose lengths the recurring sizes of the
 // field's dots and discs keep the same from shape to shape.
 struct Stamp {
+  int64_t stride;  // the bitmap width the offsets are for
   std::vector<int32_t> pen_fours, pen_ones, brush_fours, brush_ones;
 
-  Stamp(const std::vector<PaintRow>& rows, int64_t stride) {
+  Stamp(const std::vector<PaintRow>& rows, int64_t bitmap_width) : stride(bitmap_width) {
     int64_t row_offset = 0;
     for (const PaintRow& r : rows) {
       Add(r.pen_left, row_offset, pen_fours, pen_ones);
@@ -202,7 +203,6 @@ class RowCache {
   struct Slot {
     uint64_t key = ~uint64_t{0};
     Rows rows;
-    int64_t stamp_stride = -1;
     std::optional<Stamp> stamp;
 
     // The stores of the whole shape in a bitmap of this width, or nothing for a shape too
@@ -212,7 +212,7 @@ class RowCache {
           stride > kStrideLimit) {
         return nullptr;
       }
-      if (stamp_stride != stride) stamp.emplace(rows, stride), stamp_stride = stride;
+      if (!stamp || stamp->stride != stride) stamp.emplace(rows, stride);
       return &*stamp;
     }
   };
@@ -233,7 +233,7 @@ class RowCache {
     shape.Rows(shape.outer.y1, shape.outer.y2, shape.outer.x1, INT64_MIN, INT64_MAX,
                slot.rows.data());
     slot.key = key;
-    slot.stamp_stride = -1;
+    slot.stamp.reset();
     return &slot;
   }
 
@@ -486,13 +486,14 @@ void Canvas::LineTo(int x, int y) {
   // step-by-step error walk from the start gives.
   // Lines of the field's size fit in 64 bits; only far-flung ones need 128.
   const bool small = steps < (int64_t{1} << 30);
-  auto minor_at = [&](int64_t i) {
-    if (small) {
-      return minor0 + minor_sign * DivideNonNegative(2 * i * minor_total + steps - 1, 2 * steps).q;
-    }
+  // Point i's minor offset (in whole pixels) and what is left over, in units of 1 / (2 steps).
+  auto minor_step = [&](int64_t i) {
+    if (small) return DivideNonNegative(2 * i * minor_total + steps - 1, 2 * steps);
     const __int128 num = static_cast<__int128>(2 * i) * minor_total + steps - 1;
-    return minor0 + minor_sign * static_cast<int64_t>(num / (2 * static_cast<__int128>(steps)));
+    const auto q = static_cast<int64_t>(num / (2 * static_cast<__int128>(steps)));
+    return QuotRem{q, static_cast<int64_t>(num - static_cast<__int128>(q) * 2 * steps)};
   };
+  auto minor_at = [&](int64_t i) { return minor0 + minor_sign * minor_step(i).q; };
 
   // A wide pen stamps a disc of its width centred on each point.
   const int w = std::max(pen_width_, 1);
@@ -548,15 +549,7 @@ void Canvas::LineTo(int x, int y) {
   // Walks the points first..last in order, the minor offset carried from point to point
   // instead of divided out for each.
   auto for_each_point = [&](auto&& visit) {
-    int64_t q = 0, rem = 0;
-    if (small) {
-      const QuotRem start = DivideNonNegative(2 * first * minor_total + steps - 1, 2 * steps);
-      q = start.q, rem = start.r;
-    } else {
-      const __int128 num = static_cast<__int128>(2 * first) * minor_total + steps - 1;
-      q = static_cast<int64_t>(num / (2 * static_cast<__int128>(steps)));
-      rem = static_cast<int64_t>(num - static_cast<__int128>(q) * 2 * steps);
-    }
+    auto [q, rem] = minor_step(first);
     for (int64_t i = first; i <= last; ++i) {
       const int64_t major = major0 + major_sign * i, minor = minor0 + minor_sign * q;
       if (x_major) {
