@@ -5,7 +5,7 @@
 #include "app/form.h"
 #include "content/prose.h"
 #include "platform/image_io.h"
-#include "render/effects.h"
+#include "sim/effect_list.h"
 
 namespace v6 {
 namespace {

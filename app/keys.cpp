@@ -2,8 +2,8 @@
 // return to the title after a run, the held-key flags, shouts, shots, the energy barrier,
 // the blue bomb and pause.
 #include "app/form.h"
-#include "render/effects.h"
-#include "sim/stage.h"
+#include "sim/effect_list.h"
+#include "sim/score.h"
 #include "sim/weapons.h"
 
 namespace v6 {

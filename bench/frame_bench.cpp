@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render/effects.h"
+#include "sim/effect_list.h"
 #include "render/field.h"
 #include "sim/bullets.h"
 #include "sim/weapons.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "render/effects.h"
-#include "sim/stage.h"
+#include "sim/effect_list.h"
+#include "sim/score.h"
 #include "sim/wrap.h"
 
 namespace v6 {

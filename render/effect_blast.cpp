@@ -9,15 +9,15 @@ namespace v6 {
 void DrawRoseBurst(World& w, const EffectFrame& f) {
   // By a div 2: brush, then pen.
   static constexpr ColourPairRow kColours[] = {
-      {1, 1, 0xFFBBFF, 0xFF71FF},  {2, 2, 0xFF71FF, 0xFF3CC5}, {3, 3, 0xFF3CC5, 0xFE1F73},
-      {4, 4, 0xFE1F73, 0xD9021D},  {5, 5, 0xD9021D, 0x751700}, {6, 6, 0x751700, 0x550000},
-      {7, 99, 0x550000, 0x330000},
+      {1, 1, 0xFF71FF, 0xFFBBFF},  {2, 2, 0xFF3CC5, 0xFF71FF}, {3, 3, 0xFE1F73, 0xFF3CC5},
+      {4, 4, 0xD9021D, 0xFE1F73},  {5, 5, 0x751700, 0xD9021D}, {6, 6, 0x550000, 0x751700},
+      {7, 99, 0x330000, 0x550000},
   };
   Canvas& c = w.bak;
   const int32_t a = f.a;
   c.SetPenWidth(1);
   const int32_t s = 6 - a / 5;
-  BrushAndPen(c, Lookup(kColours, a / 2));
+  SetPenBrush(c, Lookup(kColours, a / 2));
   const int32_t q = std::min(a, 30);
   for (int32_t j = 1; j <= 20; ++j) {
     Disc(c, PointAt(f.x, f.y, 40 * j + 2 * q, ((30 - q) * q) / 7), s);
@@ -40,7 +40,7 @@ void DrawStarRing(World& w, const EffectFrame& f) {
   // the effect, which leaves the pen as it was.
   Canvas& c = w.bak;
   c.SetPenWidth(4 - a / 6);
-  PenAndBrush(c, Lookup(kSpokes, a / 3));
+  SetPenBrush(c, Lookup(kSpokes, a / 3));
   const int32_t q = std::min(a, 30);
   for (int32_t j = 1; j <= 12; ++j) {
     const Spot from = PointAt(f.x, f.y, 30 * j, q + 10);
@@ -77,14 +77,14 @@ void DrawCrossStar(World& w, const EffectFrame& f) {
   // A long cross on bak2 ...
   Canvas& c2 = w.bak2;
   c2.SetPenWidth(std::max(6 - a / 5, 0));
-  PenAndBrush(c2, Lookup(kOuter, a / 3));
+  SetPenBrush(c2, Lookup(kOuter, a / 3));
   c2.MoveTo(f.x, f.y - 2 * r);
   c2.LineTo(f.x, f.y + 2 * r);
   c2.MoveTo(f.x - 2 * r, f.y);
   c2.LineTo(f.x + 2 * r, f.y);
   // ... a short bright one on bak, and six dots turning around it.
   Canvas& c = w.bak;
-  PenAndBrush(c, Lookup(kInner, a / 3));
+  SetPenBrush(c, Lookup(kInner, a / 3));
   c.SetPenWidth(std::max(3 - a / 6, 0));
   c.MoveTo(f.x, f.y - r);
   c.LineTo(f.x, f.y + r);
@@ -134,12 +134,12 @@ void DrawSquareBurst(World& w, const EffectFrame& f) {
   // A shrinking square on cg ...
   Canvas& c = w.cg;
   c.SetPenWidth(1);
-  PenAndBrush(c, Lookup(kSquare, a));
+  SetPenBrush(c, Lookup(kSquare, a));
   const int32_t h = 20 - std::min(a, 15);
   c.Rectangle(f.x - h, f.y - h, f.x + h, f.y + h);
   // ... and a widening ring of seventeen dots on bak.
   Canvas& c2 = w.bak;
-  PenAndBrush(c2, Lookup(kDots, a));
+  SetPenBrush(c2, Lookup(kDots, a));
   c2.SetPenWidth(1);
   for (int32_t j = 1; j <= 17; ++j) {
     Disc(c2, PointAt(f.x, f.y, 20 * j, a + 10), std::max(2 - a / 4, 1));

@@ -118,15 +118,15 @@ void DrawLightning(World& w, const EffectFrame& f, int32_t kind) {
 
 void DrawSparkle(World& w, const EffectFrame& f) {
   static constexpr ColourPairRow kColours[] = {
-      {1, 1, 0xFFFF00, 0xFF79BC}, {2, 2, 0xFF79BC, 0xFF46A3}, {3, 3, 0xFF46A3, 0xFF1E8E},
-      {4, 4, 0xFF1E8E, 0xF9007C}, {5, 5, 0xF9007C, 0x9B0075}, {6, 6, 0x9B0075, 0x7A007D},
-      {7, 7, 0x7A007D, 0x000000},
+      {1, 1, 0xFF79BC, 0xFFFF00}, {2, 2, 0xFF46A3, 0xFF79BC}, {3, 3, 0xFF1E8E, 0xFF46A3},
+      {4, 4, 0xF9007C, 0xFF1E8E}, {5, 5, 0x9B0075, 0xF9007C}, {6, 6, 0x7A007D, 0x9B0075},
+      {7, 7, 0x000000, 0x7A007D},
   };
   Canvas& c = w.bak2;
   const int32_t a = f.a;
   c.SetPenWidth(1);
   const int32_t s = w.R(2) + 6 - a / 3;
-  BrushAndPen(c, Lookup(kColours, a / 2));
+  SetPenBrush(c, Lookup(kColours, a / 2));
   // Eight balls that turn, spread and fall.
   for (int32_t j = 1; j <= 8; ++j) {
     const Spot p = PointAt(f.x, f.y, 40 * j + a, a, 3.14);
@@ -171,15 +171,15 @@ void DrawHitFlash(World& w, const EffectFrame& f) {
 
 void DrawDeathBurst(World& w, const EffectFrame& f) {
   static constexpr ColourPairRow kColours[] = {
-      {1, 1, 0x0000DD, 0x0000FF},  {2, 2, 0x0000BB, 0x2F00AA}, {3, 3, 0x000099, 0x2E0156},
-      {4, 4, 0x000077, 0x2F00AA},  {5, 5, 0x000055, 0x0000FF}, {6, 6, 0x000033, 0x2F00AA},
-      {7, 99, 0x000011, 0x2E0156},
+      {1, 1, 0x0000FF, 0x0000DD},  {2, 2, 0x2F00AA, 0x0000BB}, {3, 3, 0x2E0156, 0x000099},
+      {4, 4, 0x2F00AA, 0x000077},  {5, 5, 0x0000FF, 0x000055}, {6, 6, 0x2F00AA, 0x000033},
+      {7, 99, 0x2E0156, 0x000011},
   };
   Canvas& c = w.bak;
   const int32_t a = f.a;
   c.SetPenWidth(1);
   const int32_t s = w.R(2) + 6 - a / 3;
-  BrushAndPen(c, Lookup(kColours, a / 2));
+  SetPenBrush(c, Lookup(kColours, a / 2));
   // Three rings of balls fly out, turn and fall back to the centre.
   for (int32_t i = 1; i <= 3; ++i) {
     const int32_t q = std::min(a + i, 15);
@@ -192,7 +192,7 @@ void DrawDeathBurst(World& w, const EffectFrame& f) {
 void DrawGreenBars(World& w, const EffectFrame& f) {
   Canvas& c = w.bak;
   for (int32_t n = 0; n <= 10; ++n) {
-    c.SetBrushColour(w.R(2) == 0 ? 0x404000 : 0x00FF00);
+    c.SetBrushColour(Flicker(w, 0x404000, 0x00FF00));
     c.SetPenColour(c.BrushColour());
     c.SetPenWidth(1 + w.R(2));
     const int32_t col = w.R(3) + 5 * n;

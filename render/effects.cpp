@@ -1,5 +1,5 @@
-// The effect list: adding entries over the oldest, the per-frame step that ages and draws
-// them, the kinds' lives and images, the pop-up texts and the zoom that opens a stage.
+// The effect list: the per-frame step that ages and draws its entries, the kinds' lives
+// and images, the pop-up texts and the zoom that opens a stage.
 #include "render/effects.h"
 
 #include <algorithm>
@@ -46,7 +46,7 @@ void DrawStageZoom(World& w, const EffectFrame& f) {
   const int32_t m = 150 - 10 * f.a;
   c.StretchCopy({0, 0, 300, 400}, c.bitmap(), {m, m, 300 - m, 400 - m});
   w.shell->Repaint();
-  c.SetBrushColour(w.R(2) == 0 ? 0x007500 : 0x000000);
+  c.SetBrushColour(Flicker(w, 0x007500, 0x000000));
   c.SetPenColour(c.BrushColour());
   c.SetPenWidth(1 + w.R(2));
   for (int i = 0; i < 11; ++i) {
@@ -91,17 +91,6 @@ std::optional<int32_t> StepKind(World& w, int32_t kind, const EffectFrame& f,
 }
 
 }  // namespace
-
-void AddEffect(World& w, int32_t x, int32_t y, int32_t kind, const std::string& text) {
-  // The ring overwrites its oldest entry, live or not.
-  w.fx_pos = w.fx_pos >= 0 && w.fx_pos < kEffectEntries ? w.fx_pos + 1 : 1;
-  Effect& e = w.fx[w.fx_pos];
-  e.age = 1;
-  e.x = x;
-  e.y = y;
-  e.kind = kind;
-  e.text = text;
-}
 
 void StepEffects(World& w) {
   for (int i = 1; i <= kEffectEntries; ++i) {

@@ -1,4 +1,5 @@
-// The effect list: explosions, sparks, the energy barrier, the stage zoom and pop-up texts.
+// The effect list's step: explosions, sparks, the energy barrier, the stage zoom and pop-up
+// texts, each drawn by its kind (entries are added through sim/effect_list.h).
 #pragma once
 
 #include <string>
@@ -7,7 +8,6 @@
 
 namespace v6 {
 
-void AddEffect(World& w, int32_t x, int32_t y, int32_t kind, const std::string& text);
 // Steps and draws every live effect.
 void StepEffects(World& w);
 

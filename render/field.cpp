@@ -1,6 +1,8 @@
 // The play field's composition: clearing, streaks, layer merges and the enlarged copy.
 #include "render/field.h"
 
+#include "sim/draw_kit.h"
+
 namespace v6 {
 namespace {
 
@@ -34,7 +36,7 @@ void DrawStreaks(World& w) {
     s.y += 2 * s.v;
     if (s.y > 500) ReseedStreak(w, s);
     // The two dark greens flicker from frame to frame.
-    const Colour shade = w.R(2) == 0 ? 0x001300 : 0x002400;
+    const Colour shade = Flicker(w, 0x001300, 0x002400);
     w.cg.SetBrushColour(shade);
     w.cg.SetPenColour(w.cg.BrushColour());
     const int32_t h = s.v / 2;

@@ -2,13 +2,12 @@
 // drawing, and the end of every turn (field bounds, then the hit on the cat).
 #include "sim/bullets.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "audio/sound.h"
-#include "render/effects.h"
-#include "sim/angle.h"
-#include "sim/stage.h"
+#include "sim/effect_list.h"
+#include "sim/draw_kit.h"
+#include "sim/stage_flow.h"
 #include "sim/wrap.h"
 
 namespace v6 {
@@ -78,41 +77,23 @@ constexpr HeightBand kHeightColours[] = {
     {381, 390, 0x66FF00}, {391, 400, 0x02FDAB},
 };
 
-struct PenBrush {
-  Colour pen, brush;
-};
 constexpr PenBrush kCore[2] = {{0x00FF00, 0xF0FCDC}, {0x40D500, 0x5CFF17}};
 constexpr PenBrush kGlow[2] = {{0x00390D, 0x006416}, {0x004810, 0x007B1C}};
 
-// One flicker draw: the first colour on R(2) = 0, the second otherwise.
-Colour Flicker(World& w, Colour first, Colour second) { return w.R(2) == 0 ? first : second; }
-
+// One flicker draw between the two pen-and-brush pairs.
 void SetColours(World& w, Canvas& c, const PenBrush (&pair)[2]) {
-  const PenBrush& p = pair[w.R(2) == 0 ? 0 : 1];
-  c.SetPenColour(p.pen);
-  c.SetBrushColour(p.brush);
+  SetPenBrush(c, Flicker(w, pair[0], pair[1]));
 }
 
-// A filled circle of radius g; far-off corners wrap rather than overflow, and the canvas
-// clips them.
-void Disc(Canvas& c, int32_t x, int32_t y, int32_t g) {
-  c.Ellipse(Sub32(x, g), Sub32(y, g), Add32(x, g), Add32(y, g));
-}
-
-// Truncation toward zero, held inside the 32-bit range.
-int32_t Trunc32(double v) {
-  v = std::trunc(v);
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
+// A disc around a bullet's position.
+void Disc(Canvas& c, int32_t x, int32_t y, int32_t g) { Disc(c, Spot{x, y}, g); }
 
 // The point at distance `dist` along the bullet's direction from its path origin, with the
 // game's 3.1415 for pi; it becomes the bullet's position.
 void PathPoint(te& b, int32_t dist) {
-  const Turn t = GameTurn(b.d);
-  b.x = Add32(b.vx, Trunc32(t.cos * dist));
-  b.y = Add32(b.a, Trunc32(t.sin * dist));
+  const Spot p = PointAt(b.vx, b.a, b.d, dist);
+  b.x = p.x;
+  b.y = p.y;
 }
 
 // A line along the path from distance `from` to distance `to`; the bullet ends at `to`.

@@ -6,7 +6,11 @@
 #include "render/effects.h"
 #include "render/field.h"
 #include "sim/bullets.h"
-#include "sim/stage.h"
+#include "sim/draw_kit.h"
+#include "sim/enemies.h"
+#include "sim/items.h"
+#include "sim/schedule.h"
+#include "sim/stage_flow.h"
 #include "sim/weapons.h"
 
 namespace v6 {
@@ -74,7 +78,7 @@ void StepFrame(World& w) {
 
   w.bak.SetBrushClear();
   w.bak.SetFontSize(12);
-  w.bak.font().colour = w.R(2) == 0 ? 0xFFFFFF : 0x00FF00;
+  w.bak.font().colour = Flicker(w, 0xFFFFFF, 0x00FF00);
 
   if (w.my.stage_frame >= 1010) DrawClearBonus(w);
   if (w.my.guard != 0) HeldKeyFire(w);

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "sim/draw_kit.h"
 #include "sim/wrap.h"
 
 namespace v6 {
@@ -45,12 +46,8 @@ constexpr std::array<Flight, 9> kFlights = {Flight::Streak, Flight::Ball,   Flig
                                             Flight::Streak, Flight::Streak, Flight::Ball,
                                             Flight::Streak, Flight::Streak, Flight::Streak};
 
-struct PenAndBrush {
-  Colour pen, brush;
-};
-
 // A streak cools from white through cyan and blue to a dark blue tail, by age / 2.
-constexpr std::array<PenAndBrush, 8> kStreakColours = {{
+constexpr std::array<PenBrush, 8> kStreakColours = {{
     {0xFFFF00, 0xFFFFFF},
     {0xFFB900, 0xFFFF00},
     {0xFF9300, 0xFFB900},
@@ -62,7 +59,7 @@ constexpr std::array<PenAndBrush, 8> kStreakColours = {{
 }};
 
 // A ball flickers through three reds, by age mod 3.
-constexpr std::array<PenAndBrush, 3> kBallColours = {{
+constexpr std::array<PenBrush, 3> kBallColours = {{
     {0x000080, 0x0000FF},
     {0x000093, 0x4242FF},
     {0x0000DB, 0x7979FF},
@@ -143,8 +140,7 @@ void StepStreak(World& w, te& s) {
   const int32_t p = s.size;
   const int32_t index = s.age / 2;
   if (index >= 0 && index < static_cast<int32_t>(kStreakColours.size())) {
-    c.SetPenColour(kStreakColours[index].pen);
-    c.SetBrushColour(kStreakColours[index].brush);
+    SetPenBrush(c, kStreakColours[index]);
   }
   c.Ellipse(Sub32(s.x, Mul32(2, p)), Sub32(s.y, Mul32(80, p)), Add32(s.x, p), Add32(s.y, p));
   if (s.y < -30) s.age = 0;
@@ -157,8 +153,7 @@ void StepBall(World& w, te& s) {
   const int32_t p = s.size;
   int32_t index = s.age % 3;
   if (index < 0) index += 3;
-  c.SetPenColour(kBallColours[index].pen);
-  c.SetBrushColour(kBallColours[index].brush);
+  SetPenBrush(c, kBallColours[index]);
   const int32_t r = Mul32(10, p);
   c.Ellipse(Sub32(s.x, r), Sub32(s.y, r), Add32(s.x, r), Add32(s.y, r));
   if (s.y < -10) s.age = 0;

@@ -1,0 +1,59 @@
+// The frame's drawing vocabulary, shared by every rule that draws and every effect's
+// picture: the point at an angle and distance, discs, pen-and-brush pairs and the flicker
+// colour that each frame draws anew from the one generator.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "platform/canvas.h"
+#include "sim/angle.h"
+#include "sim/world.h"
+#include "sim/wrap.h"
+
+namespace v6 {
+
+struct Spot {
+  int32_t x = 0, y = 0;
+};
+
+// Truncation toward zero, held inside the 32-bit range.
+inline int32_t Trunc32(double v) {
+  v = std::trunc(v);
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// The point at `angle` degrees (0 toward +x, 90 toward +y) and distance d from (x0, y0),
+// each offset truncated toward zero. The game takes pi as 3.1415, a few effects as 3.14.
+// Far-off points (a bullet's path after a long flight) wrap as the game's integers do.
+inline Spot PointAt(int32_t x0, int32_t y0, int32_t angle, int32_t d, double pi = 3.1415) {
+  const Turn t = GameTurn(angle, pi);
+  return {Add32(x0, Trunc32(t.cos * d)), Add32(y0, Trunc32(t.sin * d))};
+}
+
+// A disc of radius r around a point with the current pen and brush; with a clear brush it
+// is a ring. Far-off corners wrap rather than overflow, and the canvas clips them.
+inline void Disc(Canvas& c, Spot at, int32_t r) {
+  c.Ellipse(Sub32(at.x, r), Sub32(at.y, r), Add32(at.x, r), Add32(at.y, r));
+}
+
+// The two colours a shape is drawn with: outline and fill.
+struct PenBrush {
+  Colour pen, brush;
+};
+inline void SetPenBrush(Canvas& c, const PenBrush& p) {
+  c.SetPenColour(p.pen);
+  c.SetBrushColour(p.brush);
+}
+
+// One flicker draw: the first colour on R(2) = 0, the second otherwise.
+inline Colour Flicker(World& w, Colour first, Colour second) {
+  return w.R(2) == 0 ? first : second;
+}
+inline const PenBrush& Flicker(World& w, const PenBrush& first, const PenBrush& second) {
+  return w.R(2) == 0 ? first : second;
+}
+
+}  // namespace v6
