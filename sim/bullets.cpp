@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "audio/sound.h"
-#include "sim/effect_list.h"
 #include "sim/draw_kit.h"
+#include "sim/effect_list.h"
 #include "sim/stage_flow.h"
 #include "sim/wrap.h"
 

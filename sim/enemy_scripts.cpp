@@ -36,6 +36,7 @@ constexpr Row Restart(int age, int to = 1) {
 }
 
 int32_t SideMove(Side s, int32_t vx) {
+  // clang-format off
   switch (s) {
     case Side::None: return 0;
     case Side::Half: return vx / 2;
@@ -46,6 +47,7 @@ int32_t SideMove(Side s, int32_t vx) {
     case Side::Back: return -vx;
     case Side::BackTwo: return -2 * vx;
   }
+  // clang-format on
   return 0;
 }
 
@@ -87,6 +89,7 @@ void Bounce(te& e) {
 
 // ---- Movement tables ----
 
+// clang-format off
 constexpr Row kHookDiver[] = {
     {0, 40, +5},
     {41, 70, -2, Side::One},
@@ -189,6 +192,8 @@ constexpr Row kSwingTurret[] = {
     Restart(201),
 };
 
+// clang-format on
+
 // ---- The kinds ----
 
 void Faller(World& w, te& e) {  // kind 0
@@ -290,28 +295,34 @@ void CrossHover(World& w, te& e) {  // kind 18
 void LooperA(World& w, te& e) {  // kind 19
   ++e.age;
   switch (RunRows(e, {kDiveWide, kLooperVolleys, kLoopBack, kLoopReturn})) {
-    case Volley::A: B(w, e, 90, 60, 7); break;
+    case Volley::A:
+      B(w, e, 90, 60, 7);
+      break;
     case Volley::B:
       for (int32_t i = 0; i <= 5; ++i) B(w, e, 60 * i + 20, 60, 7);
       break;
     case Volley::C:
       for (int32_t i = 0; i <= 8; ++i) B(w, e, 40 * i + 40, 60, 7);
       break;
-    case Volley::None: break;
+    case Volley::None:
+      break;
   }
 }
 
 void LooperB(World& w, te& e) {  // kind 21
   ++e.age;
   switch (RunRows(e, {kDiveFast, kLooperVolleys, kLoopBack, kLoopReturn})) {
-    case Volley::A: Ring(w, e, 36, 10, 2 * e.age, 60, 5); break;
+    case Volley::A:
+      Ring(w, e, 36, 10, 2 * e.age, 60, 5);
+      break;
     case Volley::B:
       for (int32_t i = 0; i <= 8; ++i) B(w, e, 40 * i + 50 * e.age, 80, 6);
       break;
     case Volley::C:
       for (int32_t i = 0; i <= 8; ++i) B(w, e, 40 * i + e.age, 60, 7);
       break;
-    case Volley::None: break;
+    case Volley::None:
+      break;
   }
 }
 
@@ -331,7 +342,8 @@ void LooperC(World& w, te& e) {  // kind 31
     case Volley::C:  // a row of nine falling straight down
       for (int32_t i = 0; i <= 8; ++i) SpawnBullet(w, e.x + 4 - i, e.y, 90, 60, 7);
       break;
-    case Volley::None: break;
+    case Volley::None:
+      break;
   }
 }
 
@@ -421,7 +433,8 @@ void Clusters(World& w, const te& e, int32_t turn) {
   static constexpr Origin kOrigins[] = {
       {0, 0, 40}, {0, -10, 50}, {0, +10, 50}, {-10, 0, 50}, {+10, 0, 50}};
   for (const Origin& o : kOrigins) {
-    for (int32_t i = 0; i <= 8; ++i) SpawnBullet(w, e.x + o.dx, e.y + o.dy, 40 * i + turn, o.speed, 5);
+    for (int32_t i = 0; i <= 8; ++i)
+      SpawnBullet(w, e.x + o.dx, e.y + o.dy, 40 * i + turn, o.speed, 5);
   }
 }
 
@@ -454,8 +467,11 @@ void LooperE(World& w, te& e) {  // kind 34
     case Volley::B:
       for (int32_t i = 0; i <= 8; ++i) SpawnBullet(w, e.x - 40 + 10 * i, e.y, 90, 50, 15);
       break;
-    case Volley::C: TwinFans(w, e); break;
-    case Volley::None: break;
+    case Volley::C:
+      TwinFans(w, e);
+      break;
+    case Volley::None:
+      break;
   }
 }
 
@@ -464,6 +480,7 @@ void Boss(World& w, te& e) { StepBoss(w, e); }
 using Script = void (*)(World&, te&);
 
 // Indexed by kind; item numbers have no script.
+// clang-format off
 constexpr std::array<Script, 35> kScripts = {
     Faller,     HookDiver,  Creeper,    Boss,       Boss,        Boss,      Dropper,
     Zigzagger,  Boss,       nullptr,    nullptr,    StreamTwin,  Gatling,   Boss,
@@ -471,6 +488,7 @@ constexpr std::array<Script, 35> kScripts = {
     LooperB,    Strafer,    nullptr,    nullptr,    Bouncer,     PulseRing, SwingTurret,
     SwingTurretSmall, SniperDrifter, BombCarrier, LooperC, Boss, LooperD, LooperE,
 };
+// clang-format on
 
 }  // namespace
 

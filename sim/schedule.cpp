@@ -12,12 +12,14 @@ namespace v6 {
 namespace {
 
 // How a kind's sideways speed is set at spawn.
+// clang-format off
 enum class Vx : int8_t {
   Keep,      // not set: the slot keeps what it held
   BySide,    // +n left of the middle (x < 150), -n from the middle on
   TowardCat, // +n when x is left of the cat, -n otherwise
   Centre,    // +n left of the middle, -n right of it, 0 at exactly 150
 };
+// clang-format on
 
 struct KindStart {
   int32_t hp = 0;
@@ -37,38 +39,40 @@ constexpr std::array<KindStart, kKinds> kStarts = [] {
     t[kind] = {hp, size, sturdy, false, vx, speed};
   };
   auto boss = [&](int kind, int32_t hp) { t[kind] = {hp, 30, false, true, Vx::Keep, 0}; };
-  //        kind  hp size sturdy  vx            n
-  ordinary(0, 2, 10, false, Vx::Keep, 0);
-  ordinary(1, 2, 10, false, Vx::BySide, 4);
-  ordinary(2, 2, 10, false, Vx::TowardCat, 2);
+  // clang-format off
+  //      kind  hp     size  sturdy   vx               n
+  ordinary(0,    2,     10,   false,   Vx::Keep,        0);
+  ordinary(1,    2,     10,   false,   Vx::BySide,      4);
+  ordinary(2,    2,     10,   false,   Vx::TowardCat,   2);
   boss(3, 80);
   boss(4, 150);
   boss(5, 300);
-  ordinary(6, 3, 10, false, Vx::Keep, 0);
-  ordinary(7, 10, 10, false, Vx::BySide, 4);
+  ordinary(6,    3,     10,   false,   Vx::Keep,        0);
+  ordinary(7,    10,    10,   false,   Vx::BySide,      4);
   boss(8, 400);
-  ordinary(11, 18, 15, true, Vx::Centre, 2);
-  ordinary(12, 20, 20, false, Vx::BySide, 2);
+  ordinary(11,   18,    15,   true,    Vx::Centre,      2);
+  ordinary(12,   20,    20,   false,   Vx::BySide,      2);
   boss(13, 500);
   boss(14, 600);
-  ordinary(15, 2, 10, false, Vx::BySide, 4);
-  ordinary(16, 6, 10, false, Vx::BySide, 4);
-  ordinary(17, 4, 10, false, Vx::BySide, 4);
-  ordinary(18, 5, 10, false, Vx::BySide, 4);
-  ordinary(19, 10, 15, true, Vx::BySide, 2);
-  ordinary(20, 2, 10, false, Vx::BySide, 2);
-  ordinary(21, 10, 15, false, Vx::BySide, 2);
-  ordinary(22, 6, 10, false, Vx::BySide, 2);
-  ordinary(25, 16, 15, true, Vx::BySide, 1);
-  ordinary(26, 6, 15, false, Vx::BySide, 1);
-  ordinary(27, 9, 15, true, Vx::BySide, 1);
-  ordinary(28, 11, 10, true, Vx::BySide, 1);
-  ordinary(29, 10, 10, false, Vx::BySide, 2);
-  ordinary(30, 1, 10, false, Vx::BySide, 1);
-  ordinary(31, 20, 15, true, Vx::BySide, 2);
+  ordinary(15,   2,     10,   false,   Vx::BySide,      4);
+  ordinary(16,   6,     10,   false,   Vx::BySide,      4);
+  ordinary(17,   4,     10,   false,   Vx::BySide,      4);
+  ordinary(18,   5,     10,   false,   Vx::BySide,      4);
+  ordinary(19,   10,    15,   true,    Vx::BySide,      2);
+  ordinary(20,   2,     10,   false,   Vx::BySide,      2);
+  ordinary(21,   10,    15,   false,   Vx::BySide,      2);
+  ordinary(22,   6,     10,   false,   Vx::BySide,      2);
+  ordinary(25,   16,    15,   true,    Vx::BySide,      1);
+  ordinary(26,   6,     15,   false,   Vx::BySide,      1);
+  ordinary(27,   9,     15,   true,    Vx::BySide,      1);
+  ordinary(28,   11,    10,   true,    Vx::BySide,      1);
+  ordinary(29,   10,    10,   false,   Vx::BySide,      2);
+  ordinary(30,   1,     10,   false,   Vx::BySide,      1);
+  ordinary(31,   20,    15,   true,    Vx::BySide,      2);
   boss(32, 1000);
-  ordinary(33, 21, 15, true, Vx::BySide, 1);
-  ordinary(34, 21, 15, true, Vx::BySide, 2);
+  ordinary(33,   21,    15,   true,    Vx::BySide,      1);
+  ordinary(34,   21,    15,   true,    Vx::BySide,      2);
+  // clang-format on
   return t;
 }();
 
@@ -80,6 +84,7 @@ void Advance(int32_t& pos) {
 // ---- The schedule tables ----
 
 // Where a spawn's x comes from.
+// clang-format off
 enum class X : int8_t {
   At,        // the given x
   Random270, // 30 + R(270)
@@ -112,6 +117,7 @@ enum class Also : int8_t {
   Hold,      // F is set back to 998
 };
 
+// clang-format on
 struct Row {
   int16_t first, last;  // the range of F, inclusive
   When when = When::Always;
@@ -122,7 +128,9 @@ struct Row {
 };
 
 // Spawns as written in the tables: kind at a fixed x, or at a random or frame-made x.
-constexpr Spawn S(int kind, int x) { return {static_cast<int8_t>(kind), X::At, static_cast<int16_t>(x)}; }
+constexpr Spawn S(int kind, int x) {
+  return {static_cast<int8_t>(kind), X::At, static_cast<int16_t>(x)};
+}
 constexpr Spawn S(int kind, X from) { return {static_cast<int8_t>(kind), from, 0}; }
 constexpr X R270 = X::Random270;
 constexpr X R200 = X::Random200;
@@ -133,7 +141,9 @@ struct Cond {
   int16_t n, r;
 };
 constexpr Cond kAlways{When::Always, 0, 0};
-constexpr Cond Clock(int n, int r = 0) { return {When::Clock, static_cast<int16_t>(n), static_cast<int16_t>(r)}; }
+constexpr Cond Clock(int n, int r = 0) {
+  return {When::Clock, static_cast<int16_t>(n), static_cast<int16_t>(r)};
+}
 constexpr Cond Chance(int n) { return {When::Chance, static_cast<int16_t>(n), 0}; }
 constexpr Cond FrameIs(int f) { return {When::FrameIs, static_cast<int16_t>(f), 0}; }
 
@@ -149,7 +159,9 @@ constexpr Row Sweep(int f) { return Then(f, Also::Sweep); }
 constexpr Row Text(int f, const char* text, std::array<Spawn, 5> spawns = {}) {
   return Then(f, Also::Text, spawns, text);
 }
-constexpr Row Staff(int f, int line) { return Then(f, Also::Staff, {}, "", static_cast<int16_t>(line)); }
+constexpr Row Staff(int f, int line) {
+  return Then(f, Also::Staff, {}, "", static_cast<int16_t>(line));
+}
 constexpr Row Boss(int kind) { return R(999, 999, kAlways, {S(kind, 150)}); }
 
 // clang-format off
@@ -285,16 +297,19 @@ template <std::size_t N>
 constexpr StageTable Table(const Row (&rows)[N]) {
   return {rows, static_cast<int>(N)};
 }
-constexpr StageTable kStages[8] = {Table(kStage0), Table(kStage1), Table(kStage2),
-                                   Table(kStage3), Table(kStage4), Table(kStage5),
-                                   Table(kStage6), Table(kStage7)};
+constexpr StageTable kStages[8] = {Table(kStage0), Table(kStage1), Table(kStage2), Table(kStage3),
+                                   Table(kStage4), Table(kStage5), Table(kStage6), Table(kStage7)};
 
 bool Holds(World& w, const Row& row) {
   switch (row.when) {
-    case When::Always: return true;
-    case When::Clock: return w.frame_tick % row.n == row.r;
-    case When::Chance: return w.R(row.n) == 0;
-    case When::FrameIs: return w.my.stage_frame == row.n;
+    case When::Always:
+      return true;
+    case When::Clock:
+      return w.frame_tick % row.n == row.r;
+    case When::Chance:
+      return w.R(row.n) == 0;
+    case When::FrameIs:
+      return w.my.stage_frame == row.n;
   }
   return false;
 }
@@ -302,11 +317,16 @@ bool Holds(World& w, const Row& row) {
 // The x of a spawn; random ones are drawn here, as the spawn's argument.
 int32_t SpawnX(World& w, const Spawn& s) {
   switch (s.from) {
-    case X::At: return s.x;
-    case X::Random270: return 30 + w.R(270);
-    case X::Random200: return 100 + w.R(200);
-    case X::Frame: return w.my.stage_frame;
-    case X::MirrorF: return 300 - w.my.stage_frame;
+    case X::At:
+      return s.x;
+    case X::Random270:
+      return 30 + w.R(270);
+    case X::Random200:
+      return 100 + w.R(200);
+    case X::Frame:
+      return w.my.stage_frame;
+    case X::MirrorF:
+      return 300 - w.my.stage_frame;
   }
   return s.x;
 }
@@ -317,12 +337,23 @@ void RunRow(World& w, const Row& row) {
     SpawnEnemy(w, SpawnX(w, s), s.kind);
   }
   switch (row.also) {
-    case Also::Nothing: break;
-    case Also::Sweep: SweepField(w); break;
-    case Also::Text: AddEffect(w, 30, 400, 4, row.text); break;
-    case Also::Staff: AddEffect(w, 30, 400, 4, std::string(content::StaffCredit(row.n))); break;
-    case Also::Producer: AddEffect(w, 30, 400, 4, std::string(content::ProducerLine())); break;
-    case Also::Hold: w.my.stage_frame = 998; break;
+    case Also::Nothing:
+      break;
+    case Also::Sweep:
+      SweepField(w);
+      break;
+    case Also::Text:
+      AddEffect(w, 30, 400, 4, row.text);
+      break;
+    case Also::Staff:
+      AddEffect(w, 30, 400, 4, std::string(content::StaffCredit(row.n)));
+      break;
+    case Also::Producer:
+      AddEffect(w, 30, 400, 4, std::string(content::ProducerLine()));
+      break;
+    case Also::Hold:
+      w.my.stage_frame = 998;
+      break;
   }
 }
 
@@ -356,10 +387,17 @@ void SpawnEnemy(World& w, int32_t x, int32_t kind) {
   e.sturdy = k.sturdy ? 1 : 0;
   e.boss = k.boss ? 1 : 0;
   switch (k.vx) {
-    case Vx::Keep: break;
-    case Vx::BySide: e.vx = x < 150 ? k.speed : -k.speed; break;
-    case Vx::TowardCat: e.vx = x < w.my.x ? k.speed : -k.speed; break;
-    case Vx::Centre: e.vx = x < 150 ? k.speed : x > 150 ? -k.speed : 0; break;
+    case Vx::Keep:
+      break;
+    case Vx::BySide:
+      e.vx = x < 150 ? k.speed : -k.speed;
+      break;
+    case Vx::TowardCat:
+      e.vx = x < w.my.x ? k.speed : -k.speed;
+      break;
+    case Vx::Centre:
+      e.vx = x < 150 ? k.speed : x > 150 ? -k.speed : 0;
+      break;
   }
 }
 

@@ -1,10 +1,9 @@
 // The enemy loop: slot order, the bottom edge that frees an enemy after its script but
 // still draws it, and the corner rule that picks between the OR copy and the copy that
 // leaves black out.
-#include "sim/enemies.h"
-
 #include <gtest/gtest.h>
 
+#include "sim/enemies.h"
 #include "sim/schedule.h"
 
 namespace v6 {
@@ -41,8 +40,8 @@ te& ZigzaggerMovingTo(World& w, int32_t x, int32_t y) {
 TEST(EnemyLoop, TheCornerRulePicksTheCopy) {
   struct Case {
     const char* what;
-    int32_t x, y;   // the centre after the move; the corner is 10 up and left
-    Colour inked;   // the pixel under the sprite's ink
+    int32_t x, y;  // the centre after the move; the corner is 10 up and left
+    Colour inked;  // the pixel under the sprite's ink
   };
   const Case cases[] = {
       {"corner inside: OR", 10, 10, kGround | kInk},

@@ -96,6 +96,7 @@ TEST(SpawnEnemy, StartingValuesAndSideRules) {
     int32_t kind, x, cat_x;
     int32_t hp, size, sturdy, boss, vx;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 149, 150, 2, 10, 0, 0, +4},   {1, 150, 150, 2, 10, 0, 0, -4},
       {2, 149, 150, 2, 10, 0, 0, +2},   {2, 150, 150, 2, 10, 0, 0, -2},  // the cat's exact x
@@ -106,6 +107,7 @@ TEST(SpawnEnemy, StartingValuesAndSideRules) {
       {32, 150, 150, 1000, 30, 0, 1, 99},  // bosses keep the slot's vx
       {0, 10, 150, 2, 10, 0, 0, 99},
   };
+  // clang-format on
   for (const Case& c : cases) {
     World w = WorldAt(0);
     w.my.x = c.cat_x;
@@ -168,7 +170,7 @@ TEST(Schedule, ClockConditionsTestTheFrameTickWithItsWrap) {
     size_t spawns;
   };
   const Case cases[] = {
-      {0, 450, 998, 0}, {0, 451, 999, 2}, {0, 452, 0, 2}, {0, 453, 1, 0},
+      {0, 450, 998, 0}, {0, 451, 999, 2}, {0, 452, 0, 2},  {0, 453, 1, 0},
       {1, 60, 960, 1},  {1, 61, 961, 0},  {1, 99, 999, 0}, {1, 100, 0, 1},
   };
   for (const Case& c : cases) {

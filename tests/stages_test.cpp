@@ -41,12 +41,11 @@ struct Played {
 // noting every kind alive at each step.
 Played Play(int32_t stage, uint32_t seed) {
   const std::string root = v6test::RootWithRecords("stage" + std::to_string(stage));
-  std::filesystem::copy(std::string(V6_BUILD_DIR) + "/cg", root + "/cg",
-                        std::filesystem::copy_options::overwrite_existing |
-                            std::filesystem::copy_options::recursive);
+  std::filesystem::copy(
+      std::string(V6_BUILD_DIR) + "/cg", root + "/cg",
+      std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
   v6test::Session s(root, seed);
-  s.Run("tick\ndown Enter\nup Enter\ndown Enter\nup Enter\nset my.stage " +
-        std::to_string(stage));
+  s.Run("tick\ndown Enter\nup Enter\ndown Enter\nup Enter\nset my.stage " + std::to_string(stage));
   Played p;
   for (int step = 0; step < 20; ++step) {
     s.Run("tick 50");
