@@ -79,6 +79,7 @@ class Form1 final : public WindowClient, public Shell {
   // Shell
   void Repaint() override { host_.Repaint(); }
   void ShowMessage(const std::string& text) override;
+  void SetLvBonusGaugeMax(int32_t max) override;
 
   const std::string& root() const { return options_.root; }
 

@@ -17,6 +17,8 @@ std::string Repeat(const char* mark, int32_t n) {
 
 }  // namespace
 
+void Form1::SetLvBonusGaugeMax(int32_t max) { c.lv_bonus_l2->SetMax(max); }
+
 void Form1::UpdateStatus() {
   if (c.start_box->visible) return;
   World& w = world;

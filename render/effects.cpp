@@ -93,7 +93,7 @@ std::optional<int32_t> StepKind(World& w, int32_t kind, const EffectFrame& f,
 }  // namespace
 
 void StepEffects(World& w) {
-  for (int i = 1; i <= kEffectEntries; ++i) {
+  for (int i = 0; i < kEffectEntries; ++i) {
     Effect& e = w.fx[i];
     if (e.age < 1) continue;
     e.age = Add32(e.age, 1);

@@ -1,8 +1,9 @@
 // What the world asks of the window around it while a frame runs: the immediate repaint
-// of the stage zoom and modal messages. The default does nothing, which is what a test's
-// bare world gets.
+// of the stage zoom, modal messages and the LV-bonus gauge's maximum. The default does
+// nothing, which is what a test's bare world gets.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace v6 {
@@ -14,6 +15,8 @@ class Shell {
   virtual void Repaint() {}
   // A modal message with an OK button; timer ticks go on while it is open.
   virtual void ShowMessage(const std::string& /*text*/) {}
+  // The status column's LV-bonus gauge takes a new maximum (a level-up or a blue bomb).
+  virtual void SetLvBonusGaugeMax(int32_t /*max*/) {}
 };
 
 }  // namespace v6

@@ -129,7 +129,7 @@ struct World {
   std::array<Item, 6> items{};
   std::array<Picture, kSpriteSlots> sprites{};
 
-  std::array<Effect, kEffectEntries + 1> fx{};  // entries 1..500 are used
+  std::array<Effect, kEffectEntries> fx{};  // a ring; the first entry after start is 1
   int32_t fx_pos = 0;
 
   std::array<Streak, 100> streaks{};  // room for 100; 20 are used

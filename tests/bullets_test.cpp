@@ -66,7 +66,7 @@ struct Added {
 std::vector<Added> EffectsSince(const World& w, int32_t pos) {
   std::vector<Added> added;
   while (pos != w.fx_pos && added.size() < 10) {
-    pos = pos % kEffectEntries + 1;
+    pos = (pos + 1) % kEffectEntries;
     added.push_back({w.fx[pos].kind, w.fx[pos].x, w.fx[pos].y});
   }
   return added;

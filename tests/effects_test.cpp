@@ -45,7 +45,7 @@ int DrawsBetween(uint32_t before, uint32_t after) {
 
 int CountKind(const World& w, int32_t kind) {
   int n = 0;
-  for (int i = 1; i <= kEffectEntries; ++i) n += w.fx[i].age != 0 && w.fx[i].kind == kind;
+  for (const Effect& e : w.fx) n += e.age != 0 && e.kind == kind;
   return n;
 }
 
@@ -55,9 +55,11 @@ TEST(EffectList, RingOverwritesTheOldestEntryWhateverItsState) {
   EXPECT_EQ(w.fx_pos, 1);
   for (int i = 0; i < 3; ++i) StepEffects(w);
   ASSERT_EQ(w.fx[1].age, 4);  // still rising
+  // Entries 0 to 499: the 500th effect after start passes 499 and lands in entry 0.
   for (int n = 2; n <= 500; ++n) AddEffect(w, n, n, 99, "");
-  EXPECT_EQ(w.fx_pos, 500);
-  EXPECT_EQ(w.fx[500].x, 500);
+  EXPECT_EQ(w.fx_pos, 0);
+  EXPECT_EQ(w.fx[0].x, 500);
+  EXPECT_EQ(w.fx[499].x, 499);
   AddEffect(w, 7, 8, 2, "");
   EXPECT_EQ(w.fx_pos, 1);
   EXPECT_EQ(w.fx[1].age, 1);
@@ -400,8 +402,9 @@ TEST(Barrier, LivesByItsStrengthAndTheCatsLevel) {
 }
 
 TEST(Barrier, SparklesWrappingOntoItsOwnEntryLeaveItsEndToThatEntry) {
-  // 500 bullets in the barrier: their sparkles fill entries 2..500 and wrap onto the
-  // barrier's own entry 1. Sparkles behind the barrier in the list are stepped at once.
+  // 500 bullets in the barrier: their sparkles fill entries 2..499, wrap to entry 0 and
+  // then onto the barrier's own entry 1. Sparkles behind the barrier in the list are
+  // stepped at once; the one in entry 0 waits for the next frame.
   struct Case {
     bool last_frame;
     int32_t age1;  // entry 1 after the step
@@ -417,7 +420,9 @@ TEST(Barrier, SparklesWrappingOntoItsOwnEntryLeaveItsEndToThatEntry) {
     EXPECT_EQ(w.fx[1].age, c.age1);
     EXPECT_EQ(w.fx[1].kind, 9);
     EXPECT_EQ(w.fx[2].age, 2);
-    EXPECT_EQ(w.fx[500].age, 2);
+    EXPECT_EQ(w.fx[499].age, 2);
+    EXPECT_EQ(w.fx[0].age, 1);
+    EXPECT_EQ(w.fx[0].kind, 9);
   }
 }
 
