@@ -67,11 +67,21 @@ void RaiseLvBonusBy4(World& w) {
 void Give(World& w, Gift gift) {
   tmy& my = w.my;
   switch (gift) {
-    case Gift::Energy1: my.energy = Add32(my.energy, 1); break;
-    case Gift::Energy3: my.energy = Add32(my.energy, 3); break;
-    case Gift::ShoutPower: my.shout_power = Add32(my.shout_power, 1); break;
-    case Gift::HitPoint: my.hp = Add32(my.hp, 1); break;
-    case Gift::LvBonus: RaiseLvBonusBy4(w); break;
+    case Gift::Energy1:
+      my.energy = Add32(my.energy, 1);
+      break;
+    case Gift::Energy3:
+      my.energy = Add32(my.energy, 3);
+      break;
+    case Gift::ShoutPower:
+      my.shout_power = Add32(my.shout_power, 1);
+      break;
+    case Gift::HitPoint:
+      my.hp = Add32(my.hp, 1);
+      break;
+    case Gift::LvBonus:
+      RaiseLvBonusBy4(w);
+      break;
     case Gift::WhiteCat:
       // The bonus counts already in the cat's own score.
       RaiseLvBonusBy4(w);

@@ -67,12 +67,23 @@ TEST(Hits, AStreakShotsBoxIsAColumnAboveIt) {
     bool hit;
   };
   const Case cases[] = {
-      {0, 0, 0, false},  {0, 0, 9, false},   {0, 0, 10, true},  {0, 0, 69, true},
-      {0, 0, 70, false}, {0, 10, 40, true},  {0, 11, 40, false}, {0, -11, 40, false},
-      {8, 0, 69, true},  {4, 0, 9, false},
+      {0, 0, 0, false},
+      {0, 0, 9, false},
+      {0, 0, 10, true},
+      {0, 0, 69, true},
+      {0, 0, 70, false},
+      {0, 10, 40, true},
+      {0, 11, 40, false},
+      {0, -11, 40, false},
+      {8, 0, 69, true},
+      {4, 0, 9, false},
       // The ball cats' box is a square of 10 around the shot.
-      {1, 0, 0, true},   {2, 0, 19, true},   {5, 0, 20, false}, {1, 19, 0, true},
-      {1, 20, 0, false}, {5, 0, -19, true},
+      {1, 0, 0, true},
+      {2, 0, 19, true},
+      {5, 0, 20, false},
+      {1, 19, 0, true},
+      {1, 20, 0, false},
+      {5, 0, -19, true},
   };
   for (const Case& c : cases) {
     HitWorld h(c.cat);
@@ -274,8 +285,8 @@ TEST(Hits, ContactCostsTheCatAHitPointOnlyWhenItCanBeHit) {
     EXPECT_EQ(h.w.my.miss_count, c.touches ? 1 : 0);
     // A boss loses nothing; another enemy one hit point.
     EXPECT_EQ(e.hp, c.touches && c.kind != 3 ? hp - 1 : hp);
-    EXPECT_EQ(h.sound.played, c.touches ? std::vector<std::string>{"1 damage.wav"}
-                                        : std::vector<std::string>{});
+    EXPECT_EQ(h.sound.played,
+              c.touches ? std::vector<std::string>{"1 damage.wav"} : std::vector<std::string>{});
   }
   // The last hit point: out of play.
   HitWorld last;
@@ -295,9 +306,8 @@ TEST(Hits, LeavingTheFieldFreesWithoutScore) {
     int32_t x, y;
     bool freed;
   };
-  const Case cases[] = {{100, 431, true},  {100, 430, false}, {100, -151, true},
-                        {100, -150, false}, {331, 100, true},  {330, 100, false},
-                        {-31, 100, true},  {-30, 100, false}};
+  const Case cases[] = {{100, 431, true}, {100, 430, false}, {100, -151, true}, {100, -150, false},
+                        {331, 100, true}, {330, 100, false}, {-31, 100, true},  {-30, 100, false}};
   for (const Case& c : cases) {
     HitWorld h;
     te& e = h.Enemy(7, c.x, c.y);
