@@ -15,18 +15,19 @@ struct Replay {
   std::string dump, shot, log;
 };
 
-Replay RunScenario() {
+Replay RunScenario(const std::string& name = "run", uint32_t seed = 31337) {
   const std::string root = v6test::RootWithRecords("scenario");
   const std::string build_cg = std::string(V6_BUILD_DIR) + "/cg";
-  std::filesystem::copy(build_cg, root + "/cg", std::filesystem::copy_options::overwrite_existing |
-                                                    std::filesystem::copy_options::recursive);
+  std::filesystem::copy(
+      build_cg, root + "/cg",
+      std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
   const std::string dir = v6test::TempDir("replay");
-  std::string script = v6test::ReadText(v6test::FixturePath("scenario/run.txt"));
+  std::string script = v6test::ReadText(v6test::FixturePath("scenario/" + name + ".txt"));
   script += "dump " + dir + "/d.json\nshot " + dir + "/s.png\n";
   v6test::WriteText(dir + "/script.txt", script);
   const std::string cmd = "timeout 120 " + std::string(V6_GAME_EXE) + " --root '" + root +
-                          "' --seed 31337 --headless '" + dir + "/script.txt' --log '" + dir +
-                          "/log.txt' > /dev/null 2>&1";
+                          "' --seed " + std::to_string(seed) + " --headless '" + dir +
+                          "/script.txt' --log '" + dir + "/log.txt' > /dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   return {v6test::ReadText(dir + "/d.json"), v6test::ReadText(dir + "/s.png"),
           v6test::ReadText(dir + "/log.txt")};
@@ -57,8 +58,37 @@ TEST(Scenario, SameSeedAndKeysGiveTheSameRunAsStored) {
     v6test::WriteText(stored_dump, first.dump);
     v6test::WriteText(stored_shot, first.shot);
   }
-  EXPECT_EQ(first.dump, v6test::ReadText(stored_dump)) << "rerun with V6_REGENERATE=1 after a deliberate change";
+  EXPECT_EQ(first.dump, v6test::ReadText(stored_dump))
+      << "rerun with V6_REGENERATE=1 after a deliberate change";
   EXPECT_EQ(first.shot, v6test::ReadText(stored_shot));
+}
+
+TEST(Scenario, StageZeroFoughtToItsBossScoresAsStored) {
+  if (!std::filesystem::exists(std::string(V6_BUILD_DIR) + "/cg/my.bmp")) {
+    GTEST_SKIP() << "the build has no generated pictures";
+  }
+  const Replay first = RunScenario("stage0", 11);
+  const Replay second = RunScenario("stage0", 11);
+  ASSERT_FALSE(first.dump.empty());
+  EXPECT_EQ(first.dump, second.dump);
+  EXPECT_EQ(first.log, second.log);
+  // The fight moved the numbers a player watches: points, a level or more, a long combo,
+  // and the boss waiting at the end of the schedule.
+  auto number = [&](const std::string& key) {
+    const size_t at = first.dump.find("\"" + key + "\":");
+    EXPECT_NE(at, std::string::npos) << key;
+    return at == std::string::npos ? 0 : std::stoi(first.dump.substr(at + key.size() + 3));
+  };
+  EXPECT_GT(number("score"), 50);
+  EXPECT_GE(number("level"), 1);
+  EXPECT_GT(number("max_combo"), 10);
+  EXPECT_EQ(number("stage_frame"), 1000);
+  EXPECT_NE(first.log.find("sound 1 bom.wav"), std::string::npos);  // a level-up's blast
+
+  const std::string stored = v6test::FixturePath("scenario/stage0.json");
+  if (std::getenv("V6_REGENERATE")) v6test::WriteText(stored, first.dump);
+  EXPECT_EQ(first.dump, v6test::ReadText(stored))
+      << "rerun with V6_REGENERATE=1 after a deliberate change";
 }
 
 }  // namespace
