@@ -7,6 +7,7 @@
 #include "sim/bosses.h"
 #include "sim/bullets.h"
 #include "sim/enemies.h"
+#include "sim/volleys.h"
 
 namespace v6 {
 namespace {
@@ -66,13 +67,6 @@ Volley RunRows(te& e, std::initializer_list<std::span<const Row>> tables) {
   return Volley::None;
 }
 
-void B(World& w, const te& e, int32_t angle, int32_t speed, int32_t kind) {
-  SpawnBullet(w, e.x, e.y, angle, speed, kind);
-}
-// n bullets at angles a, a + step, ... from the enemy.
-void Ring(World& w, const te& e, int32_t n, int32_t step, int32_t a, int32_t speed, int32_t kind) {
-  for (int32_t i = 0; i < n; ++i) B(w, e, a + i * step, speed, kind);
-}
 // Two fans of nine, to the right (-40..40) and to the left (140..220), interleaved.
 void TwinFans(World& w, const te& e) {
   for (int32_t i = -4; i <= 4; ++i) {
