@@ -365,6 +365,84 @@ INSTANTIATE_TEST_SUITE_P(Signals, GameWindow, ::testing::Values(SIGTERM, SIGINT)
                            return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
                          });
 
+// A whole run in the window: the title, the first cat chosen with Enter, the run until the
+// cat, left where it starts, is shot down, and X back to the title. The status column's
+// frames fill its area with their dark green during a run and are hidden on the title.
+class WholeRun : public GameWindow {
+ protected:
+  // The share of the status column's area (452, 4, 165 x 289) in the frames' colour, or -1.
+  double StatusColumnShare(const Geometry& g) {
+    const std::string shot = work_ + "/run.png", crop = work_ + "/column.ppm";
+    fs::remove(shot), fs::remove(crop);
+    const std::string area = "165x289+" + std::to_string(g.x + 452) + "+" + std::to_string(g.y + 4);
+    if (!RunCommand({"import", "-window", "root", shot}, env_).ok()) return -1;
+    if (!RunCommand({"convert", shot, "-crop", area, "+repage", "ppm:" + crop}, env_).ok()) {
+      return -1;
+    }
+    const std::string ppm = v6test::ReadText(crop);
+    std::istringstream in(ppm);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    const size_t offset = static_cast<size_t>(in.tellg());
+    if (magic != "P6" || ppm.size() < offset + static_cast<size_t>(w) * h * 3) return -1;
+    long framed = 0;
+    for (size_t i = offset; i + 2 < ppm.size(); i += 3) {
+      framed += ppm[i] == 16 && ppm[i + 1] == 41 && ppm[i + 2] == 20;
+    }
+    return static_cast<double>(framed) / (static_cast<double>(w) * h);
+  }
+
+  // Polls the status column until `want` holds for its share, within `bound`.
+  bool WaitForColumn(const Geometry& g, std::chrono::seconds bound,
+                     const std::function<bool(double)>& want, double* last) {
+    const auto deadline = Clock::now() + bound;
+    while (Clock::now() < deadline && GameRunning()) {
+      *last = StatusColumnShare(g);
+      if (*last >= 0 && want(*last)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return false;
+  }
+};
+
+TEST_F(WholeRun, ACatIsChosenFliesIsShotDownAndXReturnsToTheTitle) {
+  if (!OnPath("import") || !OnPath("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string root = MakeRoot();
+  StartGame(root);
+  const std::string id = WaitForWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared";
+  const Geometry g = WindowGeometry(id);
+  std::string why;
+  ASSERT_TRUE(WaitForPicture(g, &why)) << why;
+  double share = -1;
+  ASSERT_TRUE(WaitForColumn(
+      g, std::chrono::seconds(5), [](double s) { return s < 0.1; }, &share))
+      << "the title shows the status column: " << share;
+
+  ASSERT_TRUE(RunCommand({"xdotool", "windowfocus", "--sync", id}, env_).ok());
+  ASSERT_TRUE(RunCommand({"xdotool", "key", "Return"}, env_).ok());  // the cat panel
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(RunCommand({"xdotool", "key", "Return"}, env_).ok());  // the first cat
+  ASSERT_TRUE(WaitForColumn(
+      g, kWaitBound, [](double s) { return s > 0.5; }, &share))
+      << "the run did not start: " << share;
+
+  // Left where it starts, the first cat is shot down within the first 240 frames of stage
+  // 0 (about 20 seconds); X before that would raise its barrier, so it waits first.
+  std::this_thread::sleep_for(std::chrono::seconds(30));
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  bool title = false;
+  while (!title && Clock::now() < deadline && GameRunning()) {
+    ASSERT_TRUE(RunCommand({"xdotool", "key", "x"}, env_).ok());
+    title = WaitForColumn(
+        g, std::chrono::seconds(2), [](double s) { return s < 0.1; }, &share);
+  }
+  EXPECT_TRUE(title) << "X did not return to the title: " << share;
+  ASSERT_TRUE(GameRunning()) << "the game ended";
+}
+
 // The window host itself, driven by a small scripted form in this process: keys and clicks
 // come from xdotool, started from a tick, and each session ends with a signal to ourselves.
 // Every session's window has a caption of its own, so that a search never meets the
@@ -398,10 +476,12 @@ class HostWindow : public PrivateDisplay {
   // window and runs `commands`.
   void Xdotool(const std::string& pause, const std::vector<std::string>& commands) {
     // The caption is search's pattern: without one it would take the next word for it.
-    std::vector<std::string> argv = {
-        "xdotool", "sleep",         pause,         "search",
-        "--sync",  "--onlyvisible", "--pid",       std::to_string(getpid()),
-        "--name",  "^" + g_caption + "$", "windowfocus", "--sync"};
+    std::vector<std::string> argv = {"xdotool",     "sleep",
+                                     pause,         "search",
+                                     "--sync",      "--onlyvisible",
+                                     "--pid",       std::to_string(getpid()),
+                                     "--name",      "^" + g_caption + "$",
+                                     "windowfocus", "--sync"};
     argv.insert(argv.end(), commands.begin(), commands.end());
     // The search can meet a window that is being destroyed, and xdotool then stops on
     // BadWindow before it sends anything: try again until one run gets through (bounded).
@@ -636,7 +716,7 @@ using HostWindowDeathTest = HostWindow;
 TEST_F(HostWindowDeathTest, OnlyAMessageToAWindowThatHasGoneIsForgiven) {
   struct Case {
     const char* request;
-    bool message;        // a message to the window; otherwise a request to show it
+    bool message;  // a message to the window; otherwise a request to show it
     int exit_code;
     const char* output;  // what the child's standard error must show
   };
@@ -668,8 +748,8 @@ TEST_F(HostWindowDeathTest, OnlyAMessageToAWindowThatHasGoneIsForgiven) {
             x.map_window(link, gone);
           }
           x.flush(link);
-          s.reset();               // SDL's video shuts down, as when the game ends,
-          x.close_display(link);   // and the server's answer is read here
+          s.reset();              // SDL's video shuts down, as when the game ends,
+          x.close_display(link);  // and the server's answer is read here
           // Not exit(), which would clear the work folders that the parent still keeps (as
           // Xlib's default handler does when it ends the child over an error).
           std::_Exit(0);
