@@ -380,27 +380,31 @@ void PulseRing(World& w, te& e) {  // kind 26
   if (e.age % 65 > 55 && e.age > 30) Ring(w, e, 18, 20, 2 * e.age, 8, 10);
 }
 
-void SwingTurret(World& w, te& e) {  // kind 27
-  ++e.age;
-  RunRows(e, {kSwingTurret});
-  e.y += 1;
-  if (e.age >= 41 && e.age <= 79) {
-    B(w, e, 45, 23, 11);
-    B(w, e, 135, 23, 11);
-  }
-  if (e.age >= 120 && e.age <= 159) Ring(w, e, 18, 20, 0, 46, 11);
-}
+// The swing turrets' volleys: a pair of diagonal shots through the first pause, a ring
+// through the second.
+struct TurretVolleys {
+  int32_t pair_last, pair_speed;
+  int32_t ring_last, ring_count, ring_step, ring_speed;
+  int32_t bullet;
+};
+constexpr TurretVolleys kSwingTurretVolleys = {79, 23, 159, 18, 20, 46, 11};  // kind 27
+constexpr TurretVolleys kSmallTurretVolleys = {69, 7, 149, 12, 30, 7, 12};    // kind 28
 
-void SwingTurretSmall(World& w, te& e) {  // kind 28
+// Kinds 27 and 28 fire after their row's move and the extra y + 1.
+void SwingTurretStep(World& w, te& e, const TurretVolleys& v) {
   ++e.age;
   RunRows(e, {kSwingTurret});
   e.y += 1;
-  if (e.age >= 41 && e.age <= 69) {
-    B(w, e, 45, 7, 12);
-    B(w, e, 135, 7, 12);
+  if (e.age >= 41 && e.age <= v.pair_last) {
+    B(w, e, 45, v.pair_speed, v.bullet);
+    B(w, e, 135, v.pair_speed, v.bullet);
   }
-  if (e.age >= 120 && e.age <= 149) Ring(w, e, 12, 30, 0, 7, 12);
+  if (e.age >= 120 && e.age <= v.ring_last) {
+    Ring(w, e, v.ring_count, v.ring_step, 0, v.ring_speed, v.bullet);
+  }
 }
+void SwingTurret(World& w, te& e) { SwingTurretStep(w, e, kSwingTurretVolleys); }
+void SwingTurretSmall(World& w, te& e) { SwingTurretStep(w, e, kSmallTurretVolleys); }
 
 void SniperDrifter(World& w, te& e) {  // kind 29
   ++e.age;
