@@ -92,4 +92,40 @@ TEST(Stages, EachStagePlaysTheSameWithTheSameSeedAndBringsItsOwnKinds) {
   }
 }
 
+// Each boss fought from its entry: the cat starts at frame 990 of the boss's stage and
+// waits; the same seed gives the same fight, and the boss is in the field firing.
+TEST(Stages, EachBossFightRepeatsItselfWithTheSameSeed) {
+  if (!std::filesystem::exists(std::string(V6_BUILD_DIR) + "/cg/e0.bmp")) {
+    GTEST_SKIP() << "the build has no generated pictures";
+  }
+  for (const StageCase& c : kStages) {
+    if (c.boss < 0) continue;
+    SCOPED_TRACE("stage " + std::to_string(c.stage));
+    std::string dumps[2];
+    for (std::string& dump : dumps) {
+      const std::string root = v6test::RootWithRecords("boss" + std::to_string(c.stage));
+      std::filesystem::copy(std::string(V6_BUILD_DIR) + "/cg", root + "/cg",
+                            std::filesystem::copy_options::overwrite_existing |
+                                std::filesystem::copy_options::recursive);
+      v6test::Session s(root, 777);
+      s.Run("tick\ndown Enter\nup Enter\ndown Enter\nup Enter\nset my.stage " +
+            std::to_string(c.stage) + "\nset my.stage_frame 990\nset my.hp 9\ntick 200");
+      const std::string dir = v6test::TempDir("boss_out");
+      s.Run("dump " + dir + "/d.json");
+      dump = v6test::ReadText(dir + "/d.json");
+      const v6::te* boss = nullptr;
+      for (const v6::te& e : s.world().enemies) {
+        if (e.age != 0 && e.boss == 1 && e.kind == c.boss) boss = &e;
+      }
+      ASSERT_NE(boss, nullptr);
+      EXPECT_GT(boss->y, 0);  // it has come down into the field
+      EXPECT_GT(boss->age, 150);
+      int bullets = 0;
+      for (const v6::te& b : s.world().bullets) bullets += b.age != 0;
+      EXPECT_GT(bullets, 0);
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+  }
+}
+
 }  // namespace
