@@ -325,15 +325,27 @@ void EndTurn(World& w, te& b) {
 // inside the ring).
 void Advance(int32_t& pos) { pos = pos >= kLastBulletSlot || pos < 0 ? 0 : pos + 1; }
 
+// The first free slot met walking the ring from `from` (0..699): from it up to 699, then
+// from 0 on; -1 when all 700 are busy. Two plain passes over the pool instead of a step of
+// the ring position per slot: with the pool full every spawn of a volley looks at all 700.
+int32_t FreeSlotFrom(const Pool& pool, int32_t from) {
+  for (int32_t i = from; i < kBulletSlots; ++i) {
+    if (pool[i].age == 0) return i;
+  }
+  for (int32_t i = 0; i < from; ++i) {
+    if (pool[i].age == 0) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void SpawnBullet(World& w, int32_t x, int32_t y, int32_t angle, int32_t speed, int32_t kind) {
   Advance(w.bullet_pos);
-  for (int32_t n = 0; w.bullets[w.bullet_pos].age != 0 && n < kBulletSlots; ++n) {
-    Advance(w.bullet_pos);
-  }
-  te& b = w.bullets[w.bullet_pos];
-  if (b.age != 0) return;  // all 700 busy
+  const int32_t slot = FreeSlotFrom(w.bullets, w.bullet_pos);
+  if (slot < 0) return;  // all 700 busy: the ring position stays one step on, its turn done
+  w.bullet_pos = slot;
+  te& b = w.bullets[slot];
 
   b.age = 1;
   b.d = angle;
