@@ -164,6 +164,7 @@ void Form1::StartRun() {
   my.shots_fired = my.miss_count = 0;
   w.max_combo = w.combo = w.lv_bonus = 0;
   for (int i = 0; i < kBulletSlots; ++i) w.enemies[i].age = w.bullets[i].age = 0;
+  w.live_bullets = 0;
   AddEffect(w, my.x, my.y, 12, "");
   w.game_over = 0;
   for (int i = 0; i < 4; ++i) w.items[i].active = 0;

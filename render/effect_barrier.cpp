@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "sim/bullets.h"
 #include "sim/effect_list.h"
 #include "sim/score.h"
 #include "sim/wrap.h"
@@ -41,7 +42,7 @@ void StrikeWithBarrier(World& w, int32_t x, int32_t y, int32_t reach, const Barr
     if (b.age < 1 || !Meets(b, x, y, reach)) continue;
     // With the last cat chosen, bullets of kind 15 pass through the barrier.
     if (w.chosen_cat == 8 && b.kind == 15) continue;
-    b.age = 0;
+    FreeBullet(w, b);
     pay.level_up(w);
     if (b.kind == 7 || b.kind == 16) pay.level_up(w);
     AddEffect(w, b.x, b.y, 9, "");

@@ -300,14 +300,14 @@ void StepKind(World& w, te& b) {
 // The end of every live bullet's turn: off the field it is freed; otherwise its leading
 // point may hit a cat that can be hit.
 void EndTurn(World& w, te& b) {
-  if (b.y > 430 || b.y < -50 || b.x > 330 || b.x < -30) b.age = 0;
+  if (b.y > 430 || b.y < -50 || b.x > 330 || b.x < -30) FreeBullet(w, b);
   tmy& my = w.my;
   if (b.age < 1 || my.guard != 1) return;
   // Compared in 64 bits, so that no position or size can overflow the box.
   const int64_t x = b.x, y = b.y, r = b.size;
   const bool touches = x - r < my.x + 5 && x + r > my.x - 5 && y - r < my.y + 5 && y + r > my.y - 5;
   if (!touches) return;
-  b.age = 0;
+  FreeBullet(w, b);
   my.hp -= 1;
   my.miss_count = Add32(my.miss_count, 1);
   AddEffect(w, my.x, my.y, 10, "");
@@ -325,15 +325,33 @@ void EndTurn(World& w, te& b) {
 // inside the ring).
 void Advance(int32_t& pos) { pos = pos >= kLastBulletSlot || pos < 0 ? 0 : pos + 1; }
 
+// The first free slot met walking the ring from `from` (0..699): from it up to 699, then
+// from 0 on; -1 when all 700 are busy. Two plain passes over the pool instead of a step of
+// the ring position per slot: with the pool full every spawn of a volley looks at all 700.
+int32_t FreeSlotFrom(const Pool& pool, int32_t from) {
+  for (int32_t i = from; i < kBulletSlots; ++i) {
+    if (pool[i].age == 0) return i;
+  }
+  for (int32_t i = 0; i < from; ++i) {
+    if (pool[i].age == 0) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void SpawnBullet(World& w, int32_t x, int32_t y, int32_t angle, int32_t speed, int32_t kind) {
   Advance(w.bullet_pos);
-  for (int32_t n = 0; w.bullets[w.bullet_pos].age != 0 && n < kBulletSlots; ++n) {
-    Advance(w.bullet_pos);
+  // A full pool: the ring position stays one step on, its turn done, as after a search.
+  if (w.live_bullets >= kBulletSlots) return;
+  const int32_t slot = FreeSlotFrom(w.bullets, w.bullet_pos);
+  if (slot < 0) {
+    w.live_bullets = kBulletSlots;
+    return;
   }
-  te& b = w.bullets[w.bullet_pos];
-  if (b.age != 0) return;  // all 700 busy
+  w.bullet_pos = slot;
+  te& b = w.bullets[slot];
+  w.live_bullets += 1;
 
   b.age = 1;
   b.d = angle;
@@ -372,13 +390,21 @@ void SpawnBullet(World& w, int32_t x, int32_t y, int32_t angle, int32_t speed, i
   }
 }
 
+void FreeBullet(World& w, te& b) {
+  if (b.age != 0 && w.live_bullets > 0) w.live_bullets -= 1;
+  b.age = 0;
+}
+
 void StepBullets(World& w) {
+  int32_t live = 0;
   for (int32_t i = 0; i < kBulletSlots; ++i) {
     te& b = w.bullets[i];
     if (b.age == 0) continue;
     StepKind(w, b);
     EndTurn(w, b);
+    live += b.age != 0;
   }
+  w.live_bullets = live;
 }
 
 }  // namespace v6

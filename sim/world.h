@@ -111,6 +111,10 @@ struct World {
   tmy my;
   Pool enemies{}, shots{}, shouts{}, bullets{};
   int32_t enemy_pos = 0, shot_pos = 0, shout_pos = 0, bullet_pos = 0;
+  // How many bullet slots are busy, so that a spawn into a full pool gives up at once
+  // instead of searching all 700. SpawnBullet and FreeBullet keep it; every bullet step
+  // counts it afresh, and a search that finds no room sets it to full.
+  int32_t live_bullets = 0;
 
   int32_t frame_tick = 0;
   int32_t chosen_cat = 0;
