@@ -31,7 +31,7 @@ void KillBoss(World& w, const te& boss) {
   for (int i = 0; i < kBulletSlots; ++i) {
     te& b = w.bullets[i];
     if (b.age == 0) continue;
-    b.age = 0;
+    FreeBullet(w, b);
     AddEffect(w, b.x, b.y, 2, "");
   }
   AddEffect(w, boss.x, boss.y, 14, "");

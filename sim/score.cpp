@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "sim/bullets.h"
 #include "sim/effect_list.h"
 #include "sim/shell.h"
 #include "sim/wrap.h"
@@ -70,7 +71,7 @@ void Blast(World& w, const BlastMarks& m) {
     if (b.age < 1) continue;
     w.combo = Add32(w.combo, 1);
     AddScore(w, b.x, b.y, 1);
-    b.age = 0;
+    FreeBullet(w, b);
     AddEffect(w, b.x, b.y, m.bullet_first, "");
     if (m.bullet_second == 0) continue;
     if (!m.bullet_second_by_chance || w.R(2) == 0) AddEffect(w, b.x, b.y, m.bullet_second, "");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/bullets.h"
 #include "sim/enemies.h"
 #include "sim/random.h"
 #include "sim/schedule.h"
@@ -630,12 +631,13 @@ void FillPool(World& w) {
     w.bullets[i].age = 1;
     w.bullets[i].kind = 99;
   }
+  w.live_bullets = kBulletSlots;
 }
 
 TEST(BossPool, AFullPoolThinsTheRingAndTheRestIsNeverMadeLater) {
   auto w = Place({.kind = 3, .age = 150, .x = 100, .y = 115, .clock = 1}, kSeed);
   FillPool(*w);
-  for (int i = 100; i < 110; ++i) w->bullets[i].age = 0;  // room for ten
+  for (int i = 100; i < 110; ++i) FreeBullet(*w, w->bullets[i]);  // room for ten
   RunFrames(*w, 1);
   // The first ten bullets of the ring from 302 fill the ten free slots; the rest are lost.
   for (int i = 0; i < kBulletSlots; ++i) {
@@ -648,7 +650,7 @@ TEST(BossPool, AFullPoolThinsTheRingAndTheRestIsNeverMadeLater) {
   }
   // With room for a whole ring again, the next frame makes its own ring from 304 and none of
   // the 26 bullets left out before.
-  for (int i = 200; i < 236; ++i) w->bullets[i].age = 0;
+  for (int i = 200; i < 236; ++i) FreeBullet(*w, w->bullets[i]);
   const std::vector<Frame> next = RunFrames(*w, 1);
   EXPECT_EQ(next[0].age, 152);
   Shots made;
@@ -672,7 +674,7 @@ TEST(BossPool, AFullPoolNeverHoldsABossBack) {
       ASSERT_EQ(a.age, b.age) << "frame " << frame;
       ASSERT_EQ(a.x, b.x) << "frame " << frame;
       ASSERT_EQ(a.y, b.y) << "frame " << frame;
-      for (te& bullet : empty->bullets) bullet.age = 0;
+      for (te& bullet : empty->bullets) FreeBullet(*empty, bullet);
     }
     EXPECT_GT(made, 1000u) << "the empty pool took the boss's patterns";
     for (int i = 0; i < kBulletSlots; ++i) ASSERT_EQ(full->bullets[i].kind, 99) << "slot " << i;
