@@ -25,8 +25,8 @@ elif ! installed libjpeg62-turbo-dev && ! apt-cache show libjpeg62-turbo-dev >/d
 fi
 
 packages=(
-  # build tools
-  g++ cmake pkg-config
+  # build tools (CMake's Unix Makefiles generator runs make; apt installs no recommends)
+  g++ cmake make pkg-config
   # libraries
   libsdl2-dev libfreetype-dev libfontconfig-dev "$jpeg_dev" libfluidsynth-dev zlib1g-dev
   # the General MIDI soundfont and the Japanese fonts the game draws with
