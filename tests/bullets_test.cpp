@@ -8,19 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound.h"
 #include "tests/session_fixture.h"
+#include "tests/sound_log.h"
 
 namespace v6 {
 namespace {
-
-struct SoundLog final : Sound {
-  std::vector<std::string> played;
-  void PlaySound(int slot, const std::string& name) override {
-    played.push_back(std::to_string(slot) + " " + name);
-  }
-  void PlayMusic(const std::string&) override {}
-};
 
 // A world in play with its field images sized, the cat at (150, 300) with 3 hit points.
 struct Field : ::testing::Test {
@@ -46,7 +38,7 @@ struct Field : ::testing::Test {
     b.kind = kind, b.x = x, b.y = y, b.size = size, b.age = 1;
     return b;
   }
-  SoundLog sounds;
+  v6test::SoundLog sounds;
   World w;
 };
 

@@ -8,25 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound.h"
 #include "sim/bullets.h"
 #include "sim/schedule.h"
+#include "tests/sound_log.h"
 
 namespace v6 {
 namespace {
 
 // Records the sounds and music the world asks for.
-struct Recorder final : Sound {
-  std::vector<std::string> played;
-  void PlaySound(int slot, const std::string& name) override {
-    played.push_back(std::to_string(slot) + " " + name);
-  }
-  void PlayMusic(const std::string& name) override { played.push_back("music " + name); }
-};
-
 struct HitWorld {
   World w;
-  Recorder sound;
+  v6test::SoundLog sound;
   HitWorld(int32_t cat = 0) {
     w.sound = &sound;
     w.chosen_cat = cat;

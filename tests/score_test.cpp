@@ -9,22 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound.h"
 #include "sim/bullets.h"
 #include "sim/schedule.h"
 #include "sim/shell.h"
 #include "tests/session_fixture.h"
+#include "tests/sound_log.h"
 
 namespace v6 {
 namespace {
-
-struct Recorder final : Sound {
-  std::vector<std::string> played;
-  void PlaySound(int slot, const std::string& name) override {
-    played.push_back(std::to_string(slot) + " " + name);
-  }
-  void PlayMusic(const std::string& name) override { played.push_back("music " + name); }
-};
 
 struct GaugeShell final : Shell {
   std::vector<int32_t> maxima;
@@ -33,7 +25,7 @@ struct GaugeShell final : Shell {
 
 struct ScoreWorld {
   World w;
-  Recorder sound;
+  v6test::SoundLog sound;
   GaugeShell shell;
   ScoreWorld() {
     w.sound = &sound;

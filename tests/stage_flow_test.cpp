@@ -7,23 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound.h"
 #include "tests/session_fixture.h"
+#include "tests/sound_log.h"
 
 namespace v6 {
 namespace {
 
-struct Recorder final : Sound {
-  std::vector<std::string> played;
-  void PlaySound(int slot, const std::string& name) override {
-    played.push_back(std::to_string(slot) + " " + name);
-  }
-  void PlayMusic(const std::string& name) override { played.push_back("music " + name); }
-};
-
 struct FlowWorld {
   World w;
-  Recorder sound;
+  v6test::SoundLog sound;
   FlowWorld() {
     w.sound = &sound;
     w.bak.SetSize(300, 400);
