@@ -15,21 +15,19 @@
 #include "sim/random.h"
 #include "sim/schedule.h"
 #include "sim/world.h"
+#include "tests/script_trace.h"
 
 namespace v6 {
 namespace {
 
-constexpr uint32_t kSeed = 0x5EED1234u;
+using v6test::At;
+using v6test::Chance;
+using v6test::Made;
+using v6test::Ring;
+using v6test::Shake;
+using v6test::Shot;
 
-// One bullet as the script asked for it: angle, speed, bullet kind and start point.
-struct Shot {
-  int32_t angle, speed, kind, x, y;
-  bool operator==(const Shot&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Shot& s) {
-  return o << "B at (" << s.x << ", " << s.y << ")(" << s.angle << ", " << s.speed << ", " << s.kind
-           << ")";
-}
+constexpr uint32_t kSeed = 0x5EED1234u;
 
 // The enemy after one frame of its script, and the bullets that frame made, in order.
 struct Frame {
@@ -39,20 +37,6 @@ struct Frame {
   std::optional<int32_t> aim = std::nullopt;  // the aim angle the enemy keeps, on firing frames
 };
 
-// Bullets `angles` from (x, y).
-std::vector<Shot> At(int32_t x, int32_t y, std::initializer_list<int32_t> angles, int32_t speed,
-                     int32_t kind) {
-  std::vector<Shot> s;
-  for (int32_t a : angles) s.push_back({a, speed, kind, x, y});
-  return s;
-}
-// n bullets from (x, y) at angles from, from + step, ...
-std::vector<Shot> Ring(int32_t x, int32_t y, int32_t n, int32_t step, int32_t from, int32_t speed,
-                       int32_t kind) {
-  std::vector<Shot> s;
-  for (int32_t i = 0; i < n; ++i) s.push_back({from + i * step, speed, kind, x, y});
-  return s;
-}
 // Nine bullets side by side, the first at x0 and each next one dx further.
 std::vector<Shot> Line(int32_t x0, int32_t dx, int32_t y, int32_t angle, int32_t speed,
                        int32_t kind) {
@@ -81,14 +65,6 @@ std::vector<Shot> Clusters(int32_t x, int32_t y, int32_t turn) {
 // The kind-12 gatling's four pellets.
 std::vector<Shot> Gatling(int32_t x, int32_t y) {
   return {{0, 0, 3, x - 10, y}, {0, 0, 3, x + 10, y}, {0, 0, 3, x - 20, y}, {0, 0, 3, x + 20, y}};
-}
-
-// A 1-in-n chance on the reference generator.
-bool Chance(Random& r, int32_t n) { return r.R(n) == 0; }
-// Pellets (bullet kinds 0 and 3) shake their own start with two draws, x then y.
-void Shake(Random& r) {
-  r.R(11);
-  r.R(11);
 }
 
 using Expect = std::function<std::vector<Frame>(Random&)>;
@@ -161,44 +137,22 @@ std::unique_ptr<World> Place(const Start& s, uint32_t seed) {
   return w;
 }
 
-// Where a bullet started: the seeking kinds keep the cat's position in b and c, and their
-// start as the path origin (vx, a); every other kind keeps the start in b and c.
-Shot Made(const te& b) {
-  const bool seeks = b.kind == 12 || b.kind == 16;
-  return {b.d, b.e, b.kind, seeks ? b.vx : b.b, seeks ? b.a : b.c};
-}
-
 // n frames of the script of the enemy in slot 1, the clock running on after each.
 std::vector<Frame> RunFrames(World& w, size_t n) {
   te& e = w.enemies[1];
   std::vector<Frame> got;
   for (size_t i = 0; i < n; ++i) {
-    int32_t p = w.bullet_pos;
+    const int32_t p = w.bullet_pos;
     RunEnemyScript(w, e);
-    Frame f{e.x, e.y, e.age, {}, e.vx, e.e};
-    while (p != w.bullet_pos) {
-      p = (p + 1) % kBulletSlots;
-      f.shots.push_back(Made(w.bullets[p]));
-    }
-    got.push_back(f);
+    got.push_back({e.x, e.y, e.age, v6test::MadeSince(w, p), e.vx, e.e});
     w.frame_tick = (w.frame_tick + 1) % 1000;
   }
   return got;
 }
 
-uint32_t SeedFor(const TraceCase& c) {
-  if (!c.want) return kSeed;
-  for (uint32_t seed = 1; seed < 100000; ++seed) {
-    Random r(seed);
-    if (c.want(c.expect(r))) return seed;
-  }
-  ADD_FAILURE() << c.what << ": no seed gives the trace this case needs";
-  return kSeed;
-}
-
 void CheckTrace(const TraceCase& c) {
   SCOPED_TRACE(c.what);
-  const uint32_t seed = SeedFor(c);
+  const uint32_t seed = v6test::SeedFor(c, kSeed);
   Random ref(seed);
   const std::vector<Frame> want = c.expect(ref);
   auto w = Place(c.start, seed);
