@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/modal_box.h"
+#include "platform/tick_schedule.h"
 
 namespace v6 {
 namespace {
@@ -116,8 +117,8 @@ struct SdlHost::Impl {
   std::vector<Colour> shown = std::vector<Colour>(size_t{kClientWidth} * kClientHeight);
   bool shown_valid = false;
   bool software = false;  // the renderer draws on the CPU
-  int interval_ms = 50;
-  int64_t next_tick_ms = 0;
+  int interval_ms = 50;   // the interval the timer starts with
+  TickSchedule ticks;
   bool close_requested = false;
   bool close_by_signal = false;  // the close request came from SIGTERM or SIGINT
   bool dirty = false;            // input reached the form since the last paint
@@ -192,7 +193,7 @@ struct SdlHost::Impl {
     // The game reads keys, not text: no text input events.
     SDL_StopTextInput();
     SDL_ShowWindow(window);
-    next_tick_ms = NowMs() + interval_ms;
+    ticks.SetInterval(NowMs(), interval_ms);
     return true;
   }
 
@@ -231,10 +232,7 @@ struct SdlHost::Impl {
 
   static int64_t NowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
 
-  void SetTimerInterval(int ms) {
-    interval_ms = std::max(1, ms);
-    next_tick_ms = NowMs() + interval_ms;
-  }
+  void SetTimerInterval(int ms) { ticks.SetInterval(NowMs(), ms); }
 
   // Shows what is in the texture again (after the window was uncovered).
   void Present() {
@@ -435,13 +433,13 @@ struct SdlHost::Impl {
         continue;
       }
       const int64_t now = NowMs();
-      if (now >= next_tick_ms) {
-        next_tick_ms = now + interval_ms;
+      if (ticks.Due(now)) {
+        ticks.Ticked(now);
         if (client) client->OnTimer();
         PaintNow();
         continue;
       }
-      const int wait = static_cast<int>(std::min<int64_t>(next_tick_ms - now, kMaxWaitMs));
+      const int wait = static_cast<int>(std::min<int64_t>(ticks.Wait(now), kMaxWaitMs));
       if (SDL_WaitEventTimeout(&ev, wait)) Handle(ev);
     }
   }
