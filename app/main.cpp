@@ -15,9 +15,22 @@
 
 namespace {
 
-void Usage() {
-  std::cerr << "usage: valkana6 [--root DIR] [--seed N] [--scale N] [--audio-out FILE.wav]\n"
-               "                [--headless SCRIPT] [--log FILE]\n";
+constexpr char kUsage[] =
+    "usage: valkana6 [--root DIR] [--seed N] [--scale N] [--audio-out FILE.wav]\n"
+    "                [--headless SCRIPT] [--log FILE]\n"
+    "\n"
+    "  --root DIR           use DIR as the program folder (cg/, dat/, the record text)\n"
+    "  --seed N             start the random generator from N (0..4294967295)\n"
+    "  --scale N            show the window N times larger (1..8)\n"
+    "  --audio-out FILE.wav also write everything the game plays into FILE.wav\n"
+    "  --headless SCRIPT    run without a window from SCRIPT ('-' for standard input)\n"
+    "  --log FILE           with --headless: one line per sound, music and message box\n"
+    "  --help               show this and end\n";
+
+// A command line the game cannot run with: what is wrong, then the usage; exit code 2.
+int BadCommandLine(const std::string& what) {
+  std::cerr << "valkana6: " << what << "\n" << kUsage;
+  return 2;
 }
 
 // The folder that holds the executable.
@@ -44,27 +57,43 @@ int main(int argc, char** argv) {
   std::string audio_out;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    const bool has_value = i + 1 < argc;
-    long long n = 0;
-    if (a == "--root" && has_value) {
-      headless.form.root = argv[++i];
-    } else if (a == "--seed" && has_value && ParseNumber(argv[i + 1], 0, 4294967295LL, n)) {
-      headless.form.seed = static_cast<uint32_t>(n);
-      ++i;
-    } else if (a == "--scale" && has_value && ParseNumber(argv[i + 1], 1, 8, n)) {
-      scale = static_cast<int>(n);
-      ++i;
-    } else if (a == "--headless" && has_value) {
-      headless.script = argv[++i];
-      run_headless = true;
-    } else if (a == "--log" && has_value) {
-      headless.log = argv[++i];
-    } else if (a == "--audio-out" && has_value) {
-      audio_out = argv[++i];
-    } else {
-      Usage();
-      return 2;
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
     }
+    const bool takes_value = a == "--root" || a == "--seed" || a == "--scale" ||
+                             a == "--headless" || a == "--log" || a == "--audio-out";
+    if (!takes_value) return BadCommandLine("unknown option '" + a + "'");
+    if (i + 1 >= argc) return BadCommandLine(a + " needs a value");
+    const std::string value = argv[++i];
+    long long n = 0;
+    if (a == "--root") {
+      headless.form.root = value;
+    } else if (a == "--seed") {
+      if (!ParseNumber(value.c_str(), 0, 4294967295LL, n)) {
+        return BadCommandLine("--seed takes a whole number from 0 to 4294967295, not '" + value +
+                              "'");
+      }
+      headless.form.seed = static_cast<uint32_t>(n);
+    } else if (a == "--scale") {
+      if (!ParseNumber(value.c_str(), 1, 8, n)) {
+        return BadCommandLine("--scale takes a whole number from 1 to 8, not '" + value + "'");
+      }
+      scale = static_cast<int>(n);
+    } else if (a == "--headless") {
+      headless.script = value;
+      run_headless = true;
+    } else if (a == "--log") {
+      headless.log = value;
+    } else {
+      audio_out = value;
+    }
+  }
+  // The headless host plays nothing: its sounds go to the event log, on a virtual clock.
+  if (run_headless && !audio_out.empty()) {
+    return BadCommandLine(
+        "--audio-out needs the window: the headless host plays no sound "
+        "(its --log lists every sound and piece of music)");
   }
 
   if (run_headless) return v6::RunHeadless(headless);

@@ -166,6 +166,15 @@ struct SdlHost::Impl {
     ForgiveMessagesToClosedWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
     video_started = true;
+    // Without a display SDL falls back to drawing nowhere: a window no one can see that
+    // never ends. Refuse unless such a driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view name = driver ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+      if (error)
+        *error = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+      return false;
+    }
     // A window surface made directly through the X server, not through a GL texture: the
     // software renderer below then costs a plain copy per frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

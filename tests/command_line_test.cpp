@@ -1,0 +1,71 @@
+// The program's command line: --help, options it does not know or values it cannot use,
+// --audio-out with the headless host, and a start without any display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/test_support.h"
+
+namespace {
+
+struct Result {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+// Runs the game with `args` (and `env` before it), bounded in time; no window is meant to
+// open in any of these cases.
+Result RunGame(const std::string& args, const std::string& env = "") {
+  const std::string dir = v6test::TempDir("cli");
+  const std::string cmd = env + " timeout 20 " + std::string(V6_GAME_EXE) + " " + args + " > '" +
+                          dir + "/out.txt' 2> '" + dir + "/err.txt' < /dev/null";
+  const int status = std::system(cmd.c_str());
+  Result r;
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = v6test::ReadText(dir + "/out.txt");
+  r.err = v6test::ReadText(dir + "/err.txt");
+  return r;
+}
+
+TEST(CommandLine, HelpListsTheOptionsAndEndsWell) {
+  for (const char* flag : {"--help", "-h"}) {
+    const Result r = RunGame(flag);
+    EXPECT_EQ(r.exit_code, 0) << flag;
+    for (const char* option :
+         {"--root", "--seed", "--scale", "--audio-out", "--headless", "--log"}) {
+      EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
+  }
+}
+
+TEST(CommandLine, WhatItCannotUseIsNamedAndEndsWith2) {
+  struct Case {
+    std::string args, named;
+  };
+  const Case cases[] = {
+      {"--bogus", "'--bogus'"},
+      {"--scale 9", "--scale"},
+      {"--scale x", "--scale"},
+      {"--seed -1", "--seed"},
+      {"--seed 4294967296", "--seed"},
+      {"--root", "--root needs a value"},
+      {"--headless - --audio-out out.wav", "--audio-out"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunGame(c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.args;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find("usage:"), std::string::npos) << c.args;
+  }
+}
+
+TEST(CommandLine, NoDisplayIsSaidAndEndsWith1) {
+  const Result r =
+      RunGame("--root '" + v6test::TempDir("nodisplay") + "'",
+              "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+}
+
+}  // namespace
