@@ -181,7 +181,10 @@ struct SdlHost::Impl {
     // Enlarged pixels stay sharp squares.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (!CreateWindow()) return fail("window");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    // Up to twice the size, one plain copy a frame is all the window needs, and the plain
+    // software renderer does it without loading a GL stack (tens of milliseconds and
+    // megabytes at start-up). Larger windows try the GPU for the enlargement.
+    if (options.scale > 2) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer && IsSoftwareGl(renderer)) {
       // A GL rasterised on the CPU (what a virtual display offers) costs several times
       // the plain software renderer for the same picture: start again without it.
