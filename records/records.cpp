@@ -1,6 +1,9 @@
 // Reading and writing the record files in the Japanese code page, one value per line.
 #include "records/records.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -17,12 +20,11 @@ namespace {
 // The 24 lines of my.dat in file order; line 3 is the name.
 constexpr int kNameLine = 3;
 int32_t tmy::*const kRecordFields[24] = {
-    &tmy::keep1,       &tmy::keep2,      nullptr,           &tmy::play_count,
-    &tmy::exp,         &tmy::best_combo, &tmy::best_stage,  &tmy::shout_power,
-    &tmy::stat3,       &tmy::stat1,      &tmy::stat2,       &tmy::stat4,
-    &tmy::stat5,       &tmy::hp_cap,     &tmy::energy_max,  &tmy::keep3,
-    &tmy::energy,      &tmy::awake_cat0, &tmy::awake_cat1,  &tmy::awake_cat2,
-    &tmy::best_lv_bonus, &tmy::keep4,    &tmy::keep5,       &tmy::hi_score,
+    &tmy::keep1,         &tmy::keep2,      nullptr,           &tmy::play_count, &tmy::exp,
+    &tmy::best_combo,    &tmy::best_stage, &tmy::shout_power, &tmy::stat3,      &tmy::stat1,
+    &tmy::stat2,         &tmy::stat4,      &tmy::stat5,       &tmy::hp_cap,     &tmy::energy_max,
+    &tmy::keep3,         &tmy::energy,     &tmy::awake_cat0,  &tmy::awake_cat1, &tmy::awake_cat2,
+    &tmy::best_lv_bonus, &tmy::keep4,      &tmy::keep5,       &tmy::hi_score,
 };
 
 // The file's text up to its end or the first character 26, read as the old text files are.
@@ -85,13 +87,35 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string& out) 
   return std::nullopt;
 }
 
+// Writes the file whole or not at all: the bytes go to a fresh file beside it, reach the
+// disk, and only then take the old file's name, so a failed write, a full disk or a kill
+// in the middle leaves the old file as it was. The error names the file and the reason
+// given by the call that failed.
 std::optional<std::string> WriteWhole(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return "Cannot create file \"" + path + "\": " + std::strerror(errno);
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const int saved = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) return "Cannot write file \"" + path + "\": " + std::strerror(saved);
+  const std::string temp = path + ".new-" + std::to_string(::getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return "Cannot create file \"" + path + "\": " + std::strerror(errno);
+  auto fail = [&](int error) -> std::optional<std::string> {
+    ::unlink(temp.c_str());
+    return "Cannot write file \"" + path + "\": " + std::strerror(error);
+  };
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      ::close(fd);
+      return fail(error);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail(error);
+  }
+  if (::close(fd) != 0) return fail(errno);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
   return std::nullopt;
 }
 
@@ -100,13 +124,13 @@ struct Threshold {
   const char* word;
 };
 constexpr Threshold kComboWords[] = {
-    {500, "【アノノレリ】"}, {1000, "【アハビ】"},     {5000, "【アシヌカ】"},
+    {500, "【アノノレリ】"},     {1000, "【アハビ】"},      {5000, "【アシヌカ】"},
     {10000, "【アレメシリケ】"}, {50000, "【アカプコノ】"}, {100000, "【アレラリ】"},
-    {200000, "【アスア】"},  {300000, "【アラヴ】"},
+    {200000, "【アスア】"},      {300000, "【アラヴ】"},
 };
 constexpr Threshold kScoreWords[] = {
-    {1000000, "【クカゼ】"},       {5000000, "【ドシセノリ】"},  {10000000, "【ヒチノ】"},
-    {50000000, "【ヨコナウクエ】"}, {100000000, "【ヒシ】"},     {200000000, "【゜ト】"},
+    {1000000, "【クカゼ】"},        {5000000, "【ドシセノリ】"},     {10000000, "【ヒチノ】"},
+    {50000000, "【ヨコナウクエ】"}, {100000000, "【ヒシ】"},         {200000000, "【゜ト】"},
     {300000000, "【デンカ゜】"},    {400000000, "【シ゜ウスナナ】"}, {500000000, "【テオン】"},
 };
 

@@ -2,6 +2,7 @@
 #include "records/records.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -184,6 +185,39 @@ TEST(Records, UnwritableFolderIsReported) {
   const auto err = SaveRecords(root, my);
   ASSERT_TRUE(err);
   EXPECT_NE(err->find("my.dat"), std::string::npos);
+}
+
+TEST(Records, ASaveThatCannotFinishLeavesTheOldFilesWhole) {
+  const std::string root = NewRoot("atomic");
+  tmy old;
+  old.hi_score = 4321, old.name = "テオン";
+  ASSERT_FALSE(SaveRecords(root, old));
+  const std::string old_dat = v6test::ReadText(root + "/dat/my.dat");
+  const std::string old_text = v6test::ReadText(root + "/記録.txt");
+  // The new bytes cannot be written beside the old file: the name they would take first
+  // is a folder.
+  const std::string blocked = root + "/dat/my.dat.new-" + std::to_string(::getpid());
+  std::filesystem::create_directories(blocked + "/inside");
+  tmy next = old;
+  next.hi_score = 9999;
+  const auto err = SaveRecords(root, next);
+  ASSERT_TRUE(err);
+  EXPECT_NE(err->find("my.dat"), std::string::npos) << *err;
+  EXPECT_NE(err->find("directory"), std::string::npos) << *err;  // the failing call's reason
+  EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat"), old_dat);
+  EXPECT_EQ(v6test::ReadText(root + "/記録.txt"), old_text);
+
+  // Once it can, the save replaces both whole and leaves nothing beside them.
+  std::filesystem::remove_all(blocked);
+  ASSERT_FALSE(SaveRecords(root, next));
+  tmy back;
+  NameTable names;
+  ASSERT_FALSE(LoadRecords(root, back, names));
+  EXPECT_EQ(back.hi_score, 9999);
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/dat"))
+    files += e.is_regular_file();
+  EXPECT_EQ(files, 2u);  // my.dat and name.dat
 }
 
 }  // namespace
