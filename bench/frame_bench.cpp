@@ -1,8 +1,10 @@
 // The heaviest frame of the cat's weapons, the effect list and the enemy bullets: 700 live
 // bullets of every kind, 500 live effects with a barrier among them, and full shot and
 // shout pools, stepped and drawn together with the field's clearing and merges; the same
-// frame with 50 live enemies of the busiest kinds in mid-volley beside them; and each
-// stage's busiest stretch of real play, frame by frame.
+// frame with 50 live enemies of the busiest kinds in mid-volley beside them, each tested
+// against the full pools; the frame in which a hit brings a level-up whose blast takes all
+// 50 enemies and 700 bullets; each stage's busiest stretch of real play, frame by frame; and
+// each boss fight's busiest stretch.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -81,6 +83,15 @@ constexpr BusyKind kBusyKinds[] = {
 };
 constexpr int kWarmUpFrames = 3;
 
+// Each live enemy's hit test walks 100 slots of both pools, a shout's box and a shot's box
+// per slot, then its contact with the cat: with 50 enemies 50 x 200 = 10,000 box tests a
+// frame, 7,550 of them against the 151 live shots and shouts (the shot pool's slots 51..99
+// are never used), and 50 contact tests. A shot is not used up by its hit and hits every
+// frame its column crosses an enemy; a shout is used up by its first. So that none of the
+// enemies falls to them in the warm-up or the timed frame, each is given hit points far
+// beyond the 200 hits a frame can bring it.
+constexpr int32_t kBusyEnemyHp = 1000;
+
 // Spawns the busy enemies through the schedule's own entry, then puts each where it is in
 // its volley: spread over the upper field, a few still crossing its top edge (those are
 // drawn with their transparent colour left out, the rest ORed in whole).
@@ -91,11 +102,28 @@ void AddBusyEnemies(World& w) {
       SpawnEnemy(w, 30 + (i * 53) % 240, k.kind);
       te& e = w.enemies[w.enemy_pos];
       e.y = 5 + (i * 29) % 140;
+      e.hp = kBusyEnemyHp;
       // The script raises the age before it acts: the timed frame sees first_age + n*step.
       e.age = k.first_age + n * k.age_step - (kWarmUpFrames + 1);
     }
   }
 }
+
+// Full pools of shots and shouts in flight over the lower field, the shots at every age of
+// a streak's first colours.
+void PlaceShotsAndShouts(World& w) {
+  for (int i = 0; i < kShotSlots; ++i) {
+    te& s = w.shots[i];
+    s.age = 1 + i % 7, s.x = 10 + (i * 5) % 280, s.y = 100 + (i * 7) % 290, s.size = 1;
+  }
+  for (int i = 0; i < kShoutSlots; ++i) {
+    te& s = w.shouts[i];
+    s.age = 1, s.x = 10 + (i * 3) % 280, s.y = 100 + (i * 11) % 290, s.size = 3;
+  }
+}
+
+// The experience that brings the next level-up: one more than this.
+int32_t LevelUpExp(const tmy& my) { return my.level * my.exp_step + 10; }
 
 template <size_t N>
 World WorstFrame(const int32_t (&effect_kinds)[N], bool with_enemies = false) {
@@ -107,7 +135,11 @@ World WorstFrame(const int32_t (&effect_kinds)[N], bool with_enemies = false) {
   w.bak2.SetSize(300, 400);
   w.chosen_cat = 0;
   w.my.hp = 9, w.my.guard = 1, w.my.x = 20, w.my.y = 390, w.my.barrier = 13, w.my.speed = 6;
-  w.my.shout_speed = 15, w.my.exp_step = 1000, w.my.level = 1000;
+  // Level 1000 with 1000 points a level: a level-up would take 1,000,011 points of
+  // experience, and a frame's hits (at most 10,000) and barrier strikes (at most 1,400)
+  // bring far fewer, so none comes (and no blast clears the field) in the warm-up or the
+  // timed frame.
+  w.my.shout_speed = 15, w.my.exp_step = 1000, w.my.level = 1000, w.my.exp = 0;
   // Every bullet kind, spread over the upper field, heading every way.
   constexpr int32_t kBulletKinds[] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   for (int i = 0; i < kBulletSlots; ++i) {
@@ -121,15 +153,7 @@ World WorstFrame(const int32_t (&effect_kinds)[N], bool with_enemies = false) {
     AddEffect(w, 20 + (i * 41) % 260, 20 + (i * 67) % 360, kind, kind == 5 ? "12345pt" : "ショットUP");
   }
   AddEffect(w, 150, 200, 8, "");
-  // Full pools of shots and shouts in flight.
-  for (int i = 0; i < kShotSlots; ++i) {
-    te& s = w.shots[i];
-    s.age = 1 + i % 7, s.x = 10 + (i * 5) % 280, s.y = 100 + (i * 7) % 290, s.size = 1;
-  }
-  for (int i = 0; i < kShoutSlots; ++i) {
-    te& s = w.shouts[i];
-    s.age = 1, s.x = 10 + (i * 3) % 280, s.y = 100 + (i * 11) % 290, s.size = 3;
-  }
+  PlaceShotsAndShouts(w);
   if (with_enemies) {
     LoadSprites(w);
     AddBusyEnemies(w);
@@ -141,36 +165,57 @@ World WorstFrame(const int32_t (&effect_kinds)[N], bool with_enemies = false) {
     StepEffects(w);
     StepBullets(w);
   }
+  // The warm-up's hits have used up shouts and the streaks have risen toward the top edge:
+  // the pools are filled again, as the held fire keys keep them in play, so that the timed
+  // frame tests every enemy against all 151.
+  if (with_enemies) PlaceShotsAndShouts(w);
   return w;
+}
+
+// The shots' and shouts' hits on the enemies in the next frame from `start`: each hit raises
+// the experience by one (the barrier's strikes, which raise it too, come later in the frame,
+// with the effects).
+int32_t HitsInNextFrame(const World& start) {
+  World w = start;
+  StepShotsAndShouts(w);
+  StepEnemies(w);
+  return w.my.exp - start.my.exp;
 }
 
 // The three steps in the frame's order, their drawing included, on layers just cleared as
 // the frame leaves them; with the field, the clearing itself is timed too, and so are the
-// merges and the enlarged copy after the steps. Each repetition times one frame from the
-// same starting world, copied into the same memory, so the median over the repetitions is
-// the median frame; the mean says how much the machine's other work (its cores are shared)
-// added on top.
+// merges and the enlarged copy after the steps.
 // With the enemies their loop runs in its place between the shots and the effects.
+template <bool kWithField, bool kWithEnemies>
+void TimedFrame(World& w) {
+  if (kWithField) ClearLayers(w);
+  StepShotsAndShouts(w);
+  if (kWithEnemies) StepEnemies(w);
+  StepEffects(w);
+  if (kWithField) MergeLayer(w, w.bak);
+  StepBullets(w);
+  if (kWithField) {
+    MergeLayer(w, w.bak2);
+    ShowField(w, w.cg2);
+  }
+  benchmark::DoNotOptimize(w.cg2.bitmap().Pixel(100, 100));
+}
+
+// Each repetition times one frame from the same starting world, copied into the same
+// memory, so the median over the repetitions is the median frame; the mean says how much
+// the machine's other work (its cores are shared) added on top.
 template <const auto& kKinds, bool kWithField, bool kWithEnemies = false>
 void BM_WorstFrame(benchmark::State& state) {
   static const World start = WorstFrame(kKinds, kWithEnemies);
   static World w;
   w = start;
   if (!kWithField) ClearLayers(w);
-  for (auto _ : state) {
-    if (kWithField) ClearLayers(w);
-    StepShotsAndShouts(w);
-    if (kWithEnemies) StepEnemies(w);
-    StepEffects(w);
-    if (kWithField) MergeLayer(w, w.bak);
-    StepBullets(w);
-    if (kWithField) {
-      MergeLayer(w, w.bak2);
-      ShowField(w, w.cg2);
-    }
-    benchmark::DoNotOptimize(w.cg2.bitmap().Pixel(100, 100));
+  for (auto _ : state) TimedFrame<kWithField, kWithEnemies>(w);
+  if (kWithEnemies) {
+    static const int32_t hits = HitsInNextFrame(start);
+    state.counters["enemies"] = LiveCount(w.enemies, kEnemySlots);
+    state.counters["hits"] = hits;
   }
-  if (kWithEnemies) state.counters["enemies"] = LiveCount(w.enemies, kEnemySlots);
   state.counters["bullets"] = LiveCount(w.bullets, kBulletSlots);
 }
 #define V6_WORST_FRAME(kinds, with_field, with_enemies, name) \
@@ -188,6 +233,64 @@ V6_WORST_FRAME(kMassKinds, false, true, "WorstFrame/enemies/mass_destruction");
 V6_WORST_FRAME(kEveryKind, false, true, "WorstFrame/enemies/every_effect_kind");
 V6_WORST_FRAME(kMassKinds, true, true, "WorstFrame/enemies/mass_destruction/with_field");
 V6_WORST_FRAME(kEveryKind, true, true, "WorstFrame/enemies/every_effect_kind/with_field");
+
+// ---- The level-up blast ----
+
+// The heaviest single event of play: in the frame of WorstFrame/enemies/every_effect_kind,
+// a hit brings a level-up, and its blast takes every enemy and every bullet on a full field.
+// Each of the 50 enemies and 700 bullets scores through AddScore, with its pop-up text, and
+// is marked with two effects: 2,250 effects into the list of 500 in one frame, which then
+// draws the last 500 of them. The bullets are freed and the 12 ordinary enemies destroyed;
+// the 38 sturdy ones lose six hit points and stay. The LV bonus the level-up reaches picks
+// its sound and the second effect: from 20 on it is kind 20, the dearest of the seven to
+// draw, and every bullet gets it (in the first row only one in two does).
+//
+// The frame's last hit brings the level-up, so that every enemy before it in slot order has
+// run its script and fired into the pool first: a trial run counts the frame's hits, and the
+// experience is set that many short of the level-up. The first cat's score rate makes the
+// pop-ups' points those of play.
+World LevelUpBlastFrame(int32_t lv_bonus) {
+  World w = WorstFrame(kEveryKind, true);
+  w.my.score_rate = 1;
+  w.lv_bonus = lv_bonus - 1;  // the level-up raises it first
+  const int32_t hits = HitsInNextFrame(w);
+  if (hits < 1) {
+    std::fprintf(stderr, "frame_bench: the level-up blast frame has no hit\n");
+    std::abort();
+  }
+  w.my.exp = LevelUpExp(w.my) - hits + 1;
+  return w;
+}
+
+// Every target of a blast adds two to the combo (the blast's count and its AddScore), and the
+// destruction of the enemy whose hit brought it one more.
+int32_t BlastedIn(const World& before, const World& after) {
+  return (after.combo - before.combo - 1) / 2;
+}
+
+template <int32_t kLvBonus, bool kWithField>
+void BM_LevelUpBlast(benchmark::State& state) {
+  static const World start = LevelUpBlastFrame(kLvBonus);
+  static World w;
+  w = start;
+  if (!kWithField) ClearLayers(w);
+  for (auto _ : state) TimedFrame<kWithField, true>(w);
+  state.counters["level_ups"] = w.my.level - start.my.level;
+  state.counters["blasted"] = BlastedIn(start, w);
+  state.counters["enemies"] = LiveCount(w.enemies, kEnemySlots);
+  state.counters["bullets"] = LiveCount(w.bullets, kBulletSlots);
+}
+#define V6_LEVEL_UP_BLAST(lv_bonus, with_field, name) \
+  BENCHMARK(BM_LevelUpBlast<lv_bonus, with_field>)    \
+      ->Name(name)                                    \
+      ->Unit(benchmark::kMillisecond)                 \
+      ->Iterations(1)                                 \
+      ->Repetitions(301)                              \
+      ->ReportAggregatesOnly(true)
+// The LV bonus the blast's level-up reaches.
+constexpr int32_t kBlastLvBonus = 20;
+V6_LEVEL_UP_BLAST(kBlastLvBonus, false, "WorstFrame/level_up_blast");
+V6_LEVEL_UP_BLAST(kBlastLvBonus, true, "WorstFrame/level_up_blast/with_field");
 
 }  // namespace
 
@@ -280,72 +383,167 @@ World StageStart(int32_t stage) {
   return w;
 }
 
-// One frame of play: the counters and clamps the status refresh runs first, then the frame.
-// The cat weaves across the field, 45 frames each way, and is given back its hit points
-// every frame so that it stays in play (and keeps firing) through the whole stage.
+// One frame of play: the counters, clamps and gauge countdowns the status refresh runs
+// first (a combo runs out with its gauge, and so does the LV bonus), then the frame. The cat
+// weaves across the field, 45 frames each way, and is given back its hit points every frame
+// so that it stays in play through the whole stage. The energy a level-up or an item gives
+// is taken back too, so that the held shot key goes on firing (it fires only with the energy
+// spent) and both fire keys stay held from the first frame to the last.
 void PlayFrame(World& w) {
   tmy& my = w.my;
   if (++w.frame_tick > 999) w.frame_tick = 0;
   ++my.stage_frame;
   if (my.stage_frame >= 1000 && my.stage_frame <= 1009) my.stage_frame = 1000;
+  if (my.stage > my.best_stage) my.best_stage = my.stage;
   my.hp = 9;
+  my.energy = 0;
+  w.combo_gauge -= 2;
+  if (w.combo_gauge <= 0) w.combo_gauge = 0, w.combo = 1;
+  w.lv_bonus_gauge -= 1;
+  if (w.lv_bonus_gauge <= 0) w.lv_bonus_gauge = 0, w.lv_bonus = 1;
   const bool right = (w.frame_tick / 45) % 2 == 0;
   w.key_right = right ? 1 : 0;
   w.key_left = right ? 0 : 1;
   StepFrame(w);
 }
 
-// Each stage's busiest stretch: the 20 frames in a row that cost the most, as `tick`, the
-// number of the stage's frames played before the first of them (from StageStart, so with its
-// seed and the cat's weaving). Found by playing every stage for 1100 frames (past the boss's
-// entry at 999) and counting the instructions of each frame under callgrind, which ranks them
-// as the single-core times of the same frames do (min of 12 runs; they agree to a few
-// frames). The live enemies and bullets alone rank them worse: bullets differ in cost (a
-// beam's thick lines against a pellet's disc), so the stretch with the most of them is not
-// always the dearest. Stage 7's first text is left out: it loads the font, a cost paid once
-// per program, not per frame of play.
+// ---- Each boss fight ----
+
+// The boss fight of `stage` from its entry: the same run of the first cat, put in the stage
+// at frame 990, nine frames before the boss comes in at 999, with an empty field.
+World BossStart(int32_t stage) {
+  World w = StageStart(stage);
+  w.my.stage_frame = 990;
+  // Level 1 with 1000 points a level, the experience taken back every frame (below): the
+  // hits on the boss never bring a level-up, whose blast would clear the bullets, so the
+  // pool holds all the fight puts in it.
+  w.my.level = 1, w.my.exp_step = 1000;
+  return w;
+}
+
+// More hit points than any frame's hits can take from a boss.
+constexpr int32_t kBossHp = 1000;
+
+// One frame of the fight: the boss's hit points are topped up first, so that it never falls
+// (no boss script reads them), and the experience is taken back.
+void PlayBossFrame(World& w) {
+  for (int i = 0; i < kEnemySlots; ++i) {
+    te& e = w.enemies[i];
+    if (e.age != 0 && e.boss == 1) e.hp = kBossHp;
+  }
+  w.my.exp = 0;
+  PlayFrame(w);
+}
+
+// The boss's age, or 0 while there is none.
+int32_t BossAge(const World& w) {
+  for (int i = 0; i < kEnemySlots; ++i) {
+    const te& e = w.enemies[i];
+    if (e.age != 0 && e.boss == 1) return e.age;
+  }
+  return 0;
+}
+
+// ---- The stretches ----
+
 struct StretchAt {
   int32_t tick;
   const char* what;  // the benchmark's label
 };
-constexpr StretchAt kBusiest[8] = {
-    // stage 0: the boss's wait, the stage frame held at 1000; the two kind-33 loopers of
-    // frame 750, strafers and bouncers fire on (~10 enemies; ~570 bullets, mostly needles).
-    {1007, "frames 1008..1027 of the stage (stage frame held at 1000)"},
-    // stage 1: 20 creepers, ring hovers, strafers and the two kind-34 loopers, whose rows of
-    // brake lances make most of the ~680 bullets.
-    {873, "stage frames 874..893"},
-    // stage 2: swoopers, swing turrets, cross hovers, bouncers and two kind-33 loopers
-    // (~25); needles, bounce lances and seeking beams (~560).
-    {587, "stage frames 588..607"},
-    // stage 3: 30 ring hovers, pulse rings, swoopers, kind-19 loopers and two kind-34s
-    // (~43); homing needles, needles and some beams (~630).
-    {632, "stage frames 633..652"},
-    // stage 4: the ring full (50): swing turrets, scatterers, droppers and kind-19 loopers;
-    // bounce lances above all (~590).
-    {557, "stage frames 558..577"},
-    // stage 5: 29 sniper drifters, swing turrets and gatlings (~42); red needles, bounce
-    // and seeking lances (~630).
-    {939, "stage frames 940..959"},
-    // stage 6: bomb carriers and the kind-31, 21, 33 and 34 loopers (~22); needles and
-    // beams (~470).
-    {619, "stage frames 620..639"},
-    // stage 7: the ending's parade: one small turret of the pair from frame 302 left, its
-    // ~440 seeking lances still on the field.
-    {437, "stage frames 438..457"},
+
+// Each stage's busiest stretch: the 20 frames in a row that cost the most, as `tick`, the
+// number of the stage's frames played before the first of them (from StageStart, so with its
+// seed and the cat's weaving). Found with the hits in place by playing every stage for 1100
+// frames (past the boss's entry at 999; no boss falls that soon), once to fill the glyph and
+// shape caches first, and ranked by the sum over 20 frames of each frame's single-core time
+// (min of 12 runs); callgrind's count of each frame's instructions ranks the same stretch
+// first in every stage but stage 4, where it puts frames 560..579 0.3% ahead (the times, in
+// three sets of runs, 0.5-0.7% behind). Where two stretches' times are within 0.1% the
+// instructions decide. Now that the cat shoots the enemies down the fields are thinner than
+// they were, and every stage's busiest stretch opens with a level-up: its blast frees every
+// bullet and leaves a pop-up, a stroke of lightning and (by the LV bonus it reaches) a second
+// mark on each target, and those fill the effect list for the frames after. The font is
+// loaded before: a cost paid once per program, not per frame of play.
+constexpr StretchAt kBusiestStage[8] = {
+    // stage 0: the level-up of frame 839 (LV bonus 3: pink bursts, on one bullet in two)
+    // blasts 132 bullets; then 2-4 enemies of kinds 22, 25 and 33 fire needles and orbs,
+    // up to 186.
+    {838, "stage frames 839..858 (a level-up at 839)"},
+    // stage 1: the level-up of frame 751 (LV bonus 12: square bursts) blasts 283 bullets and
+    // fills the effect list; the two kind-34 loopers fire needles again, up to 220.
+    {750, "stage frames 751..770 (a level-up at 751)"},
+    // stage 2: the level-up of frame 926 (LV bonus 4: rose bursts) blasts 81 bullets and
+    // leaves the field empty but for some 335 effects.
+    {925, "stage frames 926..945 (a level-up at 926)"},
+    // stage 3: the level-up of frame 433 (LV bonus 6: star rings) blasts 296 bullets and
+    // fills the effect list; a kind-34 looper and a kind 26 fire up to 40 needles.
+    {432, "stage frames 433..452 (a level-up at 433)"},
+    // stage 4: the level-up of frame 518 (LV bonus 4: rose bursts) blasts 105 bullets;
+    // 10-18 enemies of kinds 6, 20 and 27 fire bounce lances, drift pellets and long
+    // needles (up to 67).
+    {517, "stage frames 518..537 (a level-up at 518)"},
+    // stage 5: the level-up of frame 527 (LV bonus 4: rose bursts) blasts some 240 bullets
+    // and fills the effect list; 7-10 enemies of kinds 11 and 25 fire needles and orbs (up
+    // to 151).
+    {526, "stage frames 527..546 (a level-up at 527)"},
+    // stage 6: the level-up of frame 797 (LV bonus 3) blasts 541 bullets and fills the
+    // effect list; four kind-34 loopers fire their needles again, up to 480.
+    {796, "stage frames 797..816 (a level-up at 797)"},
+    // stage 7: in the ending's parade the level-up of frame 708 (LV bonus 7: star rings)
+    // blasts 70 bullets; its kind 13 (ages 10..29) fires needles, up to 204.
+    {707, "stage frames 708..727 (a level-up at 708)"},
+};
+
+// Each boss fight's busiest stretch, as `tick`, the number of frames played from BossStart
+// before the first of them: the boss comes in with the 9th frame (tick 8, stage frame 999),
+// so the stretch is the fight's frames tick - 7 .. tick + 12. Found and ranked as the
+// stages' were, over the fight's first 702 frames; the ages are those the boss's script runs
+// with in the stretch's frames. The instruction counts rank the same stretch first for
+// bosses 0, 1, 4 and 6 and one frame away (within 0.1% of time) for 2 and 5, where they
+// decide; for boss 3 they put fight frames 609..628 (ages 128..147, the still ring of 36)
+// 0.06% ahead, 3% behind by time. No level-up clears the field, and the pool holds only
+// what the boss has fired: some 60 bullets (boss 4's beams) to some 380 (boss 3's needles).
+constexpr StretchAt kBusiestBoss[7] = {
+    // kind 3: the fans from the top corners, ~190 red needles.
+    {327, "fight frames 320..339, boss ages 321..340"},
+    // kind 4, second lap: the ring of 72, ~155 long needles.
+    {480, "fight frames 473..492, boss ages 154..173"},
+    // kind 5: the end of the fan with a gap below (~290 seeking lances), then the restart
+    // and its first frames.
+    {268, "fight frames 261..280, boss ages 262..270 and 30..40"},
+    // kind 8, third lap: the diamond's second leg into its third, its turning rings of
+    // needles bursting (~380, up to 538).
+    {543, "fight frames 536..555, boss ages 55..74"},
+    // kind 13, second lap: the spread folding down, ~62 beams.
+    {678, "fight frames 671..690, boss ages 231..250"},
+    // kind 14: the walls from the top and the left, ~125 beams.
+    {404, "fight frames 397..416, boss ages 398..417"},
+    // kind 32: the crossfire from the field's edge, ~275 brake lances and beams.
+    {631, "fight frames 624..643, boss ages 625..644"},
 };
 constexpr int kStretchFrames = 20;
 
 struct Stretch {
-  int32_t first_frame = 0;  // the stage frame the stretch's first frame runs with
-  World start;              // the world just before it
+  int32_t first_frame = 0;     // the stage frame the stretch's first frame runs with
+  int32_t first_boss_age = 0;  // the age the boss's script runs with in that frame
+  World start;                 // the world just before it
 };
 
-// Play is the same every time from the same start: the stage is played up to the stretch.
+// Play is the same every time from the same start: the stage or the fight is played up to
+// the stretch.
+template <bool kBoss>
 Stretch BusiestStretch(int32_t stage) {
   Stretch s;
-  s.start = StageStart(stage);
-  for (int t = 0; t < kBusiest[stage].tick; ++t) PlayFrame(s.start);
+  if (kBoss) {
+    s.start = BossStart(stage);
+    for (int t = 0; t < kBusiestBoss[stage].tick; ++t) PlayBossFrame(s.start);
+    World next = s.start;
+    PlayBossFrame(next);
+    s.first_boss_age = BossAge(next);
+  } else {
+    s.start = StageStart(stage);
+    for (int t = 0; t < kBusiestStage[stage].tick; ++t) PlayFrame(s.start);
+  }
   s.first_frame = s.start.my.stage_frame + 1;
   if (s.first_frame >= 1000 && s.first_frame <= 1009) s.first_frame = 1000;
   return s;
@@ -355,30 +553,43 @@ Stretch BusiestStretch(int32_t stage) {
 // the frame before), starting again from the captured world after the 20th: over 300
 // repetitions every frame of the stretch is timed 15 times, and the median is the stretch's
 // median frame.
-void BM_Stage(benchmark::State& state) {
+template <bool kBoss>
+void BM_Stretch(benchmark::State& state) {
   const auto stage = static_cast<int32_t>(state.range(0));
   static std::array<std::unique_ptr<Stretch>, 8> stretches;
   static World w;
   static int next = 0;
   if (!stretches[stage]) {
-    stretches[stage] = std::make_unique<Stretch>(BusiestStretch(stage));
+    stretches[stage] = std::make_unique<Stretch>(BusiestStretch<kBoss>(stage));
     next = 0;
   }
   const Stretch& s = *stretches[stage];
   if (next == 0) w = s.start;
   for (auto _ : state) {
-    PlayFrame(w);
+    if (kBoss) {
+      PlayBossFrame(w);
+    } else {
+      PlayFrame(w);
+    }
     benchmark::DoNotOptimize(w.cg2.bitmap().Pixel(100, 100));
   }
   next = (next + 1) % kStretchFrames;
-  state.SetLabel(kBusiest[stage].what);
+  state.SetLabel(kBoss ? kBusiestBoss[stage].what : kBusiestStage[stage].what);
   state.counters["first_frame"] = s.first_frame;
+  if (kBoss) state.counters["first_boss_age"] = s.first_boss_age;
   state.counters["enemies"] = LiveCount(w.enemies, kEnemySlots);
   state.counters["bullets"] = LiveCount(w.bullets, kBulletSlots);
 }
-BENCHMARK(BM_Stage)
+BENCHMARK(BM_Stretch<false>)
     ->Name("Stage")
     ->DenseRange(0, 7)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15 * kStretchFrames)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Stretch<true>)
+    ->Name("Boss")
+    ->DenseRange(0, 6)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(15 * kStretchFrames)
