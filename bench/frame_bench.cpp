@@ -15,9 +15,9 @@
 
 #include "platform/image_io.h"
 #include "render/effects.h"
-#include "sim/effect_list.h"
 #include "render/field.h"
 #include "sim/bullets.h"
+#include "sim/effect_list.h"
 #include "sim/enemies.h"
 #include "sim/frame.h"
 #include "sim/schedule.h"
@@ -150,7 +150,8 @@ World WorstFrame(const int32_t (&effect_kinds)[N], bool with_enemies = false) {
   // once at a stage's start, alone).
   for (int i = 0; i < kEffectEntries - 1; ++i) {
     const int32_t kind = effect_kinds[i % N];
-    AddEffect(w, 20 + (i * 41) % 260, 20 + (i * 67) % 360, kind, kind == 5 ? "12345pt" : "ショットUP");
+    AddEffect(w, 20 + (i * 41) % 260, 20 + (i * 67) % 360, kind,
+              kind == 5 ? "12345pt" : "ショットUP");
   }
   AddEffect(w, 150, 200, 8, "");
   PlaceShotsAndShouts(w);
@@ -336,7 +337,8 @@ void BM_EffectKind(benchmark::State& state) {
   start.bak2.SetSize(300, 400);
   start.my.x = 150, start.my.y = 390;
   for (int i = 0; i < kEffectEntries; ++i) {
-    AddEffect(start, 20 + (i * 41) % 260, 20 + (i * 67) % 360, kind, kind == 5 ? "12345pt" : "ショットUP");
+    AddEffect(start, 20 + (i * 41) % 260, 20 + (i * 67) % 360, kind,
+              kind == 5 ? "12345pt" : "ショットUP");
     start.fx[start.fx_pos].age = 1 + i % 12;
   }
   World w = start;
