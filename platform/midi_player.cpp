@@ -70,6 +70,9 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
       const uint8_t type = *p++;
       uint32_t len;
       if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
+      // A tempo that is not three bytes long sends the player into a render that never
+      // returns.
+      if (type == 0x51 && len != 3) return -1;
       p += len;
       if (type == 0x2F) return tick;  // end of track
       running = 0;
@@ -121,23 +124,27 @@ int64_t MeasureSmf(std::span<const uint8_t> bytes) {
   const uint32_t header = Be32(p + 4);
   if (header < 6 || header > bytes.size() - 8) return -1;
   const int format = p[8] << 8 | p[9];
+  const int declared = p[10] << 8 | p[11];
   const int division = p[12] << 8 | p[13];
-  if (format > 2 || division == 0) return -1;
+  // What the player can play: ticks per quarter note (not frames of time code), and as
+  // many track chunks as the header says and nothing else among them. Files it would
+  // choke on (its render would never return) play nothing instead.
+  if (format > 2 || division == 0 || (division & 0x8000) != 0) return -1;
+  if (declared == 0 || (format == 0 && declared != 1)) return -1;
   p += 8 + header;
   int tracks = 0;
   int64_t length = 0;
   while (end - p >= 8) {
     const uint32_t size = Be32(p + 4);
     if (size > uint32_t(end - p - 8)) return -1;  // chunk cut short
-    if (std::memcmp(p, "MTrk", 4) == 0) {
-      const int64_t t = MeasureTrack(p + 8, p + 8 + size);
-      if (t < 0) return -1;
-      length = std::max(length, t);
-      ++tracks;
-    }
+    if (std::memcmp(p, "MTrk", 4) != 0) return -1;
+    const int64_t t = MeasureTrack(p + 8, p + 8 + size);
+    if (t < 0) return -1;
+    length = std::max(length, t);
+    ++tracks;
     p += 8 + size;
   }
-  return tracks > 0 ? length : -1;
+  return tracks == declared ? length : -1;
 }
 
 MidiPlayer::MidiPlayer(int rate) : rate_(rate), scratch_(2 * kScratchFrames) {}

@@ -89,6 +89,26 @@ TEST(SmfCheck, MeasuresWellFormedPiecesAndRefusesBrokenOnes) {
       {"header only", std::vector<uint8_t>(note.begin(), note.begin() + 14), -1},
   };
   for (const Case& c : cases) EXPECT_EQ(MeasureSmf(c.bytes), c.ticks) << c.what;
+
+  // Files the player would choke on, rendering for ever: refused.
+  auto with = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+    std::vector<uint8_t> b = note;
+    std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    return b;
+  };
+  std::vector<uint8_t> junk_first = {'M',  'T',  'h', 'd', 0,   0,   0, 6, 0, 1, 0,    1,
+                                     0x01, 0xE0, 'J', 'U', 'N', 'K', 0, 0, 0, 2, 0xAB, 0xCD};
+  junk_first.insert(junk_first.end(), note.begin() + 14, note.end());
+  const Case choking[] = {
+      {"a header of no tracks", with(10, {0, 0}), -1},
+      {"a header of 65535 tracks", with(10, {0xFF, 0xFF}), -1},
+      {"a header of two tracks with one", with(10, {0, 2}), -1},
+      {"time-code timing", with(12, {0xE7, 0x28}), -1},
+      {"the track chunk renamed", with(14, {'M', 'T', 'r', 'X'}), -1},
+      {"an unknown chunk among the tracks", junk_first, -1},
+      {"a tempo of one byte", MakeSmf({{0, {0xFF, 0x51, 0x01, 0x07}}}), -1},
+  };
+  for (const Case& c : choking) EXPECT_EQ(MeasureSmf(c.bytes), c.ticks) << c.what;
   std::vector<uint8_t> garbage;
   ASSERT_TRUE(v6test::ReadText(v6test::FixturePath("audio/garbage.mid")).size() > 0);
   const std::string g = v6test::ReadText(v6test::FixturePath("audio/garbage.mid"));
