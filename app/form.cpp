@@ -192,9 +192,11 @@ void Form1::ApplyTitleTexts() {
   c.cat[8]->visible = h > 50000000 && c.cat[7]->visible;
 }
 
-void Form1::FormClose() {
+void Form1::SaveAndReport() {
   if (auto err = SaveRecords(options_.root, world.my)) ShowMessage(*err);
 }
+
+void Form1::FormClose() { SaveAndReport(); }
 
 void Form1::FormDestroy() {
   for (int i = 0; i < 50; ++i) world.sprites[i] = Picture{};

@@ -39,6 +39,8 @@ class Form1 final : public WindowClient, public Shell {
   void FormCreate();
   void Timer1Timer();
   void FormClose();
+  // Writes the record file and the record text; a failure is shown in a box.
+  void SaveAndReport();
   void FormDestroy();
   void FormKeyDown(int key);
   void FormKeyUp(int key);
@@ -80,6 +82,7 @@ class Form1 final : public WindowClient, public Shell {
   void Repaint() override { host_.Repaint(); }
   void ShowMessage(const std::string& text) override;
   void SetLvBonusGaugeMax(int32_t max) override;
+  void RunEnded() override { SaveAndReport(); }
 
   const std::string& root() const { return options_.root; }
 

@@ -1,5 +1,5 @@
 // What the world asks of the window around it while a frame runs: the immediate repaint
-// of the stage zoom, modal messages and the LV-bonus gauge's maximum. The default does
+// of the stage zoom, modal messages, the LV-bonus gauge's maximum and the end of a run. The default does
 // nothing, which is what a test's bare world gets.
 #pragma once
 
@@ -17,6 +17,9 @@ class Shell {
   virtual void ShowMessage(const std::string& /*text*/) {}
   // The status column's LV-bonus gauge takes a new maximum (a level-up or a blue bomb).
   virtual void SetLvBonusGaugeMax(int32_t /*max*/) {}
+  // The run has ended (game over, or the last stage cleared): its records are kept now,
+  // so that nothing of it is lost if the program does not close in order.
+  virtual void RunEnded() {}
 };
 
 }  // namespace v6

@@ -127,6 +127,7 @@ void StartStage(World& w) {
     my.hp = 0;
     my.guard = 0;
     w.sound->PlayMusic("end.mid");
+    w.shell->RunEnded();
     return;
   }
   my.stage = Add32(my.stage, 1);
@@ -141,6 +142,7 @@ void GameOver(World& w) {
   w.sound->PlaySound(3, "over.wav");
   w.game_over = 1;
   w.sound->PlayMusic("not");
+  w.shell->RunEnded();
 }
 
 }  // namespace v6

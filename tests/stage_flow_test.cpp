@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "records/records.h"
+#include "sim/shell.h"
 #include "tests/session_fixture.h"
 #include "tests/sound_log.h"
 
@@ -127,11 +129,42 @@ TEST(StartStage, TheZoomEnlargesTheFieldsCentreElevenTimes) {
   EXPECT_LT(lit, 70);
 }
 
+// Counts the ends of runs the world reports.
+struct EndsShell final : Shell {
+  int ended = 0;
+  void RunEnded() override { ++ended; }
+};
+
 TEST(GameOver, EndsTheRunWithItsSoundAndSilence) {
   FlowWorld h;
+  EndsShell shell;
+  h.w.shell = &shell;
   GameOver(h.w);
   EXPECT_EQ(h.w.game_over, 1);
   EXPECT_EQ(h.sound.played, (std::vector<std::string>{"3 over.wav", "music not"}));
+  EXPECT_EQ(shell.ended, 1);
+  // The last stage cleared ends the run too; the next stage does not.
+  h.w.my.stage = 6;
+  StartStage(h.w);
+  EXPECT_EQ(shell.ended, 2);
+  h.w.my.stage = 3;
+  StartStage(h.w);
+  EXPECT_EQ(shell.ended, 2);
+}
+
+TEST(StageFlow, TheRecordsAreSavedWhenTheRunEndsNotOnlyAtClose) {
+  const std::string root = v6test::RootWithRecords("saved");
+  v6test::Session s(root, 1);
+  s.Run("tick\ndown Enter\nup Enter\ndown Enter\nup Enter\nset my.hi_score 777");
+  for (int n = 0; n < 3000 && !s.world().game_over; ++n) s.Run("tick");
+  ASSERT_EQ(s.world().game_over, 1) << "the cat was never shot down";
+  // Read back while the program still runs, as after a crash or a kill.
+  tmy saved;
+  NameTable names;
+  ASSERT_FALSE(LoadRecords(root, saved, names));
+  EXPECT_EQ(saved.play_count, 1);
+  EXPECT_EQ(saved.hi_score, 777);
+  EXPECT_FALSE(v6test::ReadText(root + "/記録.txt").empty());
 }
 
 // A run of cat 0 started in a headless session.
