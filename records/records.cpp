@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -143,6 +144,19 @@ std::string WordFor(const Threshold (&table)[N], int32_t value) {
   return word;
 }
 
+// Copies a record file that cannot be read to the first free name "<file>.bad-N" beside
+// it; the name, or nothing when it could not be copied.
+std::optional<std::string> KeepAside(const std::string& path) {
+  std::error_code ec;
+  for (int n = 1; n <= 99; ++n) {
+    const std::string aside = path + ".bad-" + std::to_string(n);
+    if (std::filesystem::exists(aside, ec)) continue;
+    if (std::filesystem::copy_file(path, aside, ec)) return aside;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> LoadRecords(const std::string& root, tmy& my, NameTable& names) {
@@ -154,7 +168,13 @@ std::optional<std::string> LoadRecords(const std::string& root, tmy& my, NameTab
     if (line == kNameLine) {
       my.name = Cp932ToUtf8(reader.ReadLine());
     } else if (!reader.ReadNumber(my.*kRecordFields[line - 1])) {
-      return "Invalid numeric input in \"" + my_path + "\" (value " + std::to_string(line) + ")";
+      std::string err =
+          "Invalid numeric input in \"" + my_path + "\" (value " + std::to_string(line) + ")";
+      // The close writes the records back over it: the file as it was is kept aside first.
+      if (const std::optional<std::string> kept = KeepAside(my_path)) {
+        err += "\rThe file as it was is kept as \"" + *kept + "\".";
+      }
+      return err;
     }
     reader.SkipLine();
   }

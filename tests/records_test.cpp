@@ -123,6 +123,33 @@ TEST(Records, BrokenFilesAreReportedWithTheValuesReadSoFar) {
   EXPECT_TRUE(LoadRecords(root, my, names));
 }
 
+TEST(Records, AFileThatCannotBeReadIsKeptAsideBeforeAnythingWritesOverIt) {
+  const std::string root = NewRoot("aside");
+  const std::string broken = "5\r\n6\r\nname\r\nabc\r\n7\r\n";
+  v6test::WriteText(root + "/dat/my.dat", broken);
+  tmy my;
+  NameTable names;
+  const auto first = LoadRecords(root, my, names);
+  ASSERT_TRUE(first);
+  EXPECT_NE(first->find("my.dat.bad-1"), std::string::npos) << *first;
+  EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat.bad-1"), broken);
+  // The close then writes what was read; the copy stays, and a second broken start keeps
+  // its own.
+  ASSERT_FALSE(SaveRecords(root, my));
+  v6test::WriteText(root + "/dat/my.dat", "x\r\n");
+  const auto second = LoadRecords(root, my, names);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->find("my.dat.bad-2"), std::string::npos) << *second;
+  EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat.bad-1"), broken);
+  EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat.bad-2"), "x\r\n");
+  // A file that is missing has nothing to keep.
+  const std::string empty = v6test::TempDir("aside_none");
+  std::filesystem::create_directories(empty + "/dat");
+  const auto gone = LoadRecords(empty, my, names);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->find("bad-"), std::string::npos);
+}
+
 TEST(Records, NameFileFillsTheFirst255Entries) {
   const std::string root = NewRoot("names");
   v6test::WriteText(root + "/dat/my.dat", "");
