@@ -2,9 +2,11 @@
 #include "records/records.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/cp932.h"
 #include "tests/test_support.h"
@@ -121,6 +123,34 @@ TEST(Records, BrokenFilesAreReportedWithTheValuesReadSoFar) {
   // A number too large for 32 bits is not a number either.
   v6test::WriteText(root + "/dat/my.dat", "99999999999\r\n");
   EXPECT_TRUE(LoadRecords(root, my, names));
+}
+
+TEST(Records, OnlyPlainFilesOfARecordsSizeAreRead) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;  // puts something in place of my.dat
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       "not a plain file"},
+      {"a link to /dev/zero",
+       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "not a plain file"},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+       "not a plain file"},
+      {"two megabytes",
+       [](const std::string& p) { v6test::WriteText(p, std::string(2 << 20, '1')); }, "too large"},
+  };
+  for (const Case& c : cases) {
+    const std::string root = NewRoot("plain");
+    c.make(root + "/dat/my.dat");
+    tmy my;
+    NameTable names;
+    const auto err = LoadRecords(root, my, names);  // returns at once
+    ASSERT_TRUE(err) << c.what;
+    EXPECT_NE(err->find(c.reason), std::string::npos) << c.what << ": " << *err;
+  }
 }
 
 TEST(Records, AFileThatCannotBeReadIsKeptAsideBeforeAnythingWritesOverIt) {
