@@ -93,7 +93,7 @@ TEST(SmfCheck, MeasuresWellFormedPiecesAndRefusesBrokenOnes) {
   // Files the player would choke on, rendering for ever: refused.
   auto with = [&](size_t at, std::initializer_list<uint8_t> bytes) {
     std::vector<uint8_t> b = note;
-    std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    for (uint8_t v : bytes) b.at(at++) = v;
     return b;
   };
   std::vector<uint8_t> junk_first = {'M',  'T',  'h', 'd', 0,   0,   0, 6, 0, 1, 0,    1,
