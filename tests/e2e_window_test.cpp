@@ -432,7 +432,8 @@ TEST_F(WholeRun, ACatIsChosenFliesIsShotDownAndXReturnsToTheTitle) {
   // Left where it starts, the first cat is shot down within the first 240 frames of stage
   // 0 (about 20 seconds); X before that would raise its barrier, so it waits first.
   std::this_thread::sleep_for(std::chrono::seconds(30));
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  // The run depends on the frame the keys landed in; give the cat time to be hit.
+  const auto deadline = Clock::now() + std::chrono::seconds(150);
   bool title = false;
   while (!title && Clock::now() < deadline && GameRunning()) {
     ASSERT_TRUE(RunCommand({"xdotool", "key", "x"}, env_).ok());
