@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/wave_file.h"
@@ -74,13 +76,34 @@ struct AudioDevice::Impl {
   }
 };
 
+namespace {
+
+// Whether the machine may have anything to play on: a driver asked for by name, a sound
+// card's device, or a sound server's socket. Without any, starting the default driver only
+// to find no device costs a tenth of a second in shutting it down again.
+bool MayHaveSound() {
+  if (SDL_getenv("SDL_AUDIODRIVER") || SDL_getenv("PULSE_SERVER")) return true;
+  std::error_code ec;
+  for (const char* device : {"/dev/snd", "/dev/dsp", "/run/pulse/native"}) {
+    if (std::filesystem::exists(device, ec)) return true;
+  }
+  if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+      if (std::filesystem::exists(std::string(runtime) + socket, ec)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options, RenderFn render) {
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   impl->render = std::move(render);
   bool opened = false;
   QuietAlsa();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  if (MayHaveSound() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     impl->own_subsystem = true;
     opened = impl->OpenDevice();
     if (!opened) SDL_AudioQuit();  // the default driver has no device; start over on dummy
