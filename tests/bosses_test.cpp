@@ -65,22 +65,10 @@ Expect Fixed(std::vector<Frame> frames, int32_t every_frame = 0) {
   };
 }
 
-bool FiresAndRests(const std::vector<Frame>& frames) {
-  bool fires = false, rests = false;
-  for (const Frame& f : frames) (f.shots.empty() ? rests : fires) = true;
-  return fires && rests;
-}
+bool FiresAndRests(const std::vector<Frame>& frames) { return v6test::FiresAndRests(frames); }
 // Some frames make a bullet of `kind` and some do not.
 Want MixesKind(int32_t kind) {
-  return [kind](const std::vector<Frame>& frames) {
-    bool with = false, without = false;
-    for (const Frame& f : frames) {
-      bool has = false;
-      for (const Shot& s : f.shots) has = has || s.kind == kind;
-      (has ? with : without) = true;
-    }
-    return with && without;
-  };
+  return [kind](const std::vector<Frame>& frames) { return v6test::MixesKind(frames, kind); };
 }
 
 // Where a trace starts: the boss enters at x 150, then age, x and y are put where the case

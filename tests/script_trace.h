@@ -69,6 +69,26 @@ inline void Shake(v6::Random& r) {
   r.R(11);
 }
 
+// What a chance-driven trace must show to test anything: frames that fire and frames that
+// do not ...
+template <class Frame>
+bool FiresAndRests(const std::vector<Frame>& frames) {
+  bool fires = false, rests = false;
+  for (const Frame& f : frames) (f.shots.empty() ? rests : fires) = true;
+  return fires && rests;
+}
+// ... or frames that make a bullet of `kind` and frames that do not.
+template <class Frame>
+bool MixesKind(const std::vector<Frame>& frames, int32_t kind) {
+  bool with = false, without = false;
+  for (const Frame& f : frames) {
+    bool has = false;
+    for (const Shot& s : f.shots) has = has || s.kind == kind;
+    (has ? with : without) = true;
+  }
+  return with && without;
+}
+
 // The seed a trace runs with: `fallback`, or, when the case needs its trace to show
 // something (c.want), the first seed whose hand-worked trace shows it.
 template <class Case>
