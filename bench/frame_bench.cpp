@@ -582,6 +582,45 @@ void BM_Stretch(benchmark::State& state) {
   state.counters["enemies"] = LiveCount(w.enemies, kEnemySlots);
   state.counters["bullets"] = LiveCount(w.bullets, kBulletSlots);
 }
+// The same boss stretches with the bullet pool topped up to all 700 before every frame
+// (outside the timed part): the boss's volleys then find no room and are thinned, and the
+// frame draws a full pool beside the fight.
+void TopUpBullets(World& w) {
+  constexpr int32_t kKinds[] = {0, 5, 6, 9, 13};
+  for (int n = 0; w.live_bullets < kBulletSlots && n < kBulletSlots; ++n) {
+    SpawnBullet(w, 20 + (n * 37) % 260, 20 + (n * 53) % 300, 30 + (n * 29) % 120, 3, kKinds[n % 5]);
+  }
+}
+void BM_BossFullPool(benchmark::State& state) {
+  const auto stage = static_cast<int32_t>(state.range(0));
+  static std::array<std::unique_ptr<Stretch>, 8> stretches;
+  static World w;
+  static int next = 0;
+  if (!stretches[stage]) {
+    stretches[stage] = std::make_unique<Stretch>(BusiestStretch<true>(stage));
+    next = 0;
+  }
+  const Stretch& s = *stretches[stage];
+  if (next == 0) w = s.start;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TopUpBullets(w);
+    state.ResumeTiming();
+    PlayBossFrame(w);
+    benchmark::DoNotOptimize(w.cg2.bitmap().Pixel(100, 100));
+  }
+  next = (next + 1) % kStretchFrames;
+  state.SetLabel(kBusiestBoss[stage].what);
+  state.counters["bullets"] = LiveCount(w.bullets, kBulletSlots);
+}
+BENCHMARK(BM_BossFullPool)
+    ->Name("Boss/full_pool")
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15 * kStretchFrames)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_Stretch<false>)
     ->Name("Stage")
     ->DenseRange(0, 7)
