@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/test_support.h"
@@ -61,6 +62,8 @@ TEST(CommandLine, WhatItCannotUseIsNamedAndEndsWith2) {
 }
 
 TEST(CommandLine, NoDisplayIsSaidAndEndsWith1) {
+  // With a graphics card the console itself is a display the window could open on.
+  if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "this machine has a console display";
   const Result r =
       RunGame("--root '" + v6test::TempDir("nodisplay") + "'",
               "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
