@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 scripts/setup.sh
+scripts/check_tools.sh
 
 jobs=$(nproc)
 # Leaks inside the system's own libraries (X11, fontconfig, ...) are not ours to fix.

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# After the setup: every program and library the build and the tests call is there. On a
+# minimal system a tool that the setup's package list misses is named here, before the
+# build fails on it with a less helpful message. Keep this list in step with what
+# CMakeLists.txt, test.sh and the tests run.
+set -euo pipefail
+
+missing=()
+# The build: the compiler, CMake and its Unix Makefiles generator, pkg-config.
+# The tests: the game run under timeout and sh, a private X server, xdotool, ImageMagick.
+for tool in g++ cmake make pkg-config sh timeout Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("program $tool")
+done
+# The libraries CMake asks pkg-config for.
+for module in sdl2 freetype2 fontconfig libjpeg fluidsynth zlib; do
+  pkg-config --exists "$module" 2>/dev/null || missing+=("library $module (pkg-config)")
+done
+# GoogleTest for the tests, found by CMake's own module.
+[ -f /usr/include/gtest/gtest.h ] || missing+=("GoogleTest headers")
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "check_tools: missing after the setup: ${missing[*]}" >&2
+  echo "check_tools: add their packages to scripts/setup.sh" >&2
+  exit 1
+fi
