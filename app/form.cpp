@@ -55,7 +55,8 @@ void Form1::ShowMessage(const std::string& text) {
 void Form1::FormCreate() {
   sound_.OpenWaves();
   world.rng.set_seed(options_.seed ? *options_.seed : SeedFromClock());
-  if (auto err = LoadRecords(options_.root, world.my, names)) ShowMessage(*err);
+  records_root_ = RecordsFolder(options_.root);
+  if (auto err = LoadRecords(records_root_, world.my, names)) ShowMessage(*err);
   sound_.SetMidiDevice();
   controls.root().colour = 0;
   c.start_box->SetPos(0, 0);
@@ -101,7 +102,8 @@ void Form1::Timer1Timer() {
     if (n <= 12) timer_interval -= 1;
     if (n >= 14) timer_interval += n - 13;
     if (timer_interval < 60) timer_interval = 60;
-    host_.SetCaption("Flm:" + std::to_string(n) + "/sec Interval:" + std::to_string(timer_interval));
+    host_.SetCaption("Flm:" + std::to_string(n) +
+                     "/sec Interval:" + std::to_string(timer_interval));
     frame_count = 0;
     host_.SetTimerInterval(timer_interval);
   }
@@ -147,8 +149,9 @@ void Form1::PlaceCatCursor() {
 void Form1::ApplyTitleTexts() {
   const tmy& my = world.my;
   c.score_l->text = "前スコア：" + std::to_string(my.score) + "pt. / 最高スコア：" +
-                    std::to_string(my.hi_score) + "pt.\r最高コンボ：" + std::to_string(my.best_combo) +
-                    "Combo / プレイ回数：" + std::to_string(my.play_count) + "回";
+                    std::to_string(my.hi_score) + "pt.\r最高コンボ：" +
+                    std::to_string(my.best_combo) + "Combo / プレイ回数：" +
+                    std::to_string(my.play_count) + "回";
 
   // The encyclopedia entries, each unlocked by a best score strictly above its line.
   struct Entry {
@@ -193,7 +196,9 @@ void Form1::ApplyTitleTexts() {
 }
 
 void Form1::SaveAndReport() {
-  if (auto err = SaveRecords(options_.root, world.my)) ShowMessage(*err);
+  if (auto err = SaveRecords(records_root_.empty() ? options_.root : records_root_, world.my)) {
+    ShowMessage(*err);
+  }
 }
 
 void Form1::FormClose() { SaveAndReport(); }

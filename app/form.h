@@ -85,6 +85,9 @@ class Form1 final : public WindowClient, public Shell {
   void RunEnded() override { SaveAndReport(); }
 
   const std::string& root() const { return options_.root; }
+  // Where the records are read and written (the program folder, or the user's data folder
+  // when the program folder cannot be written).
+  const std::string& records_root() const { return records_root_; }
 
   World world;
   ControlTree controls;
@@ -131,6 +134,7 @@ class Form1 final : public WindowClient, public Shell {
   HostServices& host_;
   Sound& sound_;
   FormOptions options_;
+  std::string records_root_;
 };
 
 }  // namespace v6

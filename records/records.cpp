@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,35 @@ std::optional<std::string> KeepAside(const std::string& path) {
 }
 
 }  // namespace
+
+std::string RecordsFolder(const std::string& program_root) {
+  namespace fs = std::filesystem;
+  const std::string dat = program_root + "/dat";
+  std::error_code ec;
+  const bool has_dat = fs::is_directory(dat, ec);
+  if ((has_dat && ::access(dat.c_str(), W_OK) == 0) ||
+      (!has_dat && ::access(program_root.c_str(), W_OK) == 0)) {
+    return program_root;
+  }
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    base = std::string(home) + "/.local/share";
+  } else {
+    return program_root;  // nowhere else to go: the save reports why it cannot write
+  }
+  const std::string folder = base + "/valkana6";
+  fs::create_directories(folder + "/dat", ec);
+  if (ec) return program_root;
+  for (const char* file : {"my.dat", "name.dat"}) {
+    const std::string kept = folder + "/dat/" + file;
+    if (!fs::exists(kept, ec) && fs::is_regular_file(dat + "/" + file, ec)) {
+      fs::copy_file(dat + "/" + file, kept, ec);
+    }
+  }
+  return folder;
+}
 
 std::optional<std::string> LoadRecords(const std::string& root, tmy& my, NameTable& names) {
   const std::string my_path = root + "/dat/my.dat";

@@ -12,6 +12,13 @@ namespace v6 {
 
 using NameTable = std::array<std::string, 256>;
 
+// Where the records of a program folder are kept: the folder itself while its dat/ can be
+// written (or has yet to be made there), otherwise the user's data folder
+// ($XDG_DATA_HOME/valkana6, by default ~/.local/share/valkana6), laid out the same way. The
+// first time that folder serves, it is given copies of the program folder's my.dat and
+// name.dat, so the records go on from there; later starts read what was saved there.
+std::string RecordsFolder(const std::string& program_root);
+
 // Reads dat/my.dat into `my` and then dat/name.dat into `names`. On failure returns the
 // error's text; fields read before the failing line keep their new values.
 std::optional<std::string> LoadRecords(const std::string& root, tmy& my, NameTable& names);
