@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/peak_limiter.h"
 #include "platform/wave_file.h"
 
 namespace v6 {
@@ -42,6 +43,7 @@ struct AudioDevice::Impl {
   bool own_audio_init = false;  // SDL_AudioInit("dummy") without the subsystem count
   std::string driver;
   WaveWriter copy;
+  PeakLimiter limiter{44100};  // set to the device's rate when it opens
   std::atomic<long long> cpu_ns{0};
   std::atomic<long long> blocks{0};
 
@@ -54,6 +56,8 @@ struct AudioDevice::Impl {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
     std::fill(out, out + 2 * size_t(frames), 0.0f);
     render(out, frames);
+    limiter.Process(out, frames);
+    // Whatever the limiter let through (nothing but a broken sample can) stays in range.
     for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     if (copy.is_open()) copy.Write(out, frames);
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
@@ -100,6 +104,7 @@ bool MayHaveSound() {
 std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options, RenderFn render) {
   auto impl = std::make_unique<Impl>();
   impl->options = options;
+  impl->limiter = PeakLimiter(options.rate);
   impl->render = std::move(render);
   bool opened = false;
   QuietAlsa();
