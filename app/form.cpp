@@ -36,7 +36,7 @@ std::optional<std::string> LoadPicture(ImageControl& im, const std::string& root
 }  // namespace
 
 Form1::Form1(HostServices& host, Sound& sound, FormOptions options)
-    : host_(host), sound_(sound), options_(std::move(options)) {
+    : host_(host), sound_(sound), options_(std::move(options)), records_root_(options_.root) {
   world.sound = &sound_;
   world.shell = this;
   BuildLayout();
@@ -196,9 +196,7 @@ void Form1::ApplyTitleTexts() {
 }
 
 void Form1::SaveAndReport() {
-  if (auto err = SaveRecords(records_root_.empty() ? options_.root : records_root_, world.my)) {
-    ShowMessage(*err);
-  }
+  if (auto err = SaveRecords(records_root_, world.my)) ShowMessage(*err);
 }
 
 void Form1::FormClose() { SaveAndReport(); }

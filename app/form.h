@@ -85,9 +85,6 @@ class Form1 final : public WindowClient, public Shell {
   void RunEnded() override { SaveAndReport(); }
 
   const std::string& root() const { return options_.root; }
-  // Where the records are read and written (the program folder, or the user's data folder
-  // when the program folder cannot be written).
-  const std::string& records_root() const { return records_root_; }
 
   World world;
   ControlTree controls;
@@ -134,6 +131,8 @@ class Form1 final : public WindowClient, public Shell {
   HostServices& host_;
   Sound& sound_;
   FormOptions options_;
+  // Where the records are read and written: the program folder until start-up finds that
+  // it cannot be written, then the user's data folder.
   std::string records_root_;
 };
 

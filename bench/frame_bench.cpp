@@ -551,11 +551,20 @@ Stretch BusiestStretch(int32_t stage) {
   return s;
 }
 
+// The same boss stretches with the bullet pool topped up to all 700 before every frame
+// (outside the timed part): the boss's volleys then find no room and are thinned, and the
+// frame draws a full pool beside the fight.
+void TopUpBullets(World& w) {
+  constexpr int32_t kKinds[] = {0, 5, 6, 9, 13};
+  for (int n = 0; w.live_bullets < kBulletSlots && n < kBulletSlots; ++n) {
+    SpawnBullet(w, 20 + (n * 37) % 260, 20 + (n * 53) % 300, 30 + (n * 29) % 120, 3, kKinds[n % 5]);
+  }
+}
 // Single frames of the stretch in turn, each repetition the next one (the world runs on from
 // the frame before), starting again from the captured world after the 20th: over 300
 // repetitions every frame of the stretch is timed 15 times, and the median is the stretch's
 // median frame.
-template <bool kBoss>
+template <bool kBoss, bool kFullPool = false>
 void BM_Stretch(benchmark::State& state) {
   const auto stage = static_cast<int32_t>(state.range(0));
   static std::array<std::unique_ptr<Stretch>, 8> stretches;
@@ -568,6 +577,11 @@ void BM_Stretch(benchmark::State& state) {
   const Stretch& s = *stretches[stage];
   if (next == 0) w = s.start;
   for (auto _ : state) {
+    if (kFullPool) {
+      state.PauseTiming();
+      TopUpBullets(w);
+      state.ResumeTiming();
+    }
     if (kBoss) {
       PlayBossFrame(w);
     } else {
@@ -582,48 +596,17 @@ void BM_Stretch(benchmark::State& state) {
   state.counters["enemies"] = LiveCount(w.enemies, kEnemySlots);
   state.counters["bullets"] = LiveCount(w.bullets, kBulletSlots);
 }
-// The same boss stretches with the bullet pool topped up to all 700 before every frame
-// (outside the timed part): the boss's volleys then find no room and are thinned, and the
-// frame draws a full pool beside the fight.
-void TopUpBullets(World& w) {
-  constexpr int32_t kKinds[] = {0, 5, 6, 9, 13};
-  for (int n = 0; w.live_bullets < kBulletSlots && n < kBulletSlots; ++n) {
-    SpawnBullet(w, 20 + (n * 37) % 260, 20 + (n * 53) % 300, 30 + (n * 29) % 120, 3, kKinds[n % 5]);
-  }
-}
-void BM_BossFullPool(benchmark::State& state) {
-  const auto stage = static_cast<int32_t>(state.range(0));
-  static std::array<std::unique_ptr<Stretch>, 8> stretches;
-  static World w;
-  static int next = 0;
-  if (!stretches[stage]) {
-    stretches[stage] = std::make_unique<Stretch>(BusiestStretch<true>(stage));
-    next = 0;
-  }
-  const Stretch& s = *stretches[stage];
-  if (next == 0) w = s.start;
-  for (auto _ : state) {
-    state.PauseTiming();
-    TopUpBullets(w);
-    state.ResumeTiming();
-    PlayBossFrame(w);
-    benchmark::DoNotOptimize(w.cg2.bitmap().Pixel(100, 100));
-  }
-  next = (next + 1) % kStretchFrames;
-  state.SetLabel(kBusiestBoss[stage].what);
-  state.counters["bullets"] = LiveCount(w.bullets, kBulletSlots);
-}
-BENCHMARK(BM_BossFullPool)
-    ->Name("Boss/full_pool")
-    ->DenseRange(0, 6)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(15 * kStretchFrames)
-    ->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_Stretch<false>)
     ->Name("Stage")
     ->DenseRange(0, 7)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15 * kStretchFrames)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Stretch<true, true>)
+    ->Name("Boss/full_pool")
+    ->DenseRange(0, 6)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(15 * kStretchFrames)

@@ -57,8 +57,6 @@ struct AudioDevice::Impl {
     std::fill(out, out + 2 * size_t(frames), 0.0f);
     render(out, frames);
     limiter.Process(out, frames);
-    // Whatever the limiter let through (nothing but a broken sample can) stays in range.
-    for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     if (copy.is_open()) copy.Write(out, frames);
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
     cpu_ns += (t1.tv_sec - t0.tv_sec) * 1000000000LL + (t1.tv_nsec - t0.tv_nsec);

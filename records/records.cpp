@@ -2,6 +2,7 @@
 #include "records/records.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,14 +86,12 @@ constexpr std::uintmax_t kLargestRecordFile = 1 << 20;
 std::optional<std::string> ReadWhole(const std::string& path, std::string& out) {
   // Only a plain file is read: a pipe would wait for ever for a writer, a device (or a link
   // to /dev/zero) would never end.
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    return "Cannot read file \"" + path + "\": not a plain file";
-  }
-  if (!ec && std::filesystem::is_regular_file(status) &&
-      std::filesystem::file_size(path, ec) > kLargestRecordFile && !ec) {
-    return "Cannot read file \"" + path + "\": too large for a record file";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return "Cannot read file \"" + path + "\": not a plain file";
+    if (static_cast<std::uintmax_t>(st.st_size) > kLargestRecordFile) {
+      return "Cannot read file \"" + path + "\": too large for a record file";
+    }
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) return "Cannot open file \"" + path + "\": " + std::strerror(errno);

@@ -4,16 +4,14 @@
 
 #include <cstdint>
 
-#include "audio/sound.h"
 #include "sim/draw_kit.h"
 #include "sim/effect_list.h"
-#include "sim/stage_flow.h"
+#include "sim/frame.h"
+#include "sim/ring.h"
 #include "sim/wrap.h"
 
 namespace v6 {
 namespace {
-
-constexpr int32_t kLastBulletSlot = kBulletSlots - 1;
 
 // What a kind sets up at spawn besides the common fields.
 enum class Setup : int8_t {
@@ -308,22 +306,8 @@ void EndTurn(World& w, te& b) {
   const bool touches = x - r < my.x + 5 && x + r > my.x - 5 && y - r < my.y + 5 && y + r > my.y - 5;
   if (!touches) return;
   FreeBullet(w, b);
-  my.hp -= 1;
-  my.miss_count = Add32(my.miss_count, 1);
-  AddEffect(w, my.x, my.y, 10, "");
-  w.sound->PlaySound(2, "damage.wav");
-  my.guard = 15;  // the next bullets of this frame pass
-  if (my.hp <= 0) {
-    my.hp = 0;
-    my.guard = 0;
-    AddEffect(w, my.x, my.y, 11, "");
-    GameOver(w);
-  }
+  HitCat(w, 2);
 }
-
-// One step of the ring: past 699 it starts over at 0 (as does a position that was never
-// inside the ring).
-void Advance(int32_t& pos) { pos = pos >= kLastBulletSlot || pos < 0 ? 0 : pos + 1; }
 
 // The first free slot met walking the ring from `from` (0..699): from it up to 699, then
 // from 0 on; -1 when all 700 are busy. Two plain passes over the pool instead of a step of
@@ -341,7 +325,7 @@ int32_t FreeSlotFrom(const Pool& pool, int32_t from) {
 }  // namespace
 
 void SpawnBullet(World& w, int32_t x, int32_t y, int32_t angle, int32_t speed, int32_t kind) {
-  Advance(w.bullet_pos);
+  AdvanceRing(w.bullet_pos, kBulletSlots);
   // A full pool: the ring position stays one step on, its turn done, as after a search.
   if (w.live_bullets >= kBulletSlots) return;
   const int32_t slot = FreeSlotFrom(w.bullets, w.bullet_pos);

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "audio/sound.h"
 #include "render/effects.h"
 #include "render/field.h"
 #include "sim/bullets.h"
 #include "sim/draw_kit.h"
+#include "sim/effect_list.h"
 #include "sim/enemies.h"
 #include "sim/items.h"
 #include "sim/schedule.h"
@@ -69,6 +71,21 @@ void MoveCat(World& w) {
 void DrawCat(World& w) {
   if (w.my.hp > 0 && (w.my.guard == 1 || w.frame_tick % 2 == 0)) {
     w.cg.OrCopy(w.my.x - 15, w.my.y - 15, w.sprites[kCatSprite].bitmap);
+  }
+}
+
+void HitCat(World& w, int sound_slot) {
+  tmy& my = w.my;
+  my.hp -= 1;
+  my.miss_count = Add32(my.miss_count, 1);
+  AddEffect(w, my.x, my.y, 10, "");
+  w.sound->PlaySound(sound_slot, "damage.wav");
+  my.guard = 15;  // the next hits of this frame pass
+  if (my.hp <= 0) {
+    my.hp = 0;
+    my.guard = 0;
+    AddEffect(w, my.x, my.y, 11, "");
+    GameOver(w);
   }
 }
 

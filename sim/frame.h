@@ -11,5 +11,8 @@ void StepFrame(World& w);
 void MoveCat(World& w);
 // The cat's sprite ORed onto cg, centred on the cat, when it is in view this frame.
 void DrawCat(World& w);
+// The cat is hit (by a bullet or by touching an enemy): a hit point and a miss, the flash
+// and "damage.wav" on `sound_slot`, 15 frames of guard; the last hit point ends the run.
+void HitCat(World& w, int sound_slot);
 
 }  // namespace v6

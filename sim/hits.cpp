@@ -6,8 +6,8 @@
 #include "audio/sound.h"
 #include "sim/bullets.h"
 #include "sim/effect_list.h"
+#include "sim/frame.h"
 #include "sim/score.h"
-#include "sim/stage_flow.h"
 #include "sim/wrap.h"
 
 namespace v6 {
@@ -103,26 +103,11 @@ void ShotHit(World& w, te& e) {
 }
 
 void Contact(World& w, te& e) {
-  tmy& my = w.my;
   if (e.boss == 0) e.hp = Sub32(e.hp, 1);
   AddEffect(w, e.x, e.y, 3, "");
-  my.guard = 15;
-  if (e.hp <= 0) {
-    e.hp = 0;
-    e.age = 0;
-    AddEffect(w, e.x, e.y, 2, "");
-    AddScore(w, e.x, e.y, 1);
-  }
-  my.hp -= 1;
-  my.miss_count = Add32(my.miss_count, 1);
-  AddEffect(w, my.x, my.y, 10, "");
-  w.sound->PlaySound(1, "damage.wav");
-  if (my.hp <= 0) {
-    my.hp = 0;
-    my.guard = 0;
-    AddEffect(w, my.x, my.y, 11, "");
-    GameOver(w);
-  }
+  w.my.guard = 15;
+  if (e.hp <= 0) Destroy(w, e, Cause::Contact);
+  HitCat(w, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "content/prose.h"
 #include "sim/effect_list.h"
+#include "sim/ring.h"
 
 namespace v6 {
 namespace {
@@ -75,11 +76,6 @@ constexpr std::array<KindStart, kKinds> kStarts = [] {
   // clang-format on
   return t;
 }();
-
-void Advance(int32_t& pos) {
-  pos += 1;
-  if (pos > kEnemySlots - 1 || pos < 0) pos = 0;
-}
 
 // ---- The schedule tables ----
 
@@ -357,17 +353,18 @@ void RunRow(World& w, const Row& row) {
   }
 }
 
-}  // namespace
-
+// Whether `kind` is one of the seven bosses.
 bool IsBossKind(int32_t kind) { return kind >= 0 && kind < kKinds && kStarts[kind].boss; }
 
+}  // namespace
+
 void SpawnEnemy(World& w, int32_t x, int32_t kind) {
-  Advance(w.enemy_pos);
+  AdvanceRing(w.enemy_pos, kEnemySlots);
   if (IsBossKind(kind)) {
     // A boss looks further along the ring for a free slot; with all 50 busy it takes the
     // slot where the search stopped, so the stage always gets its boss.
     for (int n = 0; n < kEnemySlots - 1 && w.enemies[w.enemy_pos].age != 0; ++n) {
-      Advance(w.enemy_pos);
+      AdvanceRing(w.enemy_pos, kEnemySlots);
     }
   } else if (w.enemies[w.enemy_pos].age != 0) {
     return;  // dropped; the ring stays advanced

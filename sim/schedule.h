@@ -17,7 +17,4 @@ void RunSchedule(World& w);
 // Every enemy with hit points left explodes and is gone, without score.
 void SweepField(World& w);
 
-// Whether `kind` is one of the seven bosses.
-bool IsBossKind(int32_t kind);
-
 }  // namespace v6

@@ -1,6 +1,6 @@
 // What the world asks of the window around it while a frame runs: the immediate repaint
-// of the stage zoom, modal messages, the LV-bonus gauge's maximum and the end of a run. The default does
-// nothing, which is what a test's bare world gets.
+// of the stage zoom, modal messages, the LV-bonus gauge's maximum and the end of a run.
+// The default does nothing, which is what a test's bare world gets.
 #pragma once
 
 #include <cstdint>

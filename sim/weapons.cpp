@@ -5,6 +5,7 @@
 #include <array>
 
 #include "sim/draw_kit.h"
+#include "sim/ring.h"
 #include "sim/wrap.h"
 
 namespace v6 {
@@ -71,8 +72,7 @@ constexpr Colour kShoutBrush = 0xFFFFCE;
 // Advances a ring position and hands out the slot under it, or nothing when that slot is
 // still busy (the position stays advanced either way).
 te* TakeSlot(Pool& pool, int32_t& pos, int32_t slots) {
-  pos += 1;
-  if (pos > slots - 1 || pos < 0) pos = 0;
+  AdvanceRing(pos, slots);
   te& slot = pool[pos];
   return slot.age == 0 ? &slot : nullptr;
 }
