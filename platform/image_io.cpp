@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/image_limits.h"
+#include "platform/outside_file.h"
 
 namespace v6 {
 namespace {
@@ -109,13 +110,18 @@ bool ContiguousMask(uint32_t mask) {
 // ---------------------------------------------------------------------------------------------
 // Encoders
 
-std::vector<uint8_t> EncodePng(const Bitmap& bmp) {
+std::vector<uint8_t> EncodePng(const Bitmap& bmp) { return EncodePngWithAlpha(bmp, {}); }
+
+std::vector<uint8_t> EncodePngWithAlpha(const Bitmap& bmp, std::span<const uint8_t> alpha) {
   std::vector<uint8_t> out;
   if (bmp.Empty()) return out;
   const int w = bmp.Width(), h = bmp.Height();
+  const bool rgba = !alpha.empty();
+  if (rgba && alpha.size() != static_cast<size_t>(w) * h) return out;
 
-  // Each row: the filter byte (0, none) then R, G, B per pixel.
-  const size_t row_bytes = 1 + static_cast<size_t>(w) * 3;
+  // Each row: the filter byte (0, none) then R, G, B (and A) per pixel.
+  const size_t channels = rgba ? 4 : 3;
+  const size_t row_bytes = 1 + static_cast<size_t>(w) * channels;
   std::vector<uint8_t> raw(row_bytes * h);
   for (int y = 0; y < h; ++y) {
     uint8_t* p = raw.data() + row_bytes * y;
@@ -125,6 +131,7 @@ std::vector<uint8_t> EncodePng(const Bitmap& bmp) {
       *p++ = RedOf(row[x]);
       *p++ = GreenOf(row[x]);
       *p++ = BlueOf(row[x]);
+      if (rgba) *p++ = alpha[static_cast<size_t>(y) * w + x];
     }
   }
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
@@ -141,7 +148,7 @@ std::vector<uint8_t> EncodePng(const Bitmap& bmp) {
   PutBe32(ihdr, static_cast<uint32_t>(w));
   PutBe32(ihdr, static_cast<uint32_t>(h));
   ihdr.push_back(8);  // bits per channel
-  ihdr.push_back(2);  // colour type: RGB
+  ihdr.push_back(rgba ? 6 : 2);  // colour type: RGB with or without alpha
   ihdr.push_back(0);  // deflate
   ihdr.push_back(0);  // adaptive filtering
   ihdr.push_back(0);  // no interlace
@@ -365,28 +372,7 @@ ImageResult LoadImageFile(const std::string& path) {
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string* error) {
-  out.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::array<uint8_t, 65536> chunk;
-  bool ok = true;
-  for (;;) {
-    size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
-    out.insert(out.end(), chunk.data(), chunk.data() + n);
-    if (n < chunk.size()) {
-      if (std::ferror(f)) {
-        ok = false;
-        if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
-      }
-      break;
-    }
-  }
-  std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
+  return ReadOutsideFile(path, kMaxPictureFileBytes, out, error);
 }
 
 bool WriteFile(const std::string& path, std::span<const uint8_t> bytes) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/outside_file.h"
+
 namespace v6 {
 namespace {
 
@@ -87,7 +89,14 @@ bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::str
     return bytes_per_sample == 1 ? (int(p[0]) - 128) * 256 : int(int16_t(Le16(p)));
   };
 
+  // The converted wave is refused before anything is allocated when it would be longer
+  // than any sound effect: a long low-rate file grows many times over on conversion.
+  const uint64_t converted_frames =
+      fmt.rate == rate ? in_frames : (uint64_t(in_frames) * rate + fmt.rate - 1) / fmt.rate;
   out->samples.clear();
+  if (converted_frames > uint64_t(kMaxWaveSeconds) * uint64_t(rate)) {
+    return Fail(error, "too long for a sound effect");
+  }
   if (fmt.rate == rate) {
     out->samples.resize(in_frames * 2);
     for (size_t i = 0; i < in_frames; ++i) {
@@ -96,7 +105,7 @@ bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::str
     }
   } else if (in_frames > 0) {
     // Output frame j sits at input position j * src / dst; interpolate between neighbours.
-    const uint64_t out_frames = (uint64_t(in_frames) * rate + fmt.rate - 1) / fmt.rate;
+    const uint64_t out_frames = converted_frames;
     out->samples.resize(out_frames * 2);
     for (uint64_t j = 0; j < out_frames; ++j) {
       const uint64_t num = j * uint64_t(fmt.rate);
@@ -114,15 +123,7 @@ bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::str
 }
 
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* out) {
-  out->clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  uint8_t chunk[16384];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->insert(out->end(), chunk, chunk + n);
-  const bool ok = !std::ferror(f);  // a folder opens but fails to read
-  std::fclose(f);
-  return ok;
+  return ReadOutsideFile(path, kMaxSoundFileBytes, *out, nullptr);
 }
 
 bool LoadWaveFile(const std::string& path, int rate, PcmWave* out, std::string* error) {

@@ -24,14 +24,19 @@ struct WaveFormat {
   int bits = 0;
 };
 
+// The longest wave the mixer takes: at 44.1 kHz about 5 MB once converted.
+constexpr int kMaxWaveSeconds = 30;
+
 // Decodes a RIFF WAVE image and converts it once to 16-bit stereo at `rate` (linear
 // interpolation when the rates differ). False with a reason for anything that is not plain
-// PCM of 8 or 16 bits and 1 or 2 channels, and for files cut short inside a header or the data.
+// PCM of 8 or 16 bits and 1 or 2 channels, for files cut short inside a header or the data,
+// and for a wave longer than kMaxWaveSeconds (refused before its samples are allocated).
 bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::string* error,
                 WaveFormat* format = nullptr);
 bool LoadWaveFile(const std::string& path, int rate, PcmWave* out, std::string* error);
 
-// Reads a whole sound or music file; false for a missing file, a folder or a read error.
+// Reads a whole sound or music file; false for a missing file, anything but a plain file,
+// a file larger than kMaxSoundFileBytes or a read error.
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* out);
 
 // Writes interleaved stereo float frames (clamped to [-1, 1]) as a 16-bit stereo WAV file.
