@@ -12,6 +12,7 @@
 #include "app/headless.h"
 #include "audio/device_sound.h"
 #include "platform/sdl_host.h"
+#include "records/records.h"
 
 namespace {
 
@@ -33,12 +34,19 @@ int BadCommandLine(const std::string& what) {
   return 2;
 }
 
-// The folder that holds the executable.
+// The program folder: the folder that holds the executable, where a build keeps cg/ and
+// dat/. An installed copy keeps them in its data folder instead (bin/../share/valkana6),
+// which its install marker names as the program folder.
 std::string ProgramFolder(const char* argv0) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) exe = std::filesystem::absolute(argv0, ec);
-  return exe.parent_path().string();
+  const std::filesystem::path beside = exe.parent_path();
+#ifdef V6_INSTALLED_DATA
+  const std::filesystem::path installed = (beside / V6_INSTALLED_DATA).lexically_normal();
+  if (v6::IsInstalledCopy(installed.string())) return installed.string();
+#endif
+  return beside.string();
 }
 
 bool ParseNumber(const char* s, long long lo, long long hi, long long& out) {

@@ -28,6 +28,8 @@ ImageResult LoadImageFile(const std::string& path);
 
 // Encoders used by the content generator and the screenshot command.
 std::vector<uint8_t> EncodePng(const Bitmap& bmp);
+// With an alpha channel, one byte per pixel in rows (255 opaque); empty when the sizes differ.
+std::vector<uint8_t> EncodePngWithAlpha(const Bitmap& bmp, std::span<const uint8_t> alpha);
 std::vector<uint8_t> EncodeJpeg(const Bitmap& bmp, int quality);
 std::vector<uint8_t> EncodeBmp24(const Bitmap& bmp);
 // An 8-bit palette BMP (up to 256 distinct colours; more are an error result: empty).

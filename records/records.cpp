@@ -2,6 +2,7 @@
 #include "records/records.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp932.h"
 
@@ -173,26 +175,46 @@ std::optional<std::string> KeepAside(const std::string& path) {
 
 }  // namespace
 
+bool IsInstalledCopy(const std::string& program_root) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(program_root + "/" + kInstallMarker, ec);
+}
+
+std::string UserDataFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+    return std::string(xdg) + "/valkana6";
+  }
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
+    home = env;
+  } else {
+    std::vector<char> buffer(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/') {
+      home = found->pw_dir;
+    }
+  }
+  return home.empty() ? "" : home + "/.local/share/valkana6";
+}
+
 std::string RecordsFolder(const std::string& program_root) {
   namespace fs = std::filesystem;
   const std::string dat = program_root + "/dat";
   std::error_code ec;
+  const bool installed = IsInstalledCopy(program_root);
   const bool has_dat = fs::is_directory(dat, ec);
-  if ((has_dat && ::access(dat.c_str(), W_OK) == 0) ||
-      (!has_dat && ::access(program_root.c_str(), W_OK) == 0)) {
+  if (!installed && ((has_dat && ::access(dat.c_str(), W_OK) == 0) ||
+                     (!has_dat && ::access(program_root.c_str(), W_OK) == 0))) {
     return program_root;
   }
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    base = std::string(home) + "/.local/share";
-  } else {
-    return program_root;  // nowhere else to go: the save reports why it cannot write
-  }
-  const std::string folder = base + "/valkana6";
+  const std::string folder = UserDataFolder();
+  // Nowhere else to go: the save reports why it cannot write (an installed copy with no
+  // home at all is the one case that writes beside itself).
+  if (folder.empty()) return program_root;
   fs::create_directories(folder + "/dat", ec);
-  if (ec) return program_root;
+  if (ec && !installed) return program_root;
   for (const char* file : {"my.dat", "name.dat"}) {
     const std::string kept = folder + "/dat/" + file;
     if (!fs::exists(kept, ec) && fs::is_regular_file(dat + "/" + file, ec)) {

@@ -12,12 +12,21 @@ namespace v6 {
 
 using NameTable = std::array<std::string, 256>;
 
+// The file that `cmake --install` puts into the program folder of an installed copy.
+inline constexpr char kInstallMarker[] = "installed";
+// True when the program folder is an installed copy (it holds the install marker).
+bool IsInstalledCopy(const std::string& program_root);
+
 // Where the records of a program folder are kept: the folder itself while its dat/ can be
 // written (or has yet to be made there), otherwise the user's data folder
-// ($XDG_DATA_HOME/valkana6, by default ~/.local/share/valkana6), laid out the same way. The
+// ($XDG_DATA_HOME/valkana6, by default ~/.local/share/valkana6), laid out the same way. An
+// installed copy always uses the user's data folder, even where its own can be written. The
 // first time that folder serves, it is given copies of the program folder's my.dat and
 // name.dat, so the records go on from there; later starts read what was saved there.
 std::string RecordsFolder(const std::string& program_root);
+// The user's data folder for the records ($XDG_DATA_HOME/valkana6, else
+// ~/.local/share/valkana6 from $HOME or the password database); "" when there is no home.
+std::string UserDataFolder();
 
 // Reads dat/my.dat into `my` and then dat/name.dat into `names`. On failure returns the
 // error's text; fields read before the failing line keep their new values.

@@ -38,6 +38,15 @@ Bitmap Logo();         // 531 x 161
 Bitmap CatHeading();   // 595 x 38
 Bitmap CatBackdrop();  // 563 x 591, at most 256 colours
 
+// The desktop icon at size x size pixels, with one alpha byte per pixel (255 opaque).
+struct GameIconImage {
+  Bitmap bitmap;
+  std::vector<uint8_t> alpha;
+};
+GameIconImage GameIcon(int size);
+// The sizes the icon is installed at.
+inline constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
 // Which sprite each encyclopedia entry 1..10 shows.
 int CreatureSprite(int entry);
 

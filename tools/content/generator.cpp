@@ -62,6 +62,14 @@ std::string Lines(int count, const std::vector<std::string>& values) {
   return s;
 }
 
+// The record files a new copy starts from: zero records, the name file's 255 names.
+std::string FreshRecordFile() { return Lines(24, {"0", "0", ""}); }
+std::string FreshNameFile() {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 255; ++i) names.push_back("cat" + std::to_string(i));
+  return Lines(255, names);
+}
+
 struct Blob {
   std::string name;
   std::vector<uint8_t> bytes;
@@ -168,14 +176,27 @@ bool Generate(const GeneratorPaths& paths, std::string& error) {
   }
 
   // Fresh record files, never over a player's own.
-  if (!fs::exists(dat / "my.dat") &&
-      !Write(dat / "my.dat", Bytes(Lines(24, {"0", "0", ""})), error)) {
+  if (!fs::exists(dat / "my.dat") && !Write(dat / "my.dat", Bytes(FreshRecordFile()), error)) {
     return false;
   }
-  if (!fs::exists(dat / "name.dat")) {
-    std::vector<std::string> names;
-    for (int i = 1; i <= 255; ++i) names.push_back("cat" + std::to_string(i));
-    if (!Write(dat / "name.dat", Bytes(Lines(255, names)), error)) return false;
+  if (!fs::exists(dat / "name.dat") && !Write(dat / "name.dat", Bytes(FreshNameFile()), error)) {
+    return false;
+  }
+
+  // What an install adds: the desktop icons and fresh record files for the installed
+  // copy (the ones beside the executable may hold a player's records by now).
+  const fs::path install = fs::path(paths.out) / "install";
+  fs::create_directories(install / "icons", ec);
+  for (int size : kIconSizes) {
+    const GameIconImage icon = GameIcon(size);
+    const std::string name = std::to_string(size) + "x" + std::to_string(size) + ".png";
+    if (!Write(install / "icons" / name, EncodePngWithAlpha(icon.bitmap, icon.alpha), error)) {
+      return false;
+    }
+  }
+  if (!Write(install / "my.dat", Bytes(FreshRecordFile()), error) ||
+      !Write(install / "name.dat", Bytes(FreshNameFile()), error)) {
+    return false;
   }
 
   // What the program carries inside: layout pictures and prose.
