@@ -10,6 +10,7 @@
 
 #include "app/form.h"
 #include "app/headless.h"
+#include "app/surroundings.h"
 #include "audio/device_sound.h"
 #include "platform/sdl_host.h"
 #include "records/records.h"
@@ -104,6 +105,10 @@ int main(int argc, char** argv) {
         "(its --log lists every sound and piece of music)");
   }
 
+  // What the surroundings lack is said once, on the terminal, under either host.
+  for (const std::string& line : v6::CheckSurroundings(headless.form.root)) {
+    std::cerr << "valkana6: " << line << '\n';
+  }
   if (run_headless) return v6::RunHeadless(headless);
 
   v6::SdlHostOptions host_options;
@@ -116,7 +121,10 @@ int main(int argc, char** argv) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
   }
-  std::unique_ptr<v6::Sound> sound = v6::MakeDeviceSound(headless.form.root + "/dat", audio_out);
+  std::string sound_notice;
+  std::unique_ptr<v6::Sound> sound =
+      v6::MakeDeviceSound(headless.form.root + "/dat", audio_out, &sound_notice);
+  if (!sound_notice.empty()) std::cerr << "valkana6: " << sound_notice << '\n';
   v6::Form1 form(host, *sound, headless.form);
   host.SetClient(&form);
   form.FormCreate();

@@ -2,6 +2,9 @@
 // both rendered by one sound device, with the soundfont loading in the background.
 #include "audio/device_sound.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "audio/sound_slots.h"
 #include "platform/audio_device.h"
 #include "platform/midi_player.h"
@@ -11,6 +14,8 @@ namespace v6 {
 namespace {
 
 constexpr int kRate = 44100;
+// The largest soundfont taken; the usual General MIDI ones are 6 to 150 MB.
+constexpr std::uintmax_t kMaxSoundFontBytes = std::uintmax_t{1} << 30;
 
 class DeviceSound final : public Sound {
  public:
@@ -29,9 +34,12 @@ class DeviceSound final : public Sound {
       midi_.Render(out, frames);
     });
     if (!device_) return false;
-    midi_.LoadSoundFontAsync(FindGeneralMidiSoundFont());
+    midi_.LoadSoundFontAsync(ChooseSoundFont());
     return true;
   }
+
+  // Whether the sound reaches a real output, not the stand-in that only keeps time.
+  bool Heard() const { return device_ && device_->driver() != "dummy"; }
 
   void OpenWaves() override { slots_.OpenWaves(); }
   void SetMidiDevice() override { slots_.SetMidiDevice(); }
@@ -49,9 +57,27 @@ class DeviceSound final : public Sound {
 
 }  // namespace
 
-std::unique_ptr<Sound> MakeDeviceSound(const std::string& dat_dir, const std::string& audio_out) {
+std::string ChooseSoundFont() {
+  const char* chosen = std::getenv("V6_SOUNDFONT");
+  const std::string path = chosen ? chosen : FindGeneralMidiSoundFont();
+  // Only a plain file of a soundfont's size: the loader would wait for ever on a pipe.
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return "";
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return !ec && size <= kMaxSoundFontBytes ? path : "";
+}
+
+std::unique_ptr<Sound> MakeDeviceSound(const std::string& dat_dir, const std::string& audio_out,
+                                       std::string* notice) {
   auto sound = std::make_unique<DeviceSound>(dat_dir);
-  if (!sound->Open(audio_out)) return std::make_unique<SilentSound>();
+  if (!sound->Open(audio_out)) {
+    if (notice) *notice = "no sound device could be opened: the game runs silent";
+    return std::make_unique<SilentSound>();
+  }
+  if (notice && !sound->Heard()) {
+    *notice = "no sound device was found: sounds and music are not heard";
+    if (!audio_out.empty()) *notice += " (they still go to " + audio_out + ")";
+  }
   return sound;
 }
 

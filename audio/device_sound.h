@@ -9,7 +9,13 @@
 namespace v6 {
 
 // Opens the sound device. With no device the game runs silent. `audio_out`, when not
-// empty, names a WAV file that receives everything that is mixed.
-std::unique_ptr<Sound> MakeDeviceSound(const std::string& dat_dir, const std::string& audio_out);
+// empty, names a WAV file that receives everything that is mixed. When nothing will be
+// heard (no device, only the silent stand-in driver), `notice` receives one line saying so.
+std::unique_ptr<Sound> MakeDeviceSound(const std::string& dat_dir, const std::string& audio_out,
+                                       std::string* notice = nullptr);
+
+// The soundfont the music plays with: $V6_SOUNDFONT when it is set (empty: none, which
+// tests use to run without one), else the system's General MIDI soundfont; "" for none.
+std::string ChooseSoundFont();
 
 }  // namespace v6
