@@ -33,6 +33,8 @@ packages=(
   fluid-soundfont-gm fonts-ipafont-gothic
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-xserver-utils
+  # the install's checkers of the AppStream metainfo and the desktop entry
+  appstream desktop-file-utils
 )
 
 # One query for all of them; a package dpkg has never heard of prints no line.
