@@ -358,6 +358,11 @@ TEST_P(GameWindow, OpensShowsTakesAKeyAndClosesInOrderOnSignal) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(fs::is_regular_file(fs::path(root) / "dat" / "my.dat"))
       << "the orderly close did not write the records";
+  // On the silent stand-in driver the game says, once, that nothing is heard.
+  const std::string said = v6test::ReadText(work_ + "/game.log");
+  const std::string silent = "valkana6: no sound device was found: sounds and music are not heard";
+  EXPECT_NE(said.find(silent), std::string::npos) << said;
+  EXPECT_EQ(said.find(silent), said.rfind(silent)) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, GameWindow, ::testing::Values(SIGTERM, SIGINT),
