@@ -226,3 +226,57 @@ TEST_F(Installed, TheInstalledGameFindsItsPicturesAndKeepsItsRecordsWithTheUser)
 }
 
 }  // namespace
+
+namespace v6 {
+namespace {
+
+// The install marker alone decides, whatever the folder's permissions: root can write the
+// prefix, and an installed copy must still keep its records with the user.
+TEST(InstalledRecords, TheMarkerSendsTheRecordsToTheUsersDataFolder) {
+  struct Case {
+    const char* what;
+    bool marker;
+    bool xdg_set;
+    const char* expected;  // "root", "xdg" or "home"
+  };
+  const Case cases[] = {
+      {"a build's writable folder", false, true, "root"},
+      {"an installed copy", true, true, "xdg"},
+      {"an installed copy with only HOME", true, false, "home"},
+  };
+  const char* old_home = std::getenv("HOME");
+  const std::string saved_home = old_home ? old_home : "";
+  for (const Case& c : cases) {
+    const std::string root = v6test::TempDir("marked");
+    fs::create_directories(root + "/dat");
+    tmy fresh;
+    fresh.hi_score = 99;
+    ASSERT_FALSE(SaveRecords(root, fresh));
+    v6test::WriteText(root + "/dat/name.dat", "");
+    if (c.marker) v6test::WriteText(root + "/" + kInstallMarker, "");
+    const std::string xdg = v6test::TempDir("xdg"), home = v6test::TempDir("home");
+    if (c.xdg_set) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    setenv("HOME", home.c_str(), 1);
+
+    const std::string folder = RecordsFolder(root);
+    const std::string expected = std::string(c.expected) == "root"  ? root
+                                 : std::string(c.expected) == "xdg" ? xdg + "/valkana6"
+                                                                    : home + "/.local/share/valkana6";
+    EXPECT_EQ(folder, expected) << c.what;
+    EXPECT_EQ(IsInstalledCopy(root), c.marker) << c.what;
+    // The user's folder starts from the copy's records.
+    tmy read;
+    NameTable names;
+    if (folder != root) {
+      EXPECT_TRUE(fs::is_regular_file(folder + "/dat/my.dat")) << c.what;
+      EXPECT_FALSE(LoadRecords(folder, read, names)) << c.what;
+      EXPECT_EQ(read.hi_score, 99) << c.what;
+    }
+  }
+  unsetenv("XDG_DATA_HOME");
+  if (old_home) setenv("HOME", saved_home.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace v6
