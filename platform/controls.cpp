@@ -189,7 +189,7 @@ void PaintTextBox(Canvas& c, Rect box, Rect clip, const Font& font, const std::s
   for (const std::string& l : lines) {
     int x = box.left + margin;
     if (align == Align::Centre) x = box.left + (box.Width() - MeasureText(font, l).width) / 2;
-    if (!l.empty()) DrawText(c.bitmap(), x, y, font, l, inner);
+    if (!l.empty()) DrawText(c.bitmap(), x, y, font, l, inner, TextEdges::Smooth);
     y += line_height;
   }
 }
