@@ -337,17 +337,34 @@ int PixelHeight(const Font& font) { return std::min(font.height, kMaxHeight); }
 
 }  // namespace
 
+int64_t TextAdvance(const Font& font, std::string_view utf8) {
+  TextSystem& ts = TextSystem::Get();
+  const int height = PixelHeight(font);
+  Metrics m;
+  if (height <= 0 || !ts.MetricsOf(font.face, height, m)) return 0;
+  const int64_t spacing = int64_t{font.spacing} * 64;
+  int64_t pen = 0;
+  for (Utf8Reader reader(utf8); auto code = reader.Next();) {
+    if (const Glyph* g = ts.GlyphOf(font, height, *code)) pen += g->advance + spacing;
+  }
+  return std::max<int64_t>(pen, 0);
+}
+
 Size MeasureText(const Font& font, std::string_view utf8) {
   TextSystem& ts = TextSystem::Get();
   const int height = PixelHeight(font);
   Metrics m;
   if (height <= 0 || !ts.MetricsOf(font.face, height, m)) return {};
-  int64_t pen = 0;
-  for (Utf8Reader reader(utf8); auto code = reader.Next();) {
-    if (const Glyph* g = ts.GlyphOf(font, height, *code)) pen += g->advance;
-  }
+  const int64_t pen = TextAdvance(font, utf8);
   return Size{static_cast<int>(std::min<int64_t>((pen + 32) >> 6, INT32_MAX)),
               m.ascender - m.descender};
+}
+
+int FontAscent(const Font& font) {
+  const int height = PixelHeight(font);
+  Metrics m;
+  if (height <= 0 || !TextSystem::Get().MetricsOf(font.face, height, m)) return 0;
+  return m.ascender;
 }
 
 void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view utf8, Rect clip,
@@ -361,13 +378,14 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view u
   const int64_t clip_bottom = std::min(clip.bottom, target.Height());
   if (clip_left >= clip_right || clip_top >= clip_bottom) return;
   const int64_t baseline = int64_t{y} + m.ascender;
+  const int64_t spacing = int64_t{font.spacing} * 64;
   int64_t pen = int64_t{x} * 64;
   for (Utf8Reader reader(utf8); auto code = reader.Next();) {
     const Glyph* g = ts.GlyphOf(font, height, *code, edges);
     if (!g) continue;
     const int64_t left = ((pen + 32) >> 6) + g->left;
     const int64_t top = baseline - g->top;
-    pen += g->advance;
+    pen += g->advance + spacing;
     if (left >= clip_right || left + g->width <= clip_left) continue;
     if (top >= clip_bottom || top + g->rows <= clip_top) continue;
     const int64_t r0 = std::max<int64_t>(0, clip_top - top);

@@ -3,6 +3,7 @@
 // and style. With no font installed, text measures as zero and draws nothing.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/bitmap.h"
@@ -12,6 +13,13 @@ namespace v6 {
 
 // Width and line height of one line of UTF-8 text in this font.
 Size MeasureText(const Font& font, std::string_view utf8);
+
+// The sum of the glyphs' advances in 64ths of a pixel: texts put side by side add up, and
+// MeasureText's width is this rounded to whole pixels.
+int64_t TextAdvance(const Font& font, std::string_view utf8);
+
+// Pixels from the top of a line's cell down to its baseline (0 with no font).
+int FontAscent(const Font& font);
 
 // How a glyph's edges meet the pixels beneath: Crisp sets whole pixels in the font's one
 // colour (what the play field's merges need); Smooth blends grey-level edges onto the
