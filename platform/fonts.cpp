@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -277,8 +277,9 @@ class TextSystem {
   static FT_Pos CrispBoldStrength(int height) { return std::max<FT_Pos>(64, height * 64 / 24); }
 
   // A smooth glyph: the same advance as the crisp one, so text measures and lines up as
-  // before, but drawn with grey levels. Small sizes get a lighter synthetic bold, centred on
-  // the crisp one's widening: a whole pixel of it fills the closed strokes of dense kanji.
+  // before, but drawn with grey levels and a lighter synthetic bold, centred in the crisp
+  // one's widening: the crisp glyph's whole extra pixel fills the inner gaps of dense kanji
+  // at the screens' 12 to 14 pixels.
   static void RenderSmooth(FT_Face face, const Font& font, int height, char32_t code, Glyph& g) {
     const FT_UInt index = FT_Get_Char_Index(face, code);
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) return;
@@ -310,8 +311,7 @@ class TextSystem {
       const unsigned char* src =
           bm.buffer + static_cast<size_t>(bm.pitch < 0 ? g.rows - 1 - r : r) * pitch;
       for (int x = 0; x < g.width; ++x) {
-        g.coverage[static_cast<size_t>(r) * g.width + x] =
-            Boost(src[x] * 255 / levels);
+        g.coverage[static_cast<size_t>(r) * g.width + x] = Boost(src[x] * 255 / levels);
       }
     }
   }
