@@ -131,6 +131,9 @@ void Form1::BuildLayout() {
   c.lv_bonus_l =
       &AddLabel(t, form, "lv_bonus_l", 460, 312, 149, 25, status_font, kFrameBrush, "state_l");
   c.lv_bonus_l2 = &AddGauge(t, form, "lv_bonus_l2", 340, 0x0093FF00);
+  // Long figures (many bombs, a high score of eight digits and more) are drawn smaller so
+  // that they show whole in the column.
+  for (Label* l : {c.state_l, c.lv_l2, c.combo_l2, c.lv_bonus_l}) l->shrink_to_fit = true;
   const Font deco = MakeFont(12, kLime, true, false);
   AddLabel(t, form, "Label6", 464, 376, 145, 17, deco, kFrameBrush, "/:/:-/:-:/-:/-::/-/::/:-/");
   AddLabel(t, form, "Label8", 464, 396, 145, 17, deco, kFrameBrush, "**==-**=:-::-/-:/-/;;;;;;;:0");

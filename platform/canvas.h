@@ -29,6 +29,7 @@ struct Font {
   bool italic = false;
   Colour colour = 0;
   FontFace face = FontFace::Proportional;
+  int spacing = 0;  // pixels added after each character (negative: set closer)
 };
 
 class Canvas {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/fonts.h"
+#include "platform/line_break.h"
 
 namespace v6 {
 namespace {
@@ -55,42 +56,6 @@ void BlitClipped(Canvas& c, Rect box, Rect clip, const Bitmap& src, bool stretch
   }
 }
 
-size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 0x6) return 2;
-  if ((lead >> 4) == 0xE) return 3;
-  if ((lead >> 3) == 0x1E) return 4;
-  return 1;
-}
-
-// Splits a paragraph into lines no wider than `width`: breaks fall after spaces or
-// between two characters outside ASCII (Japanese text has no spaces between words).
-std::vector<std::string> WrapParagraph(const std::string& para, const Font& font, int width) {
-  std::vector<std::string> units;
-  for (size_t i = 0; i < para.size();) {
-    const size_t n = Utf8Length(static_cast<unsigned char>(para[i]));
-    size_t end = i + n;
-    if (n == 1 && para[i] != ' ') {
-      while (end < para.size() && static_cast<unsigned char>(para[end]) < 0x80 && para[end] != ' ')
-        ++end;
-    }
-    while (end < para.size() && para[end] == ' ') ++end;
-    units.push_back(para.substr(i, std::min(end, para.size()) - i));
-    i = end;
-  }
-  std::vector<std::string> lines;
-  std::string line;
-  for (const std::string& u : units) {
-    if (!line.empty() && MeasureText(font, line + u).width > width) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += u;
-  }
-  lines.push_back(line);
-  return lines;
-}
-
 // FNV-1a over the fields of a control's look.
 class Hasher {
  public:
@@ -105,7 +70,7 @@ class Hasher {
   }
   Hasher& Add(const Font& f) {
     return Add(static_cast<uint64_t>(f.height)).Add(f.bold).Add(f.italic).Add(f.colour).Add(
-        static_cast<uint64_t>(f.face));
+        static_cast<uint64_t>(f.face)).Add(static_cast<uint64_t>(f.spacing));
   }
   uint64_t value() const { return h_; }
 
@@ -137,6 +102,7 @@ uint64_t Label::Signature() const {
       .Add(word_wrap)
       .Add(static_cast<uint64_t>(align))
       .Add(centre_vertically)
+      .Add(shrink_to_fit)
       .value();
 }
 
@@ -153,7 +119,9 @@ uint64_t Shape::Signature() const {
   return BaseHash(*this).Add(brush).Add(pen).Add(static_cast<uint64_t>(pen_width)).value();
 }
 
-uint64_t Memo::Signature() const { return BaseHash(*this).Add(text).Add(font).value(); }
+uint64_t Memo::Signature() const {
+  return BaseHash(*this).Add(text).Add(font).Add(word_wrap).value();
+}
 
 uint64_t Gauge::Signature() const {
   return BaseHash(*this)
@@ -165,31 +133,57 @@ uint64_t Gauge::Signature() const {
       .value();
 }
 
-void PaintTextBox(Canvas& c, Rect box, Rect clip, const Font& font, const std::string& text,
-                  bool word_wrap, Align align, bool centre_vertically, int margin) {
+std::vector<std::string> TextLines(const Font& font, const std::string& text, int width,
+                                   bool word_wrap) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
-    const std::string para = text.substr(start, end - start);
+    const std::string_view para = std::string_view(text).substr(start, end - start);
     if (word_wrap) {
-      for (auto& l : WrapParagraph(para, font, box.Width() - 2 * margin)) lines.push_back(l);
+      for (auto& l : BreakLines(para, font, width)) lines.push_back(std::move(l));
     } else {
-      lines.push_back(para);
+      lines.emplace_back(para);
     }
     if (end >= text.size()) break;
     start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
   }
-  // Lines are one character height apart, as the old desktop's Gothic faces set them.
-  const int line_height = std::max(1, font.height);
+  return lines;
+}
+
+int LineHeight(const Font& font) { return std::max(1, font.height); }
+
+Font FitToWidth(const Font& font, std::string_view line, int width) {
+  // From the font's own height down: the least tightening of the spacing that fits, up to
+  // a sixth of the height (closer, strokes of neighbouring characters would touch).
+  Font fitted = font;
+  for (int height = font.height; height >= kSmallestFittedHeight; --height) {
+    fitted.height = height;
+    for (int spacing = font.spacing; spacing >= font.spacing - height / 6; --spacing) {
+      fitted.spacing = spacing;
+      if (MeasureText(fitted, line).width <= width) return fitted;
+    }
+  }
+  return fitted;
+}
+
+void PaintTextBox(Canvas& c, Rect box, Rect clip, const Font& font, const std::string& text,
+                  bool word_wrap, Align align, bool centre_vertically, int margin,
+                  bool shrink_to_fit) {
+  const int width = box.Width() - 2 * margin;
+  const std::vector<std::string> lines = TextLines(font, text, width, word_wrap);
+  const int line_height = LineHeight(font);
   int y = box.top + margin;
   if (centre_vertically) y = box.top + (box.Height() - line_height * static_cast<int>(lines.size())) / 2;
   const Rect inner = Intersect(box, clip);
   for (const std::string& l : lines) {
+    // A line too wide for a box that fits its text is drawn smaller, on the same baseline.
+    const Font shown = shrink_to_fit ? FitToWidth(font, l, width) : font;
+    const int dy = shown.height == font.height ? 0 : FontAscent(font) - FontAscent(shown);
     int x = box.left + margin;
-    if (align == Align::Centre) x = box.left + (box.Width() - MeasureText(font, l).width) / 2;
-    if (!l.empty()) DrawText(c.bitmap(), x, y, font, l, inner);
+    if (align == Align::Centre) x = box.left + (box.Width() - MeasureText(shown, l).width) / 2;
+    if (!l.empty()) DrawText(c.bitmap(), x, y + dy, shown, l, inner, TextEdges::Smooth);
     y += line_height;
   }
 }
@@ -256,7 +250,7 @@ Control* Control::HitTest(int x, int y) {
 
 void Label::PaintSelf(Canvas& c, Rect box, Rect clip) const {
   if (!transparent) FillClipped(c, box, clip, colour);
-  PaintTextBox(c, box, clip, font, text, word_wrap, align, centre_vertically, 0);
+  PaintTextBox(c, box, clip, font, text, word_wrap, align, centre_vertically, 0, shrink_to_fit);
 }
 
 void ImageControl::PaintSelf(Canvas& c, Rect box, Rect clip) const {
@@ -298,7 +292,7 @@ void Shape::PaintSelf(Canvas& c, Rect box, Rect clip) const {
 
 void Memo::PaintSelf(Canvas& c, Rect box, Rect clip) const {
   FillClipped(c, box, clip, colour);
-  PaintTextBox(c, box, clip, font, text, false, Align::Left, false, 2);
+  PaintTextBox(c, box, clip, font, text, word_wrap, Align::Left, false, kMemoMargin, false);
 }
 
 void Gauge::SetProgress(int v) { progress_ = std::clamp(v, min_, std::max(min_, max_)); }

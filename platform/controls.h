@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -73,10 +74,24 @@ class Panel final : public Control {
 
 enum class Align { Left, Centre };
 
-// Draws lines of text inside a box: split at carriage returns (and line feeds), wrapped at
-// the box's width when asked, aligned left or centred, optionally centred vertically.
+// The lines a text box shows: the text split at carriage returns (and line feeds), each
+// paragraph broken to `width` by the line-breaking rules when word wrap is on.
+std::vector<std::string> TextLines(const Font& font, const std::string& text, int width,
+                                   bool word_wrap);
+// Lines are one character height apart, as the old desktop's Gothic faces set them.
+int LineHeight(const Font& font);
+// The font at the largest height, down to kSmallestFittedHeight, and then with the least
+// narrowing of its spacing at which `line` is no wider than `width`: how a box that fits
+// its text shows a line too long for it (the smallest there is when none fits).
+constexpr int kSmallestFittedHeight = 7;
+Font FitToWidth(const Font& font, std::string_view line, int width);
+
+// Draws lines of text inside a box with smooth edges: the lines of TextLines at the box's
+// width less the margins, aligned left or centred, optionally centred vertically; with
+// shrink_to_fit a line too wide is drawn in FitToWidth's font on the same baseline.
 void PaintTextBox(Canvas& c, Rect box, Rect clip, const Font& font, const std::string& text,
-                  bool word_wrap, Align align, bool centre_vertically, int margin);
+                  bool word_wrap, Align align, bool centre_vertically, int margin,
+                  bool shrink_to_fit);
 
 class Label final : public Control {
  public:
@@ -87,6 +102,8 @@ class Label final : public Control {
   bool word_wrap = false;
   Align align = Align::Left;
   bool centre_vertically = false;
+  // Lines too wide for the box are drawn smaller rather than cut (no word wrap).
+  bool shrink_to_fit = false;
 
  uint64_t Signature() const override;
 
@@ -128,11 +145,15 @@ class Shape final : public Control {
   mutable uint64_t drawn_look_ = 0;
 };
 
+// A memo shows its text inside a margin, wrapped at its width as the toolkit's memos are
+// by default.
+constexpr int kMemoMargin = 2;
 class Memo final : public Control {
  public:
   explicit Memo(std::string name) : Control(Kind::Memo, std::move(name)) {}
   std::string text;  // lines separated by carriage returns
   Font font;
+  bool word_wrap = true;
 
  uint64_t Signature() const override;
 

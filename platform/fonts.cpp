@@ -1,5 +1,7 @@
-// Text through FreeType: faces found by fontconfig, monochrome glyphs drawn in one colour with
-// no blending (crisp like the old desktop's small text), cached per face, size and style.
+// Text through FreeType: faces found by fontconfig, glyphs cached per face, size, style and
+// edge. Crisp glyphs are one bit a pixel in the font's one colour, so the play field's OR
+// merges and colour-keyed copies see only that colour; smooth glyphs carry grey levels that
+// are blended onto what lies beneath, so small bold Japanese on the screens stays readable.
 #include "platform/fonts.h"
 
 #include <fontconfig/fontconfig.h>
@@ -8,7 +10,9 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -40,7 +44,26 @@ struct Glyph {
   };
   std::vector<Run> runs;
   std::vector<uint32_t> row_start;
+  // Smooth glyphs only: coverage 0..255 of each pixel, width x rows, row by row.
+  std::vector<uint8_t> coverage;
 };
+
+// A smooth glyph's bold widens its strokes by a thirty-second of the em (0.4 pixels at 13):
+// it still reads as bold, and leaves the gaps inside dense kanji open.
+FT_Pos SmoothBoldStrength(int height) { return std::max<FT_Pos>(16, FT_Pos{height} * 2); }
+
+// Grey levels lifted by a gamma of 1.5: blended straight, thin light strokes on the dark
+// screens look thinner and dimmer than they are.
+uint8_t Boost(int coverage) {
+  static const auto table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      t[i] = static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 255.0, 1 / 1.5)));
+    }
+    return t;
+  }();
+  return table[std::clamp(coverage, 0, 255)];
+}
 
 struct Metrics {
   int ascender = 0;   // pixels above the baseline
@@ -137,18 +160,24 @@ class TextSystem {
     return true;
   }
 
-  const Glyph* GlyphOf(const Font& font, int height, char32_t code) {
+  const Glyph* GlyphOf(const Font& font, int height, char32_t code,
+                       TextEdges edges = TextEdges::Crisp) {
     const uint64_t key =
         (static_cast<uint64_t>(code) & 0x1FFFFF) | (static_cast<uint64_t>(height) << 21) |
         (static_cast<uint64_t>(font.bold) << 40) | (static_cast<uint64_t>(font.italic) << 41) |
-        (static_cast<uint64_t>(font.face == FontFace::Fixed) << 42);
+        (static_cast<uint64_t>(font.face == FontFace::Fixed) << 42) |
+        (static_cast<uint64_t>(edges == TextEdges::Smooth) << 43);
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return &it->second;
     FT_Face face = Use(font.face, height);
     if (!face) return nullptr;
     if (glyphs_.size() >= kMaxCachedGlyphs) glyphs_.clear();
     Glyph g;
-    Render(face, font, height, code, g);
+    if (edges == TextEdges::Smooth) {
+      RenderSmooth(face, font, height, code, g);
+    } else {
+      Render(face, font, height, code, g);
+    }
     return &glyphs_.emplace(key, std::move(g)).first->second;
   }
 
@@ -210,7 +239,7 @@ class TextSystem {
     g.advance = slot->advance.x;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
     if (font.bold) {
-      const FT_Pos strength = std::max<FT_Pos>(64, height * 64 / 24);
+      const FT_Pos strength = CrispBoldStrength(height);
       FT_Outline_Embolden(&slot->outline, strength);
       g.advance += strength;
     }
@@ -244,6 +273,49 @@ class TextSystem {
     }
   }
 
+  // The bold strength of a crisp glyph, in 26.6 pixels: it also widens the advance.
+  static FT_Pos CrispBoldStrength(int height) { return std::max<FT_Pos>(64, height * 64 / 24); }
+
+  // A smooth glyph: the same advance as the crisp one, so text measures and lines up as
+  // before, but drawn with grey levels and a lighter synthetic bold, centred in the crisp
+  // one's widening: the crisp glyph's whole extra pixel fills the inner gaps of dense kanji
+  // at the screens' 12 to 14 pixels.
+  static void RenderSmooth(FT_Face face, const Font& font, int height, char32_t code, Glyph& g) {
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) return;
+    const FT_Pos crisp = font.bold ? CrispBoldStrength(height) : 0;
+    g.advance = face->glyph->advance.x + crisp;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
+    if (font.bold) {
+      const FT_Pos strength = SmoothBoldStrength(height);
+      FT_Outline_Embolden(&slot->outline, strength);
+      FT_Outline_Translate(&slot->outline, (crisp - strength) / 2, 0);
+    }
+    if (font.italic) {
+      FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};  // x += 0.2 y
+      FT_Outline_Transform(&slot->outline, &shear);
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(bm.width);
+    g.rows = static_cast<int>(bm.rows);
+    const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+    const int levels = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+    g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+    for (int r = 0; r < g.rows; ++r) {
+      const unsigned char* src =
+          bm.buffer + static_cast<size_t>(bm.pitch < 0 ? g.rows - 1 - r : r) * pitch;
+      for (int x = 0; x < g.width; ++x) {
+        g.coverage[static_cast<size_t>(r) * g.width + x] = Boost(src[x] * 255 / levels);
+      }
+    }
+  }
+
   FT_Library library_ = nullptr;
   bool fontconfig_ = false;
   FT_Face faces_[2] = {nullptr, nullptr};
@@ -252,24 +324,51 @@ class TextSystem {
   std::unordered_map<uint64_t, Metrics> metrics_;
 };
 
+// `ink` laid over `under` with a coverage of a/255, channel by channel, rounded.
+Colour Blend(Colour under, Colour ink, unsigned a) {
+  if (a >= 255) return ink;
+  auto mix = [a](unsigned u, unsigned i) { return (u * (255 - a) + i * a + 127) / 255; };
+  return Rgb(static_cast<int>(mix(RedOf(under), RedOf(ink))),
+             static_cast<int>(mix(GreenOf(under), GreenOf(ink))),
+             static_cast<int>(mix(BlueOf(under), BlueOf(ink))));
+}
+
 int PixelHeight(const Font& font) { return std::min(font.height, kMaxHeight); }
 
 }  // namespace
+
+int64_t TextAdvance(const Font& font, std::string_view utf8) {
+  TextSystem& ts = TextSystem::Get();
+  const int height = PixelHeight(font);
+  Metrics m;
+  if (height <= 0 || !ts.MetricsOf(font.face, height, m)) return 0;
+  const int64_t spacing = int64_t{font.spacing} * 64;
+  int64_t pen = 0;
+  for (Utf8Reader reader(utf8); auto code = reader.Next();) {
+    if (const Glyph* g = ts.GlyphOf(font, height, *code)) pen += g->advance + spacing;
+  }
+  return std::max<int64_t>(pen, 0);
+}
 
 Size MeasureText(const Font& font, std::string_view utf8) {
   TextSystem& ts = TextSystem::Get();
   const int height = PixelHeight(font);
   Metrics m;
   if (height <= 0 || !ts.MetricsOf(font.face, height, m)) return {};
-  int64_t pen = 0;
-  for (Utf8Reader reader(utf8); auto code = reader.Next();) {
-    if (const Glyph* g = ts.GlyphOf(font, height, *code)) pen += g->advance;
-  }
+  const int64_t pen = TextAdvance(font, utf8);
   return Size{static_cast<int>(std::min<int64_t>((pen + 32) >> 6, INT32_MAX)),
               m.ascender - m.descender};
 }
 
-void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view utf8, Rect clip) {
+int FontAscent(const Font& font) {
+  const int height = PixelHeight(font);
+  Metrics m;
+  if (height <= 0 || !TextSystem::Get().MetricsOf(font.face, height, m)) return 0;
+  return m.ascender;
+}
+
+void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view utf8, Rect clip,
+              TextEdges edges) {
   TextSystem& ts = TextSystem::Get();
   const int height = PixelHeight(font);
   Metrics m;
@@ -279,13 +378,14 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view u
   const int64_t clip_bottom = std::min(clip.bottom, target.Height());
   if (clip_left >= clip_right || clip_top >= clip_bottom) return;
   const int64_t baseline = int64_t{y} + m.ascender;
+  const int64_t spacing = int64_t{font.spacing} * 64;
   int64_t pen = int64_t{x} * 64;
   for (Utf8Reader reader(utf8); auto code = reader.Next();) {
-    const Glyph* g = ts.GlyphOf(font, height, *code);
+    const Glyph* g = ts.GlyphOf(font, height, *code, edges);
     if (!g) continue;
     const int64_t left = ((pen + 32) >> 6) + g->left;
     const int64_t top = baseline - g->top;
-    pen += g->advance;
+    pen += g->advance + spacing;
     if (left >= clip_right || left + g->width <= clip_left) continue;
     if (top >= clip_bottom || top + g->rows <= clip_top) continue;
     const int64_t r0 = std::max<int64_t>(0, clip_top - top);
@@ -294,6 +394,16 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view u
     const int64_t c1 = std::min<int64_t>(g->width, clip_right - left);
     const Colour colour = font.colour;
     const int64_t stride = target.Width();
+    if (edges == TextEdges::Smooth) {
+      for (int64_t r = r0; r < r1; ++r) {
+        Colour* out = target.Row(static_cast<int>(top + r)) + left;
+        const uint8_t* cover = g->coverage.data() + r * g->width;
+        for (int64_t col = c0; col < c1; ++col) {
+          if (cover[col]) out[col] = Blend(out[col], colour, cover[col]);
+        }
+      }
+      continue;
+    }
     Colour* row = target.Row(static_cast<int>(top + r0));
     const Glyph::Run* run = g->runs.data() + g->row_start[r0];
     if (c0 == 0 && c1 == g->width) {  // the glyph's columns all show: its runs as they are

@@ -1,5 +1,6 @@
-// Text drawing: glyphs stay inside the measured cell in the font's one colour, the styles
-// change the shapes as they should, clipping holds, and bad UTF-8 is skipped safely.
+// Text drawing: crisp glyphs stay inside the measured cell in the font's one colour, smooth
+// ones blend onto the background at the same places and keep small bold kanji open, the
+// styles change the shapes as they should, clipping holds, and bad UTF-8 is skipped safely.
 #include "platform/fonts.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,118 @@ TEST(Text, JapaneseGlyphsStayInsideTheMeasuredCell) {
     // The ink spans the cell, not one corner of it.
     EXPECT_LT(left - 6, cell.width / 4 + 2);
     EXPECT_GT(right - 6, cell.width * 3 / 4 - 2);
+  }
+}
+
+Bitmap DrawnSmooth(const Font& font, std::string_view text, Colour paper = kPaper) {
+  Bitmap b(320, 60, paper);
+  DrawText(b, 6, 4, font, text, Rect{0, 0, 320, 60}, TextEdges::Smooth);
+  return b;
+}
+
+// The box around every pixel that differs from the paper.
+Rect InkBox(const Bitmap& b, Colour paper) {
+  Rect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      if (b.Pixel(x, y) == paper) continue;
+      r.left = std::min(r.left, x), r.top = std::min(r.top, y);
+      r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
+    }
+  return r;
+}
+
+// How far a pixel has gone from the paper towards the ink, 0..255, by its green channel
+// (the one where the two differ most).
+int Coverage(Colour p, Colour paper = kPaper) {
+  return (GreenOf(p) - GreenOf(paper)) * 255 / (GreenOf(kInk) - GreenOf(paper));
+}
+
+TEST(Text, SmoothEdgesBlendOntoTheBackgroundInTheCrispPlaces) {
+  REQUIRE_FONTS();
+  struct Case {
+    Font font;
+    const char* text;
+  };
+  const Case cases[] = {
+      {MakeFont(12, true), "弾:0 距離:5Km"},
+      {MakeFont(13, true, true), "遺跡の浅い層。"},
+      {MakeFont(15, false, true), "ずっと昔、翼を持つ猫たち"},
+      {MakeFont(16, true), "ＮＥＸＴ BACK"},
+      {MakeFont(13, false, true, FontFace::Fixed), "SELECT YOUR CAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.text << " at " << c.font.height << (c.font.bold ? " bold" : ""));
+    const Bitmap smooth = DrawnSmooth(c.font, c.text), crisp = Drawn(c.font, c.text);
+    int full = 0, partial = 0;
+    for (Colour p : smooth.Pixels()) {
+      // Each channel lies between the paper's and the ink's: a blend of the two, no other.
+      EXPECT_GE(RedOf(p), RedOf(kPaper));
+      EXPECT_LE(GreenOf(p), GreenOf(kInk));
+      EXPECT_GE(GreenOf(p), GreenOf(kPaper));
+      EXPECT_LE(BlueOf(p), BlueOf(kPaper));
+      full += p == kInk;
+      partial += p != kInk && p != kPaper;
+    }
+    EXPECT_GT(full, 0);
+    EXPECT_GT(partial, 0) << "grey levels at the edges";
+    // The text takes the place the layout measured for it, as the crisp text does.
+    const Rect s = InkBox(smooth, kPaper), k = InkBox(crisp, kPaper);
+    EXPECT_LE(std::abs(s.left - k.left), 1);
+    EXPECT_LE(std::abs(s.right - k.right), 1);
+    EXPECT_LE(std::abs(s.top - k.top), 1);
+    EXPECT_LE(std::abs(s.bottom - k.bottom), 1);
+    const Size cell = MeasureText(c.font, c.text);
+    EXPECT_GE(s.left, 6 - 1);
+    EXPECT_LE(s.right, 6 + cell.width + 1);
+    EXPECT_GE(s.top, 4);
+    EXPECT_LE(s.bottom, 4 + cell.height);
+  }
+}
+
+TEST(Text, SmoothEdgesTakeTheColourOfWhatLiesBeneath) {
+  REQUIRE_FONTS();
+  const Font f = MakeFont(13, true, true);
+  const Colour dark = Rgb(0, 0x20, 0), light = Rgb(0, 0x80, 0);
+  const Bitmap on_dark = DrawnSmooth(f, "サテライト２", dark);
+  const Bitmap on_light = DrawnSmooth(f, "サテライト２", light);
+  int edges = 0;
+  for (size_t i = 0; i < on_dark.Pixels().size(); ++i) {
+    const Colour a = on_dark.Pixels()[i], b = on_light.Pixels()[i];
+    // The same glyph pixels are touched on either background; full ink is the same ink,
+    // and an edge pixel is lighter over the lighter background.
+    EXPECT_EQ(a == dark, b == light) << i;
+    if (a == kInk) {
+      EXPECT_EQ(b, kInk) << i;
+    }
+    if (a != dark && a != kInk) {
+      EXPECT_GE(GreenOf(b), GreenOf(a)) << i;
+      ++edges;
+    }
+  }
+  EXPECT_GT(edges, 0);
+}
+
+TEST(Text, SmallBoldKanjiStayOpenWhenSmooth) {
+  REQUIRE_FONTS();
+  // Dense kanji at the sizes of the status column and the encyclopedia: emboldened whole
+  // pixels fill their inner gaps into a block; smooth ones keep a share of the box dark.
+  for (int height : {12, 13, 14}) {
+    for (const char* kanji : {"弾", "距", "離", "層", "遺", "跡"}) {
+      const Font f = MakeFont(height, true);
+      const Bitmap crisp = Drawn(f, kanji), smooth = DrawnSmooth(f, kanji);
+      auto open_share = [](const Bitmap& b) {
+        const Rect box = InkBox(b, kPaper);
+        int open = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+          for (int x = box.left; x < box.right; ++x) open += Coverage(b.Pixel(x, y)) < 128;
+        return open * 100 / (box.Width() * box.Height());
+      };
+      SCOPED_TRACE(testing::Message() << kanji << " at " << height);
+      EXPECT_GE(open_share(smooth), 20);
+      EXPECT_GT(open_share(smooth), open_share(crisp));
+    }
   }
 }
 
