@@ -33,6 +33,8 @@ packages=(
   fluid-soundfont-gm fonts-ipafont-gothic
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-xserver-utils
+  # a window manager for the fullscreen test: without one no window goes fullscreen
+  openbox
 )
 
 # One query for all of them; a package dpkg has never heard of prints no line.
