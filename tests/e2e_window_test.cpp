@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -780,6 +783,7 @@ struct ScriptedForm final : v6::WindowClient {
   std::function<void(int)> script;
   int ticks = 0;
   std::vector<int> key_downs;
+  std::vector<int> key_ups;
   std::vector<std::string> events;  // mouse presses and the close steps, in order
   bool ran_out = false;             // the session was ended by the bound, not by the test
 
@@ -795,7 +799,7 @@ struct ScriptedForm final : v6::WindowClient {
     if (script) script(ticks);
   }
   void OnKeyDown(int vk) override { key_downs.push_back(vk); }
-  void OnKeyUp(int) override {}
+  void OnKeyUp(int vk) override { key_ups.push_back(vk); }
   void OnMouseDown(int x, int y, v6::MouseButton b) override {
     events.push_back("down " + std::to_string(x) + " " + std::to_string(y) + " " +
                      std::to_string(static_cast<int>(b)));
@@ -1044,6 +1048,52 @@ TEST_F(HostWindow, KeysAndMouseReachTheFormInGameTermsAtScale2) {
   EXPECT_EQ(s->host->Run(), 0);
   EXPECT_EQ(s->form.key_downs, want_keys);
   EXPECT_EQ(s->form.events, (std::vector<std::string>{"down 100 50 1", "up", "close", "destroy"}));
+}
+
+// A pad plugged in while the window is open plays at once, and pulled out with its buttons
+// held lets go of them. The pad is SDL's virtual one, which SDL reports like a real one.
+TEST_F(HostWindow, APadPluggedInWhileTheWindowIsOpenPlaysAndLetsGoWhenPulledOut) {
+  auto s = OpenSession(1);
+  ASSERT_TRUE(s);
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "test pad";
+  int device = -1;
+  SDL_Joystick* pad = nullptr;
+  bool plugged = false, unplugged = false;
+  s->form.script = [&](int tick) {
+    if (tick == 2) {
+      device = SDL_JoystickAttachVirtualEx(&desc);
+      pad = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
+      plugged = pad != nullptr;
+      if (!plugged) raise(SIGTERM);
+    }
+    if (tick == 5) {
+      SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+      SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    }
+    // Pulled out once both keys are down, however long that took.
+    if (tick > 5 && !unplugged && s->form.key_downs.size() >= 2) {
+      SDL_JoystickClose(pad);
+      SDL_JoystickDetachVirtual(device);
+      unplugged = true;
+    }
+    if (unplugged && s->form.key_ups.size() >= 2) raise(SIGTERM);
+  };
+  EXPECT_EQ(s->host->Run(), 0);
+  ASSERT_TRUE(plugged) << "no virtual pad: " << SDL_GetError();
+  EXPECT_FALSE(s->form.ran_out) << "the pad's keys did not all arrive";
+  // A is X and the stick pushed left is Left; a held key may repeat before the pad goes.
+  std::vector<int> downs = s->form.key_downs, ups = s->form.key_ups;
+  std::sort(ups.begin(), ups.end());
+  EXPECT_EQ(ups, (std::vector<int>{v6::vk::Left, v6::vk::X}));
+  ASSERT_GE(downs.size(), 2u);
+  for (int vk : downs) EXPECT_TRUE(vk == v6::vk::Left || vk == v6::vk::X) << vk;
+  EXPECT_NE(std::find(downs.begin(), downs.end(), v6::vk::Left), downs.end());
+  EXPECT_NE(std::find(downs.begin(), downs.end(), v6::vk::X), downs.end());
 }
 
 }  // namespace
