@@ -22,7 +22,8 @@ constexpr std::streamsize kMaxBytes = 4096;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -72,7 +73,8 @@ DisplaySettings ReadDisplaySettings(const std::string& path, std::string* proble
   in.read(text.data(), kMaxBytes + 1);
   text.resize(static_cast<size_t>(in.gcount()));
   if (in.bad()) return broken("cannot be read");
-  if (text.size() > static_cast<size_t>(kMaxBytes)) return broken("too large to be a settings file");
+  if (text.size() > static_cast<size_t>(kMaxBytes))
+    return broken("too large to be a settings file");
 
   DisplaySettings s;
   std::istringstream lines(text);
@@ -108,10 +110,10 @@ bool WriteDisplaySettings(const std::string& path, const DisplaySettings& settin
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   if (ec) return fail(ec.message());
-  const std::string text =
-      "# valkana6: the window as last chosen (F10 steps the size, F11 or Alt+Enter fullscreen)\n"
-      "scale=" + std::to_string(settings.scale) + "\n" +
-      "fullscreen=" + (settings.fullscreen ? "1" : "0") + "\n";
+  std::string text =
+      "# valkana6: the window as last chosen (F10 steps the size, F11 or Alt+Enter fullscreen)\n";
+  text += "scale=" + std::to_string(settings.scale) + "\n";
+  text += std::string("fullscreen=") + (settings.fullscreen ? "1" : "0") + "\n";
   const std::string temp = path + ".new-" + std::to_string(::getpid());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail(std::strerror(errno));

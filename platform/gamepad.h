@@ -56,7 +56,7 @@ class GamepadKeys {
   };
   static constexpr int kAxisSource = 1000;
   struct Held {
-    int holders = 0;       // inputs holding the key down
+    int holders = 0;  // inputs holding the key down
     int64_t next_repeat = 0;
   };
 

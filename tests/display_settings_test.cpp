@@ -21,12 +21,18 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
   }
 
  private:
@@ -84,7 +90,7 @@ TEST(DisplaySettings, HandWrittenFilesAreReadAsMeant) {
       {"scale=3\n", {3, false}},
       {"fullscreen=1", {1, true}},  // no line end at the end
       {"  scale = 2 \r\nfullscreen=1\r\n", {2, true}},
-      {"scale=2\nscale=4\n", {4, false}},  // the last one counts
+      {"scale=2\nscale=4\n", {4, false}},   // the last one counts
       {"volume=7\nscale=2\n", {2, false}},  // a later version's key is passed over
   };
   const std::string path = v6test::TempDir("settings") + "/settings.txt";

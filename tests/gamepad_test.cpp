@@ -53,11 +53,16 @@ TEST(GamepadKeys, EachButtonPressesAndReleasesItsKey) {
     int vk;  // 0: the game has no use for it
   };
   const Case cases[] = {
-      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, vk::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, vk::Right},
-      {SDL_CONTROLLER_BUTTON_DPAD_UP, vk::Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, vk::Down},
-      {SDL_CONTROLLER_BUTTON_A, vk::X},            {SDL_CONTROLLER_BUTTON_X, vk::Z},
-      {SDL_CONTROLLER_BUTTON_B, vk::C},            {SDL_CONTROLLER_BUTTON_Y, 0},
-      {SDL_CONTROLLER_BUTTON_BACK, 0},             {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, vk::Left},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, vk::Right},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, vk::Up},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, vk::Down},
+      {SDL_CONTROLLER_BUTTON_A, vk::X},
+      {SDL_CONTROLLER_BUTTON_X, vk::Z},
+      {SDL_CONTROLLER_BUTTON_B, vk::C},
+      {SDL_CONTROLLER_BUTTON_Y, 0},
+      {SDL_CONTROLLER_BUTTON_BACK, 0},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -188,26 +193,29 @@ TEST(GamepadSession, PlayedOnThePadReachesTheSameWorldAsOnTheKeys) {
   const int kStart = SDL_CONTROLLER_BUTTON_START;
   const Step steps[] = {
       {{Button(kStart, true), Button(kStart, false)}, 0, "down Enter\nup Enter"},  // panel
-      {{Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true)}, 0, "down Right"},  // the next cat
+      {{Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true)}, 0, "down Right"},         // the next cat
       {{Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false)}, 0, "up Right"},
       {{Button(kStart, true), Button(kStart, false)}, 0, "down Enter\nup Enter"},  // chosen
       {{}, 0, ""},
-      {{Axis(SDL_CONTROLLER_AXIS_LEFTX, -30000), Axis(SDL_CONTROLLER_AXIS_LEFTY, 30000)}, 0,
+      {{Axis(SDL_CONTROLLER_AXIS_LEFTX, -30000), Axis(SDL_CONTROLLER_AXIS_LEFTY, 30000)},
+       0,
        "down Left\ndown Down"},
       {{Button(SDL_CONTROLLER_BUTTON_X, true)}, 0, "down Z"},
       {{Axis(SDL_CONTROLLER_AXIS_LEFTX, 0)}, 0, "up Left"},
-      {{Axis(SDL_CONTROLLER_AXIS_LEFTY, 0), Button(SDL_CONTROLLER_BUTTON_X, false)}, 0,
+      {{Axis(SDL_CONTROLLER_AXIS_LEFTY, 0), Button(SDL_CONTROLLER_BUTTON_X, false)},
+       0,
        "up Down\nup Z"},
       // The barrier: X held spends energy on its press and on each repeat.
       {{Button(SDL_CONTROLLER_BUTTON_A, true)}, 2, "down X\ndown X\ndown X"},
       {{Button(SDL_CONTROLLER_BUTTON_A, false)}, 0, "up X"},
-      {{Button(SDL_CONTROLLER_BUTTON_B, true), Button(SDL_CONTROLLER_BUTTON_B, false)}, 0,
+      {{Button(SDL_CONTROLLER_BUTTON_B, true), Button(SDL_CONTROLLER_BUTTON_B, false)},
+       0,
        "down C\nup C"},
       {{Button(kStart, true), Button(kStart, false)}, 0, "down Space\nup Space"},  // pause
       {{}, 0, ""},
       {{Button(kStart, true), Button(kStart, false)}, 0, "down Space\nup Space"},  // on again
       {{Button(SDL_CONTROLLER_BUTTON_A, true)}, 0, "down X"},  // a shot, the energy spent
-      {{Removed(0)}, 0, "up X"},                                // pulled out with A held
+      {{Removed(0)}, 0, "up X"},                               // pulled out with A held
   };
   const std::string root_pad = v6test::RootWithRecords("pad"),
                     root_keys = v6test::RootWithRecords("keys");
@@ -217,8 +225,10 @@ TEST(GamepadSession, PlayedOnThePadReachesTheSameWorldAsOnTheKeys) {
   for (const Step& s : steps) {
     for (const SDL_Event& ev : s.pad) {
       for (const PadKey& k : pad.Handle(ev, ms, on_pad.form().PadStartKey())) {
-        if (k.down) on_pad.form().OnKeyDown(k.vk);
-        else on_pad.form().OnKeyUp(k.vk);
+        if (k.down)
+          on_pad.form().OnKeyDown(k.vk);
+        else
+          on_pad.form().OnKeyUp(k.vk);
       }
     }
     for (int r = 0; r < s.repeats; ++r) {
