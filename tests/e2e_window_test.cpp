@@ -1050,6 +1050,24 @@ TEST_F(HostWindow, KeysAndMouseReachTheFormInGameTermsAtScale2) {
   EXPECT_EQ(s->form.events, (std::vector<std::string>{"down 100 50 1", "up", "close", "destroy"}));
 }
 
+// The window's own keys change the window and reach neither the form nor, as a release,
+// its key-up handler: Enter with Alt down would otherwise open the cat panel.
+TEST_F(HostWindow, TheWindowsOwnKeysNeverReachTheForm) {
+  auto s = OpenSession(1);
+  ASSERT_TRUE(s);
+  s->form.script = [&](int tick) {
+    if (tick == 2) {
+      Xdotool("0.2", {"key", "--delay", "80", "alt+Return", "alt+KP_Enter", "alt+Return", "F10",
+                      "F10", "F11", "F11", "alt+KP_Enter", "z"});
+    }
+    if (!s->form.key_ups.empty()) raise(SIGTERM);
+  };
+  EXPECT_EQ(s->host->Run(), 0);
+  EXPECT_FALSE(s->form.ran_out) << "the last key never arrived";
+  EXPECT_EQ(s->form.key_downs, std::vector<int>{'Z'});
+  EXPECT_EQ(s->form.key_ups, std::vector<int>{'Z'});
+}
+
 // A pad plugged in while the window is open plays at once, and pulled out with its buttons
 // held lets go of them. The pad is SDL's virtual one, which SDL reports like a real one.
 TEST_F(HostWindow, APadPluggedInWhileTheWindowIsOpenPlaysAndLetsGoWhenPulledOut) {
