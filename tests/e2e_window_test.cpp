@@ -1068,17 +1068,62 @@ TEST_F(HostWindow, TheWindowsOwnKeysNeverReachTheForm) {
   EXPECT_EQ(s->form.key_ups, std::vector<int>{'Z'});
 }
 
-// A pad plugged in while the window is open plays at once, and pulled out with its buttons
-// held lets go of them. The pad is SDL's virtual one, which SDL reports like a real one.
-TEST_F(HostWindow, APadPluggedInWhileTheWindowIsOpenPlaysAndLetsGoWhenPulledOut) {
-  auto s = OpenSession(1);
-  ASSERT_TRUE(s);
+// SDL's virtual pad with every button and axis of a game controller, which SDL reports
+// like a real pad.
+SDL_VirtualJoystickDesc VirtualPad() {
   SDL_VirtualJoystickDesc desc{};
   desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
   desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
   desc.naxes = SDL_CONTROLLER_AXIS_MAX;
   desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
   desc.name = "test pad";
+  return desc;
+}
+
+// An open box takes the pad as it takes the keys: the D-pad moves the focus, Start answers
+// with the focused button, and nothing reaches the form.
+TEST_F(HostWindow, APadAnswersAnOpenBox) {
+  auto s = OpenSession(1);
+  ASSERT_TRUE(s);
+  const SDL_VirtualJoystickDesc desc = VirtualPad();
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  SDL_Joystick* pad = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
+  ASSERT_TRUE(pad) << "no virtual pad: " << SDL_GetError();
+  const v6::ModalBox box = TestBox(v6::ModalBox::Kind::YesNo);
+  std::optional<v6::ModalReply> reply;
+  // One press or release every few ticks, counted from the box's opening.
+  const std::vector<std::pair<int, bool>> presses = {
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false},
+      {SDL_CONTROLLER_BUTTON_START, true}, {SDL_CONTROLLER_BUTTON_START, false}};
+  int opened = -1;
+  s->form.script = [&](int tick) {
+    if (tick == 3) {
+      opened = tick;
+      reply = s->host->ShowModal(box);
+      raise(SIGTERM);
+      return;
+    }
+    const int step = opened < 0 ? -1 : (tick - opened) / 3 - 1;
+    if (step >= 0 && step < static_cast<int>(presses.size()) && (tick - opened) % 3 == 0) {
+      SDL_JoystickSetVirtualButton(pad, presses[step].first,
+                                   presses[step].second ? SDL_PRESSED : SDL_RELEASED);
+    }
+  };
+  EXPECT_EQ(s->host->Run(), 0);
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(device);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(*reply, v6::ModalReply::No) << "the focus did not move to No, or Start did not answer";
+  EXPECT_FALSE(s->form.ran_out) << "the box was not answered";
+  EXPECT_TRUE(s->form.key_downs.empty()) << "the pad's keys reached the form under the box";
+}
+
+// A pad plugged in while the window is open plays at once, and pulled out with its buttons
+// held lets go of them. The pad is SDL's virtual one, which SDL reports like a real one.
+TEST_F(HostWindow, APadPluggedInWhileTheWindowIsOpenPlaysAndLetsGoWhenPulledOut) {
+  auto s = OpenSession(1);
+  ASSERT_TRUE(s);
+  const SDL_VirtualJoystickDesc desc = VirtualPad();
   int device = -1;
   SDL_Joystick* pad = nullptr;
   bool plugged = false, unplugged = false;
