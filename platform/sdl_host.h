@@ -14,14 +14,14 @@
 namespace v6 {
 
 struct SdlHostOptions {
-  int scale = 1;          // the window is shown scale times larger; the game sees 620 x 650
+  int scale = 1;            // the window is shown scale times larger; the game sees 620 x 650
   bool fullscreen = false;  // start on the whole screen
   // Where F10 (the window's size) and F11 or Alt+Enter (fullscreen) keep the player's
   // choice, "" for nowhere; `remembered` is what that file held: a key changes the one
   // value it is about and writes the file.
   std::string settings_path;
   DisplaySettings remembered;
-  std::string caption;    // caption at creation
+  std::string caption;      // caption at creation
   int timer_interval = 50;  // ms, the timer's interval at creation
 };
 

@@ -1,6 +1,7 @@
 // The real game in a real window under a private X server: the window appears at its size
 // and shows a picture, takes a key, and closes in order on SIGTERM and SIGINT, writing the
 // record file as it goes.
+#include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,8 +9,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1092,9 +1091,10 @@ TEST_F(HostWindow, APadAnswersAnOpenBox) {
   const v6::ModalBox box = TestBox(v6::ModalBox::Kind::YesNo);
   std::optional<v6::ModalReply> reply;
   // One press or release every few ticks, counted from the box's opening.
-  const std::vector<std::pair<int, bool>> presses = {
-      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false},
-      {SDL_CONTROLLER_BUTTON_START, true}, {SDL_CONTROLLER_BUTTON_START, false}};
+  const std::vector<std::pair<int, bool>> presses = {{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true},
+                                                     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false},
+                                                     {SDL_CONTROLLER_BUTTON_START, true},
+                                                     {SDL_CONTROLLER_BUTTON_START, false}};
   int opened = -1;
   s->form.script = [&](int tick) {
     if (tick == 3) {
