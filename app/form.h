@@ -77,6 +77,9 @@ class Form1 final : public WindowClient, public Shell {
   void Paint(Canvas& client) override { controls.Paint(client); }
   void PaintChanges(Canvas& client) override { controls.PaintChanges(client); }
   void Invalidate() override { controls.Invalidate(); }
+  // Start on a gamepad: Enter while the title (and the cat panel inside it) shows, so it
+  // opens the panel and chooses the cat; Space in a run, so it pauses.
+  int PadStartKey() override { return c.start_box->visible ? vk::Enter : vk::Space; }
 
   // Shell
   void Repaint() override { host_.Repaint(); }

@@ -12,6 +12,7 @@
 #include "app/headless.h"
 #include "app/surroundings.h"
 #include "audio/device_sound.h"
+#include "platform/display_settings.h"
 #include "platform/sdl_host.h"
 #include "records/records.h"
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   v6::HeadlessOptions headless;
   headless.form.root = ProgramFolder(argv[0]);
   bool run_headless = false;
-  int scale = 1;
+  int scale = 0;  // 0: as the settings file says
   std::string audio_out;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -112,7 +113,16 @@ int main(int argc, char** argv) {
   if (run_headless) return v6::RunHeadless(headless);
 
   v6::SdlHostOptions host_options;
-  host_options.scale = scale;
+  // The window as the player left it last time, unless --scale asks for a window of its
+  // own for this run (the file keeps what it had).
+  host_options.settings_path = v6::DisplaySettingsPath();
+  if (!host_options.settings_path.empty()) {
+    std::string problem;
+    host_options.remembered = v6::ReadDisplaySettings(host_options.settings_path, &problem);
+    if (!problem.empty()) std::cerr << "valkana6: " << problem << '\n';
+  }
+  host_options.scale = scale != 0 ? scale : host_options.remembered.scale;
+  host_options.fullscreen = scale == 0 && host_options.remembered.fullscreen;
   host_options.caption = v6::kStartCaption;
   host_options.timer_interval = v6::kStartTimerInterval;
   v6::SdlHost host(host_options);

@@ -1,5 +1,6 @@
-// The real window on SDL2: the message loop with the one timer, keys and mouse handed to
-// the form, modal boxes run in a nested loop, and SIGTERM/SIGINT taken as close requests.
+// The real window on SDL2: the message loop with the one timer, keys, gamepads and mouse
+// handed to the form, the picture's size and fullscreen, modal boxes run in a nested loop,
+// and SIGTERM/SIGINT taken as close requests.
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
@@ -9,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string_view>
 #include <vector>
 
+#include "platform/gamepad.h"
 #include "platform/modal_box.h"
 #include "platform/tick_schedule.h"
 
@@ -125,12 +128,26 @@ struct SdlHost::Impl {
   std::vector<OpenBox*> boxes;   // open modal boxes, innermost last
   bool boxes_shown = false;      // the last paint had boxes over the form
 
+  // Where the picture lies in the window: enlarged `factor` times, its top-left corner at
+  // (dest.x, dest.y); in fullscreen centred on black.
+  SDL_Rect dest{0, 0, kClientWidth, kClientHeight};
+  int factor = 1;
+  bool fullscreen = false;
+  // Keys the host took for itself (Alt+Enter, F10, F11): their releases are its own too.
+  std::vector<SDL_Scancode> host_keys;
+  // The gamepads plugged in, by instance id, and what their buttons hold down.
+  bool pads_started = false;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;
+  GamepadKeys pad_keys;
+
   explicit Impl(SdlHostOptions o) : options(std::move(o)) {
     options.scale = std::clamp(options.scale, 1, 8);
     interval_ms = std::max(1, options.timer_interval);
+    fullscreen = options.fullscreen;
   }
 
   ~Impl() {
+    ClosePads();
     CloseWindow();
     if (video_started) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -202,6 +219,10 @@ struct SdlHost::Impl {
                                 kClientWidth, kClientHeight);
     if (!texture) return fail("texture");
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    // Gamepads are a bonus: without the subsystem the keyboard still plays. Pads already
+    // plugged in arrive as device-added events, like those plugged in later.
+    pads_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    PlaceImage();
     // The game reads keys, not text: no text input events.
     SDL_StopTextInput();
     SDL_ShowWindow(window);
@@ -211,8 +232,9 @@ struct SdlHost::Impl {
 
   bool CreateWindow() {
     const int w = kClientWidth * options.scale, h = kClientHeight * options.scale;
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED,
-                              SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_HIDDEN);
+                              SDL_WINDOWPOS_CENTERED, w, h, flags);
     return window != nullptr;
   }
 
@@ -246,11 +268,108 @@ struct SdlHost::Impl {
 
   void SetTimerInterval(int ms) { ticks.SetInterval(NowMs(), ms); }
 
-  // Shows what is in the texture again (after the window was uncovered).
+  // Places the picture in the window as it is now: the largest whole enlargement that
+  // fits (the window's own scale in a window of that size), centred.
+  void PlaceImage() {
+    int w = kClientWidth * options.scale, h = kClientHeight * options.scale;
+    if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return;
+    factor = std::max(1, std::min(w / kClientWidth, h / kClientHeight));
+    dest = {(w - kClientWidth * factor) / 2, (h - kClientHeight * factor) / 2,
+            kClientWidth * factor, kClientHeight * factor};
+  }
+
+  // Window coordinates to the client area's; false outside the picture.
+  bool ToClient(int wx, int wy, int* x, int* y) const {
+    auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    *x = floor_div(wx - dest.x, factor);
+    *y = floor_div(wy - dest.y, factor);
+    return *x >= 0 && *y >= 0 && *x < kClientWidth && *y < kClientHeight;
+  }
+
+  // Shows what is in the texture again (after the window was uncovered or resized), on
+  // black where the picture does not reach.
   void Present() {
     if (!renderer) return;
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    PlaceImage();
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &dest);
     SDL_RenderPresent(renderer);
+  }
+
+  // The player's choice of size or fullscreen, kept for the next run.
+  void Remember() {
+    if (options.settings_path.empty()) return;
+    std::string error;
+    if (!WriteDisplaySettings(options.settings_path, options.remembered, &error)) {
+      std::fprintf(stderr, "valkana6: %s\n", error.c_str());
+    }
+  }
+
+  // F11 and Alt+Enter: the whole screen at the desktop's resolution, or back to the window.
+  void ToggleFullscreen() {
+    if (!window) return;
+    const bool on = !fullscreen;
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      std::fprintf(stderr, "valkana6: fullscreen: %s\n", SDL_GetError());
+      return;
+    }
+    fullscreen = on;
+    if (!on) {
+      SDL_SetWindowSize(window, kClientWidth * options.scale, kClientHeight * options.scale);
+    }
+    Present();
+    options.remembered.fullscreen = on;
+    Remember();
+  }
+
+  // F10: the window one size larger, 1x, 2x, 3x and round again, skipping the sizes the
+  // screen has no room for. Fullscreen keeps its own size.
+  void StepScale() {
+    if (!window || fullscreen) return;
+    int next = options.scale >= 3 ? 1 : options.scale + 1;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect room{};
+    if (next > 1 && display >= 0 && SDL_GetDisplayUsableBounds(display, &room) == 0 &&
+        (kClientWidth * next > room.w || kClientHeight * next > room.h)) {
+      next = 1;
+    }
+    if (next == options.scale) return;
+    options.scale = next;
+    SDL_SetWindowSize(window, kClientWidth * next, kClientHeight * next);
+    if (display >= 0) {
+      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+    Present();
+    options.remembered.scale = next;
+    Remember();
+  }
+
+  // The host's own keys, which never reach the game: true when `key` was one.
+  bool HandleDisplayKey(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    auto taken = std::find(host_keys.begin(), host_keys.end(), code);
+    if (key.type == SDL_KEYUP) {
+      if (taken == host_keys.end()) return false;
+      host_keys.erase(taken);
+      return true;
+    }
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool alt_enter =
+        (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+    if (!alt_enter && sym != SDLK_F11 && sym != SDLK_F10) {
+      // An auto-repeat of a key taken while Alt was down stays the host's.
+      return key.repeat && taken != host_keys.end();
+    }
+    if (taken == host_keys.end()) host_keys.push_back(code);
+    if (key.repeat) return true;  // holding the key changes nothing more
+    if (sym == SDLK_F10) {
+      StepScale();
+    } else {
+      ToggleFullscreen();
+    }
+    return true;
   }
 
   // Shows a frame of which only `band` changed. The software renderer draws straight into
@@ -259,8 +378,8 @@ struct SdlHost::Impl {
   void PresentBand(const SDL_Rect& band) {
     if (!renderer) return;
     if (!software) return Present();
-    const int k = options.scale;
-    const SDL_Rect dst{band.x * k, band.y * k, band.w * k, band.h * k};
+    const int k = factor;
+    const SDL_Rect dst{dest.x + band.x * k, dest.y + band.y * k, band.w * k, band.h * k};
     SDL_RenderCopy(renderer, texture, &band, &dst);
     SDL_RenderPresent(renderer);
   }
@@ -353,7 +472,9 @@ struct SdlHost::Impl {
 
   void HandleBoxMouse(OpenBox& b, const SDL_MouseButtonEvent& m, bool down) {
     if (m.button != SDL_BUTTON_LEFT) return;
-    const int button = ModalButtonAt(*b.box, m.x / options.scale, m.y / options.scale);
+    int x = 0, y = 0;
+    ToClient(m.x, m.y, &x, &y);
+    const int button = ModalButtonAt(*b.box, x, y);
     if (down) {
       b.pressed = button;
       if (button != 0) b.focused = button;
@@ -367,9 +488,68 @@ struct SdlHost::Impl {
     dirty = true;
   }
 
+  // A gamepad's buttons on an open box: Start or A's Enter or Space answers with the
+  // focused button, left and right move the focus, as the keys do.
+  void HandleBoxPadKey(OpenBox& b, const PadKey& k) {
+    if (!k.down || k.repeat) return;
+    if (k.vk == vk::Enter || k.vk == vk::Space) {
+      b.answered = true;
+      b.reply = ReplyOfButton(*b.box, b.focused);
+    } else if ((k.vk == vk::Left || k.vk == vk::Right) && b.box->kind == ModalBox::Kind::YesNo) {
+      b.focused = 3 - b.focused;
+    }
+    dirty = true;
+  }
+
+  // Key events from the gamepads, to the open box or to the form.
+  void DeliverPadKeys(const std::vector<PadKey>& keys) {
+    for (const PadKey& k : keys) {
+      if (!boxes.empty()) {
+        HandleBoxPadKey(*boxes.back(), k);
+        continue;
+      }
+      if (!client) continue;
+      if (k.down) {
+        client->OnKeyDown(k.vk);
+      } else {
+        client->OnKeyUp(k.vk);
+      }
+      dirty = true;
+    }
+  }
+
+  void HandlePad(const SDL_Event& ev) {
+    if (ev.type == SDL_CONTROLLERDEVICEADDED) {
+      if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads.count(id)) {
+          SDL_GameControllerClose(pad);  // already open: the one at start-up seen twice
+        } else {
+          pads[id] = pad;
+        }
+      }
+      return;
+    }
+    if (ev.type == SDL_CONTROLLERDEVICEREMOVED) {
+      auto it = pads.find(ev.cdevice.which);
+      if (it != pads.end()) {
+        SDL_GameControllerClose(it->second);
+        pads.erase(it);
+      }
+    }
+    const int start = client ? client->PadStartKey() : vk::Space;
+    DeliverPadKeys(pad_keys.Handle(ev, NowMs(), start));
+  }
+
+  void ClosePads() {
+    for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
+    pads.clear();
+    if (pads_started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    pads_started = false;
+  }
+
   void Handle(const SDL_Event& ev) {
     OpenBox* box = boxes.empty() ? nullptr : boxes.back();
-    const int scale = options.scale;
     switch (ev.type) {
       case SDL_QUIT:
         close_requested = true;
@@ -386,6 +566,7 @@ struct SdlHost::Impl {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        if (HandleDisplayKey(ev.key)) break;
         if (box) {
           if (ev.type == SDL_KEYDOWN) HandleBoxKey(*box, ev.key);
           break;
@@ -409,7 +590,10 @@ struct SdlHost::Impl {
         }
         MouseButton button;
         if (!client || !MouseButtonOf(ev.button.button, &button)) break;
-        const int x = ev.button.x / scale, y = ev.button.y / scale;
+        // A press on the black around the picture is on no control; a release goes to the
+        // form wherever it is, so that a press on a control is always let go.
+        int x = 0, y = 0;
+        if (!ToClient(ev.button.x, ev.button.y, &x, &y) && down) break;
         if (down) {
           client->OnMouseDown(x, y, button);
         } else {
@@ -418,10 +602,20 @@ struct SdlHost::Impl {
         dirty = true;
         break;
       }
-      case SDL_MOUSEMOTION:
+      case SDL_MOUSEMOTION: {
         if (box || !client) break;
-        client->OnMouseMove(ev.motion.x / scale, ev.motion.y / scale);
+        int x = 0, y = 0;
+        if (!ToClient(ev.motion.x, ev.motion.y, &x, &y)) break;
+        client->OnMouseMove(x, y);
         dirty = true;
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        HandlePad(ev);
         break;
       default:
         break;
@@ -445,13 +639,21 @@ struct SdlHost::Impl {
         continue;
       }
       const int64_t now = NowMs();
+      // Held gamepad buttons repeat as held keys do.
+      const int64_t repeat_at = pad_keys.NextRepeatMs();
+      if (repeat_at >= 0 && now >= repeat_at) {
+        DeliverPadKeys(pad_keys.Repeats(now));
+        continue;
+      }
       if (ticks.Due(now)) {
         ticks.Ticked(now);
         if (client) client->OnTimer();
         PaintNow();
         continue;
       }
-      const int wait = static_cast<int>(std::min<int64_t>(ticks.Wait(now), kMaxWaitMs));
+      int64_t until = std::min<int64_t>(ticks.Wait(now), kMaxWaitMs);
+      if (repeat_at >= 0) until = std::min(until, repeat_at - now);
+      const int wait = static_cast<int>(until);
       if (SDL_WaitEventTimeout(&ev, wait)) Handle(ev);
     }
   }
@@ -485,6 +687,7 @@ struct SdlHost::Impl {
       client->OnClose();
       client->OnDestroy();
     }
+    ClosePads();
     CloseWindow();
     return 0;
   }

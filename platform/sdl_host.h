@@ -1,19 +1,27 @@
-// The real window: one 620 x 650 client area (optionally shown N times larger without
-// smoothing), the one timer delivered on the UI thread, keys as virtual-key codes, the
-// mouse, modal message boxes drawn inside the window, and SIGTERM/SIGINT as close requests.
+// The real window: one 620 x 650 client area (shown N times larger, or on the whole screen,
+// always by a whole factor without smoothing), the one timer delivered on the UI thread,
+// keys and gamepad buttons as virtual-key codes, the mouse, modal message boxes drawn inside
+// the window, and SIGTERM/SIGINT as close requests.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/display_settings.h"
 #include "platform/window.h"
 
 namespace v6 {
 
 struct SdlHostOptions {
-  int scale = 1;          // the window is shown scale times larger; the game sees 620 x 650
-  std::string caption;    // caption at creation
+  int scale = 1;            // the window is shown scale times larger; the game sees 620 x 650
+  bool fullscreen = false;  // start on the whole screen
+  // Where F10 (the window's size) and F11 or Alt+Enter (fullscreen) keep the player's
+  // choice, "" for nowhere; `remembered` is what that file held: a key changes the one
+  // value it is about and writes the file.
+  std::string settings_path;
+  DisplaySettings remembered;
+  std::string caption;      // caption at creation
   int timer_interval = 50;  // ms, the timer's interval at creation
 };
 

@@ -54,6 +54,9 @@ class WindowClient {
   // the last call; after Invalidate everything.
   virtual void PaintChanges(Canvas& client) { Paint(client); }
   virtual void Invalidate() {}
+  // The key a gamepad's Start button stands for at this moment (the menus take Enter,
+  // play takes Space): asked when the button goes down.
+  virtual int PadStartKey() { return vk::Space; }
 };
 
 // What the form asks of its host.

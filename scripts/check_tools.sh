@@ -8,9 +8,10 @@ set -euo pipefail
 missing=()
 # The build: the compiler, CMake and its Unix Makefiles generator, pkg-config.
 # The tests: the game run under timeout and sh, a private X server, xdotool, ImageMagick,
-# the checkers of the installed metainfo and desktop entry.
+# the checkers of the installed metainfo and desktop entry, and a window manager that takes a
+# window to fullscreen.
 for tool in g++ cmake make pkg-config sh timeout Xvfb xdotool import convert appstreamcli \
-  desktop-file-validate; do
+  desktop-file-validate openbox; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("program $tool")
 done
 # The libraries CMake asks pkg-config for.

@@ -35,6 +35,8 @@ packages=(
   libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-xserver-utils
   # the install's checkers of the AppStream metainfo and the desktop entry
   appstream desktop-file-utils
+  # a window manager for the fullscreen test: without one no window goes fullscreen
+  openbox
 )
 
 # One query for all of them; a package dpkg has never heard of prints no line.

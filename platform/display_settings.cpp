@@ -1,0 +1,145 @@
+// The display settings file: found in the user's config folder, read line by line with
+// every value checked, and written whole through a temporary file.
+#include "platform/display_settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+namespace v6 {
+namespace {
+
+// A settings file is a few lines; anything larger is not one.
+constexpr std::streamsize kMaxBytes = 4096;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool ParseInt(std::string_view s, int lo, int hi, int* out) {
+  if (s.empty() || s.size() > 9) return false;
+  int n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n < lo || n > hi) return false;
+  *out = n;
+  return true;
+}
+
+}  // namespace
+
+std::string DisplaySettingsPath() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    base = std::string(home) + "/.config";
+  } else {
+    return "";
+  }
+  return base + "/valkana6/settings.txt";
+}
+
+DisplaySettings ReadDisplaySettings(const std::string& path, std::string* problem) {
+  const DisplaySettings defaults;
+  auto broken = [&](const std::string& why) {
+    if (problem) *problem = path + ": " + why + "; the window starts as by default";
+    return defaults;
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return defaults;  // nothing chosen yet
+    return broken(std::strerror(errno));
+  }
+  // Only a plain file of a settings file's size: a pipe or a device could hang the start.
+  if (!S_ISREG(st.st_mode)) return broken("not a plain file");
+  if (st.st_size > kMaxBytes) return broken("too large to be a settings file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return broken(std::strerror(errno));
+  std::string text(static_cast<size_t>(kMaxBytes) + 1, '\0');
+  in.read(text.data(), kMaxBytes + 1);
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) return broken("cannot be read");
+  if (text.size() > static_cast<size_t>(kMaxBytes))
+    return broken("too large to be a settings file");
+
+  DisplaySettings s;
+  std::istringstream lines(text);
+  int number = 0;
+  for (std::string raw; std::getline(lines, raw);) {
+    ++number;
+    const std::string_view line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const std::string where = "line " + std::to_string(number);
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return broken(where + " is not key=value");
+    const std::string_view key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
+    int n = 0;
+    if (key == "scale") {
+      if (!ParseInt(value, 1, 8, &n)) return broken(where + ": scale must be 1 to 8");
+      s.scale = n;
+    } else if (key == "fullscreen") {
+      if (!ParseInt(value, 0, 1, &n)) return broken(where + ": fullscreen must be 0 or 1");
+      s.fullscreen = n == 1;
+    } else if (key.empty()) {
+      return broken(where + " has no key");
+    }
+  }
+  return s;
+}
+
+bool WriteDisplaySettings(const std::string& path, const DisplaySettings& settings,
+                          std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "cannot write " + path + ": " + why;
+    return false;
+  };
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (ec) return fail(ec.message());
+  std::string text =
+      "# valkana6: the window as last chosen (F10 steps the size, F11 or Alt+Enter fullscreen)\n";
+  text += "scale=" + std::to_string(settings.scale) + "\n";
+  text += std::string("fullscreen=") + (settings.fullscreen ? "1" : "0") + "\n";
+  const std::string temp = path + ".new-" + std::to_string(::getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(std::strerror(errno));
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int why = n < 0 ? errno : EIO;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return fail(std::strerror(why));
+    }
+    done += static_cast<size_t>(n);
+  }
+  const int synced = ::fsync(fd) == 0 ? 0 : errno;
+  const int closed = ::close(fd) == 0 ? 0 : errno;
+  if (synced != 0 || closed != 0) {
+    ::unlink(temp.c_str());
+    return fail(std::strerror(synced != 0 ? synced : closed));
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int why = errno;
+    ::unlink(temp.c_str());
+    return fail(std::strerror(why));
+  }
+  return true;
+}
+
+}  // namespace v6

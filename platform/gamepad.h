@@ -1,0 +1,71 @@
+// A gamepad played like the keyboard: SDL game-controller events become the key-downs and
+// key-ups of the keys the game reads, held buttons repeat as held keys do, and a pad pulled
+// out lets go of everything it held.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace v6 {
+
+// One key event for the form: `repeat` marks a key-down that a held button repeats.
+struct PadKey {
+  int vk = 0;
+  bool down = false;
+  bool repeat = false;
+  bool operator==(const PadKey&) const = default;
+};
+
+// The pad's buttons as the game's keys: the D-pad and the left stick as the arrow keys,
+// A as X (shot and barrier), X as Z (shout), B as C (blue bomb), and Start as whatever
+// key the form wants for it at the moment it is pressed (Enter on the menus, Space in a run).
+class GamepadKeys {
+ public:
+  // The stick counts as pushed beyond kStickPress and as let go below kStickRelease (of
+  // 32767), so a stick resting near the edge of its dead zone does not flicker.
+  static constexpr int kStickPress = 16000;
+  static constexpr int kStickRelease = 12000;
+  // A held key repeats as the X server's keyboard does by default: the first repeat after
+  // 660 ms, then 25 a second.
+  static constexpr int64_t kRepeatDelayMs = 660;
+  static constexpr int64_t kRepeatPeriodMs = 40;
+
+  // The key a controller button stands for; 0 for the buttons the game does not use.
+  // Start is not here: its key depends on the screen.
+  static int KeyOfButton(int sdl_button);
+
+  // Turns one SDL event into key events (none for events that are not a pad's). `now_ms`
+  // starts a held key's repeat clock; `start_vk` is the key Start stands for now.
+  std::vector<PadKey> Handle(const SDL_Event& ev, int64_t now_ms, int start_vk);
+  // The key-downs that held keys repeat by `now_ms`, at most one per key however late.
+  std::vector<PadKey> Repeats(int64_t now_ms);
+  // When the next repeat is due; -1 while nothing is held.
+  int64_t NextRepeatMs() const;
+  // Lets go of everything every pad holds (the window lost its pads).
+  std::vector<PadKey> ReleaseAll();
+
+ private:
+  // One input of one pad that holds a key down: a button, or one side of a stick axis.
+  struct Input {
+    SDL_JoystickID pad;
+    int source;  // a button number, or kAxisSource + axis * 2 + (side > 0)
+    auto operator<=>(const Input&) const = default;
+  };
+  static constexpr int kAxisSource = 1000;
+  struct Held {
+    int holders = 0;  // inputs holding the key down
+    int64_t next_repeat = 0;
+  };
+
+  void Press(Input in, int vk, int64_t now_ms, std::vector<PadKey>& out);
+  void Release(Input in, std::vector<PadKey>& out);
+  void Axis(SDL_JoystickID pad, int axis, int value, int64_t now_ms, std::vector<PadKey>& out);
+
+  std::map<Input, int> inputs_;  // what each held input holds down
+  std::map<int, Held> keys_;     // the keys held down, by virtual-key code
+};
+
+}  // namespace v6
