@@ -176,17 +176,56 @@ TEST(ContentFiles, SoundsAreShortMonoPcm) {
   }
 }
 
-TEST(ContentFiles, LevelUpBlastsGrowWithTheLvBonus) {
+// A coarse picture of how a wave sounds: the strength of 16 pitches from 50 Hz to 8 kHz
+// (a sixth of an octave wide each) in every 46 ms of it.
+std::vector<double> SoundPicture(const v6::PcmWave& w, int rate) {
+  constexpr int kFrame = 1024, kPitches = 16;
+  std::vector<double> picture;
+  for (int at = 0; at + kFrame <= w.frames(); at += kFrame) {
+    for (int p = 0; p < kPitches; ++p) {
+      const double hz = 50 * std::pow(160.0, p / (kPitches - 1.0));
+      const double step = 2 * 3.14159265358979 * hz / rate;
+      double re = 0, im = 0;
+      for (int i = 0; i < kFrame; ++i) {
+        const double s = w.samples[2 * size_t(at + i)];
+        re += s * std::cos(step * i);
+        im += s * std::sin(step * i);
+      }
+      picture.push_back(std::sqrt(std::hypot(re, im)));
+    }
+  }
+  return picture;
+}
+
+// How alike two sounds are, 1 for the same picture up to loudness, 0 for nothing in common.
+double Likeness(std::vector<double> a, std::vector<double> b) {
+  a.resize(std::max(a.size(), b.size()));
+  b.resize(a.size());
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < a.size(); ++i) ab += a[i] * b[i], aa += a[i] * a[i], bb += b[i] * b[i];
+  return ab / std::sqrt(aa * bb);
+}
+
+TEST(ContentFiles, LevelUpBlastsGrowWithTheLvBonusAndEachSoundsItsOwn) {
   // The files in the order of the LV bonus that picks them: 0-3, 4-5, 6-7, 8-9, 10-11,
   // 12-19, 20 and more.
   const char* by_bonus[] = {"bom", "bom4", "bom3", "bom2", "bom5", "bom6", "bom7"};
   double previous = 0;
+  std::vector<std::vector<double>> pictures;
   for (const char* name : by_bonus) {
     v6::PcmWave wave;
     std::string error;
     ASSERT_TRUE(v6::LoadWaveFile(kDat + name + ".wav", 22050, &wave, &error)) << error;
     EXPECT_GT(Energy(wave), previous * 1.15) << name;
     previous = Energy(wave);
+    pictures.push_back(SoundPicture(wave, 22050));
+  }
+  // Any two blasts are told apart by ear: their pitches and timing differ, not only their
+  // loudness and length.
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    for (size_t j = i + 1; j < pictures.size(); ++j) {
+      EXPECT_LT(Likeness(pictures[i], pictures[j]), 0.9) << by_bonus[i] << " and " << by_bonus[j];
+    }
   }
 }
 
