@@ -2,6 +2,7 @@
 // game's own loaders with the sizes it expects, and the generator never touches records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 #include "platform/wave_file.h"
 #include "tests/test_support.h"
 #include "tools/content/generator.h"
+#include "tools/content/loudness.h"
 #include "tools/content/smf.h"
 
 namespace {
@@ -253,7 +255,14 @@ TEST(ContentFiles, MusicParsesAndLastsLongEnough) {
   EXPECT_EQ(programs.size(), std::size(kPieces));  // every piece has its own instruments
 }
 
-TEST(ContentFiles, MusicPlaysToItsEndInFluidSynth) {
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Every piece plays to its end through the game's player, and all of them sound equally
+// loud there, close to the effects that play over them.
+TEST(ContentFiles, MusicPlaysToItsEndInFluidSynthAtOneLevelWithTheEffects) {
   std::string font = v6::FindGeneralMidiSoundFont();
   if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
   constexpr int kRate = 22050, kBlock = 2048;
@@ -261,24 +270,47 @@ TEST(ContentFiles, MusicPlaysToItsEndInFluidSynth) {
   player.LoadSoundFontAsync(font);
   ASSERT_TRUE(player.WaitUntilReady());
   player.SmfSetDevice(v6::MidiPlayer::kDefaultDevice, 0);
-  std::vector<float> block(2 * kBlock);
+  std::vector<float> block(2 * kBlock), piece_sound;
+  std::map<std::string, double> music;
   for (const char* piece : kPieces) {
     SCOPED_TRACE(piece);
     ASSERT_EQ(player.SmfLoadFile(kDat + piece + ".mid", 0), 0);
     ASSERT_EQ(player.SmfPlay(0, 0, 0), 0);
     int64_t frames = 0;
     double peak = 0;
+    piece_sound.clear();
     // The player starts the piece inside its first rendered block.
     do {
       std::fill(block.begin(), block.end(), 0.0f);
       player.Render(block.data(), kBlock);
       for (float s : block) peak = std::max(peak, static_cast<double>(std::fabs(s)));
+      piece_sound.insert(piece_sound.end(), block.begin(), block.end());
       frames += kBlock;
     } while (player.playing() && frames < int64_t{kRate} * 150);
     EXPECT_FALSE(player.playing()) << "still playing after 150 s";
     EXPECT_GE(static_cast<double>(frames) / kRate, 45.0);
     EXPECT_GT(peak, 0.01);
+    v6::gen::Loudness level = v6::gen::MeasureLoudness(piece_sound, kRate);
+    EXPECT_EQ(level.clipped, 0);
+    music[piece] = level.gated;
   }
+  std::vector<double> levels;
+  for (const auto& [piece, db] : music) levels.push_back(db);
+  const double music_level = Median(levels);
+  for (const auto& [piece, db] : music) EXPECT_NEAR(db, music_level, 2.0) << piece;
+
+  // The effects of a run, each over its whole length.
+  std::vector<double> effects;
+  for (const char* name : {"start", "bluebom", "energy", "str", "hp", "up", "ycat", "damage",
+                           "over", "piano", "bom", "bom2", "bom3", "bom4", "bom5", "bom6", "bom7"}) {
+    v6::PcmWave wave;
+    std::string error;
+    ASSERT_TRUE(v6::LoadWaveFile(kDat + name + ".wav", kRate, &wave, &error)) << error;
+    std::vector<float> stereo(wave.samples.begin(), wave.samples.end());
+    for (float& s : stereo) s /= 32768;
+    effects.push_back(v6::gen::MeasureLoudness(stereo, kRate).rms);
+  }
+  EXPECT_NEAR(music_level, Median(effects), 6.0);
 }
 
 TEST(ContentGenerator, IsDeterministicAndKeepsThePlayersRecords) {
