@@ -149,6 +149,42 @@ TEST(ContentFiles, LayoutPicturesAreBuiltIn) {
   EXPECT_TRUE(v6::content::LayoutPicture("text/story").empty());
 }
 
+// The logo sits straight on the title's black: nothing but black along its edges, and both
+// the lettering and the caption under it centred across it.
+TEST(ContentFiles, TheLogoGlowsOnBlackWithItsLinesCentred) {
+  v6::ImageResult r = v6::DecodeBmp(v6::content::LayoutPicture("logo"));
+  ASSERT_TRUE(r.ok) << r.error;
+  const v6::Bitmap& logo = r.bitmap;
+  int lit_edge = 0;
+  for (int y = 0; y < logo.Height(); ++y) {
+    for (int x = 0; x < logo.Width(); ++x) {
+      const bool edge = x < 4 || y < 4 || x >= logo.Width() - 4 || y >= logo.Height() - 4;
+      lit_edge += edge && logo.Pixel(x, y) != 0;
+    }
+  }
+  EXPECT_EQ(lit_edge, 0);
+
+  // The bright cores of the strokes, row band by row band: the letters, then the caption.
+  struct Band {
+    const char* what;
+    int top, bottom;
+  };
+  for (const Band& band : {Band{"letters", 0, 130}, Band{"caption", 134, 161}}) {
+    SCOPED_TRACE(band.what);
+    int left = logo.Width(), right = -1;
+    for (int y = band.top; y < band.bottom; ++y) {
+      for (int x = 0; x < logo.Width(); ++x) {
+        const v6::Colour c = logo.Pixel(x, y);
+        if (std::max({v6::RedOf(c), v6::GreenOf(c), v6::BlueOf(c)}) < 200) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right) / 2.0, (logo.Width() - 1) / 2.0, 3.0);
+  }
+}
+
 // Loudness of a wave: the sum of its squared samples.
 double Energy(const v6::PcmWave& w) {
   double e = 0;

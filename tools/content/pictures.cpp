@@ -536,7 +536,7 @@ Bitmap Logo() {
     x = start;
     for (int i = 0; i < 6; ++i) {
       double size = 96 * scale[i];
-      double top = 24 + (96 - size);
+      double top = 27 + (96 - size);
       for (const Stroke& st : TitleGlyphs().at(letters[i])) {
         for (size_t k = 0; k + 1 < st.size(); ++k) {
           Pt a{x + st[k].x * size * 0.85, top + st[k].y * size};
