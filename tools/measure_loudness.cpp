@@ -2,8 +2,9 @@
 // own MIDI player with the system's soundfont, every effect as the mixer plays it, or any
 // WAV file (such as a run's --audio-out copy), each printed as RMS, gated loudness and peak.
 //
-// usage: measure_loudness DAT_DIR        every .mid and .wav in the folder
-//        measure_loudness FILE...        the named .mid and .wav files
+// usage: measure_loudness DAT_DIR                 every .mid and .wav in the folder
+//        measure_loudness [--parts S] FILE...     the named .mid and .wav files; with
+//                                                 --parts, each also in pieces of S seconds
 //
 // Columns, all in dB below full scale: `rms` over the whole sound; `gated` the mean level of
 // its 400 ms blocks with the quiet ones left out (silence and blocks 10 dB under the rest do
@@ -12,6 +13,7 @@
 // of a second; `peak` the largest sample. `clip` counts samples at full scale.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -60,11 +62,23 @@ std::string Cell(double db) {
   return text;
 }
 
+void PrintRow(const std::string& name, const v6::gen::Loudness& m) {
+  std::printf("%-16s %7.1f %s %s %s %s %s %6ld\n", name.c_str(), m.seconds, Cell(m.rms).c_str(),
+              Cell(m.gated).c_str(), Cell(m.k_gated).c_str(), Cell(m.max100).c_str(),
+              Cell(m.peak).c_str(), m.clipped);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: measure_loudness DAT_DIR | FILE...\n");
+  double parts = 0;
+  if (argc >= 3 && std::string(argv[1]) == "--parts") {
+    parts = std::atof(argv[2]);
+    argv += 2;
+    argc -= 2;
+  }
+  if (argc < 2 || parts < 0) {
+    std::fprintf(stderr, "usage: measure_loudness DAT_DIR | [--parts SECONDS] FILE...\n");
     return 2;
   }
   std::vector<std::string> files;
@@ -108,10 +122,14 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    const v6::gen::Loudness m = v6::gen::MeasureLoudness(sound, kRate);
-    std::printf("%-16s %7.1f %s %s %s %s %s %6ld\n", name.c_str(), m.seconds, Cell(m.rms).c_str(),
-                Cell(m.gated).c_str(), Cell(m.k_gated).c_str(), Cell(m.max100).c_str(),
-                Cell(m.peak).c_str(), m.clipped);
+    PrintRow(name, v6::gen::MeasureLoudness(sound, kRate));
+    const size_t step = 2 * static_cast<size_t>(parts * kRate);
+    for (size_t at = 0; step > 0 && at < sound.size(); at += step) {
+      const size_t end = std::min(sound.size(), at + step);
+      char label[32];
+      std::snprintf(label, sizeof label, "  %.0f-%.0f s", at / 2.0 / kRate, end / 2.0 / kRate);
+      PrintRow(label, v6::gen::MeasureLoudness({sound.begin() + at, sound.begin() + end}, kRate));
+    }
   }
   return failures ? 1 : 0;
 }
