@@ -2,6 +2,7 @@
 // game's own loaders with the sizes it expects, and the generator never touches records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 #include "platform/wave_file.h"
 #include "tests/test_support.h"
 #include "tools/content/generator.h"
+#include "tools/content/loudness.h"
 #include "tools/content/smf.h"
 
 namespace {
@@ -147,6 +149,42 @@ TEST(ContentFiles, LayoutPicturesAreBuiltIn) {
   EXPECT_TRUE(v6::content::LayoutPicture("text/story").empty());
 }
 
+// The logo sits straight on the title's black: nothing but black along its edges, and both
+// the lettering and the caption under it centred across it.
+TEST(ContentFiles, TheLogoGlowsOnBlackWithItsLinesCentred) {
+  v6::ImageResult r = v6::DecodeBmp(v6::content::LayoutPicture("logo"));
+  ASSERT_TRUE(r.ok) << r.error;
+  const v6::Bitmap& logo = r.bitmap;
+  int lit_edge = 0;
+  for (int y = 0; y < logo.Height(); ++y) {
+    for (int x = 0; x < logo.Width(); ++x) {
+      const bool edge = x < 4 || y < 4 || x >= logo.Width() - 4 || y >= logo.Height() - 4;
+      lit_edge += edge && logo.Pixel(x, y) != 0;
+    }
+  }
+  EXPECT_EQ(lit_edge, 0);
+
+  // The bright cores of the strokes, row band by row band: the letters, then the caption.
+  struct Band {
+    const char* what;
+    int top, bottom;
+  };
+  for (const Band& band : {Band{"letters", 0, 130}, Band{"caption", 134, 161}}) {
+    SCOPED_TRACE(band.what);
+    int left = logo.Width(), right = -1;
+    for (int y = band.top; y < band.bottom; ++y) {
+      for (int x = 0; x < logo.Width(); ++x) {
+        const v6::Colour c = logo.Pixel(x, y);
+        if (std::max({v6::RedOf(c), v6::GreenOf(c), v6::BlueOf(c)}) < 200) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right) / 2.0, (logo.Width() - 1) / 2.0, 3.0);
+  }
+}
+
 // Loudness of a wave: the sum of its squared samples.
 double Energy(const v6::PcmWave& w) {
   double e = 0;
@@ -176,17 +214,56 @@ TEST(ContentFiles, SoundsAreShortMonoPcm) {
   }
 }
 
-TEST(ContentFiles, LevelUpBlastsGrowWithTheLvBonus) {
+// A coarse picture of how a wave sounds: the strength of 16 pitches from 50 Hz to 8 kHz
+// (a sixth of an octave wide each) in every 46 ms of it.
+std::vector<double> SoundPicture(const v6::PcmWave& w, int rate) {
+  constexpr int kFrame = 1024, kPitches = 16;
+  std::vector<double> picture;
+  for (int at = 0; at + kFrame <= w.frames(); at += kFrame) {
+    for (int p = 0; p < kPitches; ++p) {
+      const double hz = 50 * std::pow(160.0, p / (kPitches - 1.0));
+      const double step = 2 * 3.14159265358979 * hz / rate;
+      double re = 0, im = 0;
+      for (int i = 0; i < kFrame; ++i) {
+        const double s = w.samples[2 * size_t(at + i)];
+        re += s * std::cos(step * i);
+        im += s * std::sin(step * i);
+      }
+      picture.push_back(std::sqrt(std::hypot(re, im)));
+    }
+  }
+  return picture;
+}
+
+// How alike two sounds are, 1 for the same picture up to loudness, 0 for nothing in common.
+double Likeness(std::vector<double> a, std::vector<double> b) {
+  a.resize(std::max(a.size(), b.size()));
+  b.resize(a.size());
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < a.size(); ++i) ab += a[i] * b[i], aa += a[i] * a[i], bb += b[i] * b[i];
+  return ab / std::sqrt(aa * bb);
+}
+
+TEST(ContentFiles, LevelUpBlastsGrowWithTheLvBonusAndEachSoundsItsOwn) {
   // The files in the order of the LV bonus that picks them: 0-3, 4-5, 6-7, 8-9, 10-11,
   // 12-19, 20 and more.
   const char* by_bonus[] = {"bom", "bom4", "bom3", "bom2", "bom5", "bom6", "bom7"};
   double previous = 0;
+  std::vector<std::vector<double>> pictures;
   for (const char* name : by_bonus) {
     v6::PcmWave wave;
     std::string error;
     ASSERT_TRUE(v6::LoadWaveFile(kDat + name + ".wav", 22050, &wave, &error)) << error;
     EXPECT_GT(Energy(wave), previous * 1.15) << name;
     previous = Energy(wave);
+    pictures.push_back(SoundPicture(wave, 22050));
+  }
+  // Any two blasts are told apart by ear: their pitches and timing differ, not only their
+  // loudness and length.
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    for (size_t j = i + 1; j < pictures.size(); ++j) {
+      EXPECT_LT(Likeness(pictures[i], pictures[j]), 0.9) << by_bonus[i] << " and " << by_bonus[j];
+    }
   }
 }
 
@@ -214,7 +291,14 @@ TEST(ContentFiles, MusicParsesAndLastsLongEnough) {
   EXPECT_EQ(programs.size(), std::size(kPieces));  // every piece has its own instruments
 }
 
-TEST(ContentFiles, MusicPlaysToItsEndInFluidSynth) {
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Every piece plays to its end through the game's player, and all of them sound equally
+// loud there, close to the effects that play over them.
+TEST(ContentFiles, MusicPlaysToItsEndInFluidSynthAtOneLevelWithTheEffects) {
   std::string font = v6::FindGeneralMidiSoundFont();
   if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
   constexpr int kRate = 22050, kBlock = 2048;
@@ -222,24 +306,47 @@ TEST(ContentFiles, MusicPlaysToItsEndInFluidSynth) {
   player.LoadSoundFontAsync(font);
   ASSERT_TRUE(player.WaitUntilReady());
   player.SmfSetDevice(v6::MidiPlayer::kDefaultDevice, 0);
-  std::vector<float> block(2 * kBlock);
+  std::vector<float> block(2 * kBlock), piece_sound;
+  std::map<std::string, double> music;
   for (const char* piece : kPieces) {
     SCOPED_TRACE(piece);
     ASSERT_EQ(player.SmfLoadFile(kDat + piece + ".mid", 0), 0);
     ASSERT_EQ(player.SmfPlay(0, 0, 0), 0);
     int64_t frames = 0;
     double peak = 0;
+    piece_sound.clear();
     // The player starts the piece inside its first rendered block.
     do {
       std::fill(block.begin(), block.end(), 0.0f);
       player.Render(block.data(), kBlock);
       for (float s : block) peak = std::max(peak, static_cast<double>(std::fabs(s)));
+      piece_sound.insert(piece_sound.end(), block.begin(), block.end());
       frames += kBlock;
     } while (player.playing() && frames < int64_t{kRate} * 150);
     EXPECT_FALSE(player.playing()) << "still playing after 150 s";
     EXPECT_GE(static_cast<double>(frames) / kRate, 45.0);
     EXPECT_GT(peak, 0.01);
+    v6::gen::Loudness level = v6::gen::MeasureLoudness(piece_sound, kRate);
+    EXPECT_EQ(level.clipped, 0);
+    music[piece] = level.gated;
   }
+  std::vector<double> levels;
+  for (const auto& [piece, db] : music) levels.push_back(db);
+  const double music_level = Median(levels);
+  for (const auto& [piece, db] : music) EXPECT_NEAR(db, music_level, 2.0) << piece;
+
+  // The effects of a run, each over its whole length.
+  std::vector<double> effects;
+  for (const char* name : {"start", "bluebom", "energy", "str", "hp", "up", "ycat", "damage",
+                           "over", "piano", "bom", "bom2", "bom3", "bom4", "bom5", "bom6", "bom7"}) {
+    v6::PcmWave wave;
+    std::string error;
+    ASSERT_TRUE(v6::LoadWaveFile(kDat + name + ".wav", kRate, &wave, &error)) << error;
+    std::vector<float> stereo(wave.samples.begin(), wave.samples.end());
+    for (float& s : stereo) s /= 32768;
+    effects.push_back(v6::gen::MeasureLoudness(stereo, kRate).rms);
+  }
+  EXPECT_NEAR(music_level, Median(effects), 6.0);
 }
 
 TEST(ContentGenerator, IsDeterministicAndKeepsThePlayersRecords) {

@@ -108,14 +108,6 @@ void Moon(Bitmap& b, double cx, double cy, double r, Paint c) {
   }
 }
 
-void Nebula(Bitmap& b, unsigned seed, Paint a, Paint c) {
-  Scatter s(seed);
-  for (int i = 0; i < 28; ++i) {
-    double x = s.Unit() * b.Width(), y = s.Unit() * b.Height() * 0.7;
-    Glow(b, x, y, 25 + s.Unit() * 45, Mix(a, c, s.Unit()), 40 + s.Unit() * 40);
-  }
-}
-
 // Receding corridor of the site's inner halls.
 void Corridor(Bitmap& b, Paint line, Paint glow) {
   double cx = b.Width() / 2.0, cy = b.Height() * 0.42;
@@ -154,6 +146,121 @@ void Eye(Bitmap& b, double cx, double cy, double r, Paint iris) {
   Glow(b, cx, cy, r * 2, iris, 60);
 }
 
+// A smooth rolling field of about -1..1 over the plane: a few waves of random direction,
+// size and phase, each bent by the one before so that the shapes come out irregular.
+class Waves {
+ public:
+  Waves(unsigned seed, int count, double size) {
+    Scatter s(seed);
+    for (int i = 0; i < count; ++i) {
+      double a = s.Unit() * 2 * kPi, f = (1 + i * 0.7) / size;
+      waves_.push_back({std::cos(a) * f, std::sin(a) * f, s.Unit() * 2 * kPi, 1 / (1 + i * 0.5)});
+    }
+  }
+  double At(double x, double y) const {
+    double v = 0, total = 0, bend = 0;
+    for (const Wave& w : waves_) {
+      bend = std::sin(w.fx * x + w.fy * y + w.phase + bend * 1.3);
+      v += w.weight * bend;
+      total += w.weight;
+    }
+    return v / total * 1.6;
+  }
+
+ private:
+  struct Wave {
+    double fx, fy, phase, weight;
+  };
+  std::vector<Wave> waves_;
+};
+
+// Glowing gas clouds with dark dust lanes across them, between two colours.
+void GasClouds(Bitmap& b, unsigned seed, Paint a, Paint c, double strength) {
+  Waves gas(seed, 6, 60), tint(seed + 1, 4, 90), dust(seed + 2, 5, 28);
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      double g = std::clamp(0.5 + 0.5 * gas.At(x, y), 0.0, 1.0);
+      double lane = std::clamp(1.2 * std::fabs(dust.At(x, y)), 0.0, 1.0);
+      double amount = g * g * (0.35 + 0.65 * lane) * strength;
+      AddLight(b, x, y, Mix(a, c, std::clamp(0.5 + 0.6 * tint.At(x, y), 0.0, 1.0)), amount);
+    }
+  }
+}
+
+// A bright star with its four spikes of light.
+void BrightStar(Bitmap& b, double x, double y, double size, Paint c) {
+  Glow(b, x, y, size * 2.5, c, 140);
+  GlowLine(b, {x - size * 3, y}, {x + size * 3, y}, 1.2, c, 120);
+  GlowLine(b, {x, y - size * 3}, {x, y + size * 3}, 1.2, c, 120);
+  FillDisc(b, x, y, size * 0.35, Hex(0xffffff));
+}
+
+// A world seen from space, lit from the upper left: oceans, continents in greens and
+// browns with ice at the poles, drifting clouds, a night side and a thin blue air at the rim.
+// `lean` turns its axis away from upright (radians).
+void World(Bitmap& b, double cx, double cy, double r, unsigned seed, double lean) {
+  Waves land(seed, 7, 0.55), relief(seed + 3, 5, 0.18), cloud(seed + 5, 6, 0.22);
+  const double lx = -0.55, ly = -0.62, lz = 0.56;  // towards the sun
+  for (int y = static_cast<int>(cy - r - 1); y <= cy + r + 1; ++y) {
+    for (int x = static_cast<int>(cx - r - 1); x <= cx + r + 1; ++x) {
+      double nx = (x + 0.5 - cx) / r, ny = (y + 0.5 - cy) / r, d2 = nx * nx + ny * ny;
+      if (d2 > 1 || !b.Inside(x, y)) continue;
+      double nz = std::sqrt(1 - d2);
+      // The surface point, turned a little so that the poles lean.
+      double sx = nx * std::cos(lean) - ny * std::sin(lean);
+      double sy = nx * std::sin(lean) + ny * std::cos(lean);
+      double u = std::atan2(sx, nz) * 0.9, v = sy;
+      double h = land.At(u, v) + 0.35 * relief.At(u, v);
+      Paint c;
+      if (h > 0.2) {
+        double t = std::clamp((h - 0.2) * 1.4, 0.0, 1.0);
+        c = Mix(Hex(0x3a8a3c), Hex(0x9a8450), t);  // green lowlands to brown highlands
+        if (h > 0.2 && h < 0.26) c = Mix(c, Hex(0xc8b878), 0.5);  // pale shores
+      } else {
+        double t = std::clamp(-h, 0.0, 1.0);
+        c = Mix(Hex(0x2a78c8), Hex(0x0c2a70), t);  // shallows to deep sea
+      }
+      double ice = std::clamp((std::fabs(sy) - 0.88 - 0.03 * relief.At(u, v)) * 25, 0.0, 1.0);
+      c = Mix(c, Hex(0xe8f0ff), ice);
+      double cl = std::clamp(cloud.At(u * 1.3, v * 2.6) * 1.6 - 0.6, 0.0, 1.0);
+      c = Mix(c, Hex(0xffffff), cl * 0.8);
+      double light = nx * lx + ny * ly + nz * lz;
+      double lit = std::clamp(light * 1.5 + 0.05, 0.0, 1.0);
+      c = Scale(c, 0.05 + 0.95 * lit);
+      c = Mix(c, Hex(0x70b0ff), std::pow(1 - nz, 3) * (0.25 + 0.6 * lit));  // the air at the rim
+      double edge = std::clamp((1 - std::sqrt(d2)) * r + 0.5, 0.0, 1.0);
+      Blend(b, x, y, c, edge);
+    }
+  }
+  // The air's glow beyond the rim on the sunlit side.
+  for (int y = static_cast<int>(cy - r * 1.12); y <= cy + r * 1.12; ++y) {
+    for (int x = static_cast<int>(cx - r * 1.12); x <= cx + r * 1.12; ++x) {
+      double dx = (x + 0.5 - cx) / r, dy = (y + 0.5 - cy) / r, d = std::sqrt(dx * dx + dy * dy);
+      if (d <= 1 || d > 1.12) continue;
+      double side = std::clamp((dx * lx + dy * ly) / d * 0.8 + 0.4, 0.0, 1.0);
+      AddLight(b, x, y, Hex(0x4080ff), side * std::pow(1 - (d - 1) / 0.12, 2) * 0.7);
+    }
+  }
+}
+
+// The site falling out of the sky as a burning shard: a fiery trail from `from` to the head,
+// sparks peeling off it, and the stepped shape of the site glowing at its tip.
+void FallingSite(Bitmap& b, Pt from, Pt head, unsigned seed) {
+  Scatter s(seed);
+  for (int i = 0; i < 3; ++i) {
+    GlowLine(b, from, head, 9 - i * 3, Mix(Hex(0xff5010), Hex(0xffe0a0), i / 2.0), 90 + 60 * i);
+  }
+  double dx = head.x - from.x, dy = head.y - from.y;
+  for (int i = 0; i < 40; ++i) {
+    double t = s.Unit();
+    Pt p{from.x + dx * t + (s.Unit() - 0.5) * 16 * t, from.y + dy * t + (s.Unit() - 0.5) * 16 * t};
+    AddLight(b, static_cast<int>(p.x), static_cast<int>(p.y), Hex(0xffc060), 0.4 + 0.6 * t);
+  }
+  Glow(b, head.x, head.y, 34, Hex(0xff9030), 200);
+  Glow(b, head.x, head.y, 14, Hex(0xfff0c0), 255);
+  Site(b, head.x, head.y + 7, 26, Hex(0x402018), Hex(0xffe080), seed, false);
+}
+
 }  // namespace
 
 Bitmap TitlePicture(int n) {
@@ -176,18 +283,21 @@ Bitmap TitlePicture(int n) {
       Corridor(b, Hex(0x30ff90), Hex(0x80ffd0));
       CatSilhouette(b, 112, 210, 1.0, Hex(0xff8020), Hex(0xffe0a0));
       break;
-    case 3:  // the sky the site fell from
-      Nebula(b, seed, Hex(0x8020c0), Hex(0x2060ff));
+    case 3:  // the sky the site fell from: it streaks burning towards a world below
+      VerticalGradient(b, 0, 298, Hex(0x03020c), Hex(0x0c0620));
+      GasClouds(b, seed, Hex(0x8020c0), Hex(0x2060ff), 0.7);
       Stars(b, seed, 220, 298);
+      BrightStar(b, 48, 58, 4, Hex(0xc0d8ff));
+      BrightStar(b, 186, 150, 2.5, Hex(0xffe0f0));
+      World(b, 112, 520, 270, seed, 1.3);
+      FallingSite(b, {232, -10}, {92, 178}, seed);
       break;
-    case 4:  // the earth rising over the dunes
+    case 4:  // the earth rising over the dunes, the site's tip out of the sand
       VerticalGradient(b, 0, 298, Hex(0x000000), Hex(0x0a1830));
       Stars(b, seed, 100, 180);
-      FillDisc(b, 112, 250, 120, Hex(0x1848a0));
-      FillEllipse(b, 80, 180, 40, 18, Hex(0x30a050));
-      FillEllipse(b, 150, 200, 35, 22, Hex(0x40c060));
-      Glow(b, 112, 250, 150, Hex(0x60a0ff), 60);
+      World(b, 112, 240, 112, seed, 0.35);
       Dunes(b, 262, Hex(0x3a2a14), Hex(0x201408), seed);
+      Site(b, 176, 276, 52, Hex(0x3a3028), Hex(0x30a080), seed, false);
       break;
     case 5:  // ruined pillars in the sand
       VerticalGradient(b, 0, 298, Hex(0x100418), Hex(0x401830));
@@ -403,26 +513,35 @@ void ReduceColours(Bitmap& b, size_t limit) {
 }  // namespace
 
 Bitmap Logo() {
-  Bitmap b(531, 161);
-  // a dark band with faint scan lines behind the letters
-  for (int y = 0; y < 161; ++y) {
-    double t = std::fabs(y - 80) / 80.0;
-    Paint band = Scale(Hex(0x001a10), (1 - t * t) * (y % 3 ? 1 : 0.6));
-    for (int x = 0; x < 531; ++x) b.SetPixel(x, y, ToColour(band));
-  }
+  // The letters glow straight on the title's black, with no band behind them; the whole
+  // lettering and its caption are centred on the picture.
+  constexpr int kW = 531, kH = 161;
+  Bitmap b(kW, kH);
   const char* letters[] = {"ヴ", "ァ", "ル", "カ", "ナ", "Ⅵ"};
   const double cell[] = {80, 58, 80, 80, 80, 78}, scale[] = {1, 0.72, 1, 1, 1, 0.95};
-  double x = 28;
+  // Where the strokes reach from a start at 0, to centre them.
+  double left = 1e9, right = -1e9, x = 0;
+  for (int i = 0; i < 6; ++i) {
+    const double size = 96 * scale[i];
+    for (const Stroke& st : TitleGlyphs().at(letters[i])) {
+      for (const Pt& p : st) {
+        left = std::min(left, x + p.x * size * 0.85);
+        right = std::max(right, x + p.x * size * 0.85);
+      }
+    }
+    x += cell[i] + 6;
+  }
+  const double start = (kW - (right - left)) / 2 - left;
   for (int pass = 0; pass < 3; ++pass) {
-    x = 28;
+    x = start;
     for (int i = 0; i < 6; ++i) {
       double size = 96 * scale[i];
-      double top = 24 + (96 - size);
+      double top = 27 + (96 - size);
       for (const Stroke& st : TitleGlyphs().at(letters[i])) {
         for (size_t k = 0; k + 1 < st.size(); ++k) {
           Pt a{x + st[k].x * size * 0.85, top + st[k].y * size};
           Pt c{x + st[k + 1].x * size * 0.85, top + st[k + 1].y * size};
-          Paint hue = Mix(Hex(0x00ff80), Hex(0x40c0ff), (a.x - 28) / 470);
+          Paint hue = Mix(Hex(0x00ff80), Hex(0x40c0ff), (a.x - start) / 470);
           if (i == 5) hue = Hex(0xff50c0);
           if (pass == 0) GlowLine(b, a, c, 22, hue, 90);
           if (pass == 1) ThickLine(b, a, c, 11, hue);
@@ -434,7 +553,13 @@ Bitmap Logo() {
       x += cell[i] + 6;
     }
   }
-  PixelText(b, 140, 138, 2, "VALKANA VI", Hex(0x60ff90), Hex(0x00ff60));
+  // Faint scan lines across the lit letters (black stays black).
+  for (int y = 0; y < kH; y += 3) {
+    for (int px = 0; px < kW; ++px) b.SetPixel(px, y, ToColour(Scale(FromColour(b.Pixel(px, y)), 0.82)));
+  }
+  constexpr const char* kCaption = "VALKANA VI";
+  const int caption = static_cast<int>(std::string_view(kCaption).size()) * 6 * 2 - 2;
+  PixelText(b, (kW - caption) / 2, 138, 2, kCaption, Hex(0x60ff90), Hex(0x00ff60));
   return b;
 }
 

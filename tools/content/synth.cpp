@@ -60,12 +60,15 @@ void SoundBuffer::Add(const Layer& L) {
   }
 }
 
-void SoundBuffer::Normalise(double peak) {
-  float top = 0;
-  for (float s : samples_) top = std::max(top, std::fabs(s));
-  if (top <= 0) return;
-  float k = static_cast<float>(peak / top);
-  for (float& s : samples_) s *= k;
+void SoundBuffer::Level(double rms, double peak) {
+  double sum = 0, top = 0;
+  for (float s : samples_) {
+    sum += static_cast<double>(s) * s;
+    top = std::max(top, static_cast<double>(std::fabs(s)));
+  }
+  if (sum <= 0) return;
+  const double k = std::min(rms / std::sqrt(sum / samples_.size()), peak / top);
+  for (float& s : samples_) s = static_cast<float>(s * k);
 }
 
 void SoundBuffer::NormaliseRms(double rms) {

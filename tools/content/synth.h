@@ -30,8 +30,9 @@ class SoundBuffer {
  public:
   explicit SoundBuffer(double seconds);
   void Add(const Layer& layer);
-  // Scales so that the loudest sample reaches `peak` (0..1).
-  void Normalise(double peak);
+  // Scales to the given root-mean-square level, or less where the loudest sample would
+  // pass `peak` (0..1).
+  void Level(double rms, double peak);
   // Scales to the given root-mean-square level, then rounds off peaks above 0.7 softly.
   void NormaliseRms(double rms);
   const std::vector<float>& samples() const { return samples_; }
