@@ -386,7 +386,7 @@ struct SdlHost::Impl {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        if (box) {
+        if (box && options.boxes_take_input) {
           if (ev.type == SDL_KEYDOWN) HandleBoxKey(*box, ev.key);
           break;
         }
@@ -403,7 +403,7 @@ struct SdlHost::Impl {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-        if (box) {
+        if (box && options.boxes_take_input) {
           HandleBoxMouse(*box, ev.button, down);
           break;
         }
@@ -419,7 +419,7 @@ struct SdlHost::Impl {
         break;
       }
       case SDL_MOUSEMOTION:
-        if (box || !client) break;
+        if ((box && options.boxes_take_input) || !client) break;
         client->OnMouseMove(ev.motion.x / scale, ev.motion.y / scale);
         dirty = true;
         break;
@@ -507,6 +507,16 @@ void SdlHost::SetCaption(const std::string& utf8) {
 void SdlHost::SetTimerInterval(int ms) { impl_->SetTimerInterval(ms); }
 void SdlHost::Repaint() { impl_->PaintNow(); }
 ModalReply SdlHost::ShowModal(const ModalBox& box) { return impl_->ShowModal(box); }
+
+void SdlHost::AnswerModal(ModalReply reply) {
+  if (impl_->boxes.empty()) return;
+  OpenBox& b = *impl_->boxes.back();
+  b.answered = true;
+  b.reply = reply;
+  impl_->dirty = true;
+}
+
+void SdlHost::RequestClose() { impl_->close_requested = true; }
 
 }  // namespace v6
 
