@@ -267,6 +267,8 @@ std::variant<Replay, std::string> ParseReplay(std::string_view bytes) {
   if (!lines.Next(l) || l != kReplayMagic) {
     return std::string("not a valkana6 replay: the first line is not \"") + kReplayMagic + "\"";
   }
+  // Every line of a whole replay ends with a line feed, its end line too.
+  if (bytes.back() != '\n') return std::string("the replay is cut short: its last line is incomplete");
   if (!lines.Next(l)) return cut();
   std::vector<std::string_view> w = Words(l);
   int version = 0;
