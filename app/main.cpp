@@ -125,6 +125,10 @@ int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
     std::cerr << "valkana6: the replay went astray " << out.message << '\n';
     return 1;
   }
+  if (out.finished) {
+    std::cout << "the replay played to its end: " << out.hashes << " hashes held over "
+              << out.ticks << " ticks\n";
+  }
   return code;
 }
 
