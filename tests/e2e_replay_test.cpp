@@ -233,22 +233,55 @@ TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToIts
 
 // A session recorded headless through the GAME CLEAR box, which stays open for three
 // ticks, plays back in the window: the window shows the box, its ticks play the ending's
-// start, and the recorded reply closes it.
-TEST_F(RecordedWindow, ABoxOpenOverTicksPlaysBackInTheWindow) {
+// start, and the recorded reply closes it. Meanwhile Space pauses and resumes the replay,
+// and the keys and clicks of the viewer reach nothing: the replay still plays to its end
+// without going astray.
+TEST_F(RecordedWindow, ABoxOpenOverTicksPlaysBackInTheWindowAndTheViewerOnlyPauses) {
   const std::string root = v6test::TempDir("e2e_replay_box");
   fs::copy(fs::path(V6_BUILD_DIR) / "cg", fs::path(root) / "cg", fs::copy_options::recursive);
   fs::create_directories(fs::path(root) / "dat");
   v6test::WriteText(work_ + "/clear.txt",
-                    "tick\ndown Enter\nup Enter\ndown Enter\nup Enter\ntick\nanswer ok 3\n"
-                    "set my.stage 6\nset my.stage_frame 1078\ntick 6\n");
+                    "tick 80\ndown Enter\nup Enter\ndown Enter\nup Enter\ntick\nanswer ok 3\n"
+                    "set my.stage 6\nset my.stage_frame 1078\ntick 40\n");
   const std::string exe = V6_GAME_EXE;
   ASSERT_EQ(RunToEnd({exe, "--root", root, "--seed", "8", "--headless", work_ + "/clear.txt"}, {},
                      work_ + "/record.out"),
             0);
   const std::string replay = root + "/replays/last.v6r";
   ASSERT_NE(v6test::ReadText(replay).find(" box =GAME%20CLEAR!!"), std::string::npos);
-  EXPECT_EQ(RunToEnd({exe, "--root", V6_BUILD_DIR, "--replay", replay}, env_, work_ + "/replay.out"),
-            0);
+
+  const int out = open((work_ + "/replay.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  game_ = Spawn({exe, "--root", V6_BUILD_DIR, "--replay", replay}, env_, out);
+  close(out);
+  const std::string id = WaitForWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared";
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto caption = [&] {
+    Xdotool({"getwindowname", id});
+    return v6test::ReadText(work_ + "/xdotool.out");
+  };
+  // Keys and clicks of the game, which a replay must not take: on the title, where the
+  // recorded session waits for its first 80 ticks, Enter or a click on START would open
+  // the cat panel.
+  for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
+           {"key", "Return"}, {"key", "x"}, {"key", "Left"}, {"mousemove", "--window", id, "70", "470"},
+           
+           {"click", "1"}}) {
+    Xdotool(step);
+  }
+  ASSERT_TRUE(Xdotool({"key", "space"}));
+  std::string paused;
+  const auto deadline = Clock::now() + kWaitBound;
+  while ((paused = caption()).rfind("[replay paused]", 0) != 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(paused.rfind("[replay paused]", 0), 0u) << paused;
+  ASSERT_TRUE(Xdotool({"key", "space"}));
+  int status = 0;
+  ASSERT_TRUE(WaitExit(game_, kWaitBound, &status)) << "the replay did not reach its end";
+  game_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NE(v6test::ReadText(work_ + "/replay.out").find("the replay played to its end"),
             std::string::npos)
       << v6test::ReadText(work_ + "/replay.out");
