@@ -60,7 +60,7 @@ void Form1::FormCreate() {
   sound_.OpenWaves();
   start_seed_ = options_.seed ? *options_.seed : SeedFromClock();
   world.rng.set_seed(start_seed_);
-  records_root_ = RecordsFolder(options_.root);
+  records_root_ = records_.Folder(options_.root);
   if (auto err = records_.Load(records_root_, world.my, names)) ShowMessage(*err);
   sound_.SetMidiDevice();
   controls.root().colour = 0;

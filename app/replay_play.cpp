@@ -142,7 +142,10 @@ void ReplayPlayer::OnTimer() {
   // The input recorded before the next tick, then the tick itself.
   for (;;) {
     const ReplayEvent* e = Next();
-    if (!e) return;
+    if (!e) {
+      Diverge("the replay ends before the session closed");
+      return;
+    }
     if (e->op == ReplayOp::BoxReply) {
       // The open box closes now: the window is told, and ShowModal takes the reply.
       if (depth_ == 0) {

@@ -64,7 +64,9 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
   void Repaint() override;
   ModalReply ShowModal(const ModalBox& box) override;
 
-  // RecordStore: the records the recording started from; nothing is written.
+  // RecordStore: the records the recording started from; nothing is written, and no
+  // folder is made or filled for them.
+  std::string Folder(const std::string& program_root) override { return program_root; }
   std::optional<std::string> Load(const std::string& folder, tmy& my, NameTable& names) override;
   std::optional<std::string> Save(const std::string& folder, const tmy& my) override;
 
