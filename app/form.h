@@ -24,7 +24,9 @@ class RecordStore {
  public:
   virtual ~RecordStore() = default;
   // The folder the records of a program folder are kept in.
-  virtual std::string Folder(const std::string& program_root) { return RecordsFolder(program_root); }
+  virtual std::string Folder(const std::string& program_root) {
+    return RecordsFolder(program_root);
+  }
   virtual std::optional<std::string> Load(const std::string& folder, tmy& my, NameTable& names) {
     return LoadRecords(folder, my, names);
   }

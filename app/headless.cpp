@@ -232,7 +232,10 @@ struct HeadlessSession::Impl {
   // The session is recorded: the recorder stands between the host and the form, and
   // keeps the replay beside the records when the session closes.
   Impl(FormOptions options, std::ostream* log)
-      : host(log), sound(host), recorder(host), form(recorder, sound, WithStore(std::move(options))) {
+      : host(log),
+        sound(host),
+        recorder(host),
+        form(recorder, sound, WithStore(std::move(options))) {
     recorder.SetForm(&form);
     host.SetClient(&recorder);
   }

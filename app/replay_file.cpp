@@ -53,8 +53,8 @@ bool DecodeText(std::string_view word, std::string& out) {
 bool IsName(std::string_view word) {
   if (word.empty()) return false;
   for (char ch : word) {
-    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                    ch == '_' || ch == '.';
+    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                    (ch >= '0' && ch <= '9') || ch == '_' || ch == '.';
     if (!ok) return false;
   }
   return true;
@@ -134,10 +134,14 @@ std::string ParseEvent(const std::vector<std::string_view>& w, ReplayEvent& e) {
     int32_t x = 0;
     if (!ParseNumber(w[2], x) || !ParseNumber(w[3], e.b)) return "bad mouse position";
     e.a = x;
-    if (w[4] == "left") e.c = 0;
-    else if (w[4] == "right") e.c = 1;
-    else if (w[4] == "middle") e.c = 2;
-    else return "bad mouse button";
+    if (w[4] == "left")
+      e.c = 0;
+    else if (w[4] == "right")
+      e.c = 1;
+    else if (w[4] == "middle")
+      e.c = 2;
+    else
+      return "bad mouse button";
   } else if (op == "move" && want(4)) {
     e.op = ReplayOp::MouseMove;
     int32_t x = 0;
@@ -152,10 +156,14 @@ std::string ParseEvent(const std::vector<std::string_view>& w, ReplayEvent& e) {
     if (!DecodeText(w[2], e.text)) return "bad box text";
   } else if (op == "reply" && want(3)) {
     e.op = ReplayOp::BoxReply;
-    if (w[2] == "ok") e.a = 0;
-    else if (w[2] == "yes") e.a = 1;
-    else if (w[2] == "no") e.a = 2;
-    else return "bad box reply";
+    if (w[2] == "ok")
+      e.a = 0;
+    else if (w[2] == "yes")
+      e.a = 1;
+    else if (w[2] == "no")
+      e.a = 2;
+    else
+      return "bad box reply";
   } else if (op == "save" && (want(3) || want(4))) {
     e.op = ReplayOp::Save;
     if (w[2] == "ok" && n == 3) {
@@ -268,7 +276,8 @@ std::variant<Replay, std::string> ParseReplay(std::string_view bytes) {
     return std::string("not a valkana6 replay: the first line is not \"") + kReplayMagic + "\"";
   }
   // Every line of a whole replay ends with a line feed, its end line too.
-  if (bytes.back() != '\n') return std::string("the replay is cut short: its last line is incomplete");
+  if (bytes.back() != '\n')
+    return std::string("the replay is cut short: its last line is incomplete");
   if (!lines.Next(l)) return cut();
   std::vector<std::string_view> w = Words(l);
   int version = 0;

@@ -18,19 +18,32 @@ ModalReply DismissReply(const ModalBox& box) {
 std::string Describe(const ReplayEvent* e) {
   if (!e) return "its end";
   switch (e->op) {
-    case ReplayOp::Tick: return "a tick";
-    case ReplayOp::Clock: return "a clock reading";
-    case ReplayOp::KeyDown: return "a key-down";
-    case ReplayOp::KeyUp: return "a key-up";
-    case ReplayOp::MouseDown: return "a mouse press";
-    case ReplayOp::MouseUp: return "a mouse release";
-    case ReplayOp::MouseMove: return "a mouse move";
-    case ReplayOp::Set: return "a state change";
-    case ReplayOp::BoxOpen: return "a box opening (\"" + e->text + "\")";
-    case ReplayOp::BoxReply: return "a box reply";
-    case ReplayOp::Save: return "the records being written";
-    case ReplayOp::Hash: return "a hash";
-    case ReplayOp::Close: return "the close";
+    case ReplayOp::Tick:
+      return "a tick";
+    case ReplayOp::Clock:
+      return "a clock reading";
+    case ReplayOp::KeyDown:
+      return "a key-down";
+    case ReplayOp::KeyUp:
+      return "a key-up";
+    case ReplayOp::MouseDown:
+      return "a mouse press";
+    case ReplayOp::MouseUp:
+      return "a mouse release";
+    case ReplayOp::MouseMove:
+      return "a mouse move";
+    case ReplayOp::Set:
+      return "a state change";
+    case ReplayOp::BoxOpen:
+      return "a box opening (\"" + e->text + "\")";
+    case ReplayOp::BoxReply:
+      return "a box reply";
+    case ReplayOp::Save:
+      return "the records being written";
+    case ReplayOp::Hash:
+      return "a hash";
+    case ReplayOp::Close:
+      return "the close";
   }
   return "an event";
 }

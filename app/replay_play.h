@@ -14,13 +14,13 @@
 namespace v6 {
 
 struct ReplayOutcome {
-  bool finished = false;   // every event was played, the close included
-  bool diverged = false;   // the game did not do what the recording says
+  bool finished = false;     // every event was played, the close included
+  bool diverged = false;     // the game did not do what the recording says
   bool interrupted = false;  // the window was closed before the replay's end
-  int64_t ticks = 0;       // ticks played
-  int64_t hashes = 0;      // hashes that held
-  int64_t bad_tick = -1;   // the tick after which the game first went astray
-  std::string message;     // what went astray, for the player
+  int64_t ticks = 0;         // ticks played
+  int64_t hashes = 0;        // hashes that held
+  int64_t bad_tick = -1;     // the tick after which the game first went astray
+  std::string message;       // what went astray, for the player
   // Every hash held, the replay ran to its end and there was at least one to check.
   bool verified() const { return finished && !diverged && hashes > 0; }
 };

@@ -19,7 +19,9 @@
 namespace v6 {
 namespace {
 
-int ButtonCode(MouseButton b) { return b == MouseButton::Right ? 1 : b == MouseButton::Middle ? 2 : 0; }
+int ButtonCode(MouseButton b) {
+  return b == MouseButton::Right ? 1 : b == MouseButton::Middle ? 2 : 0;
+}
 
 // The bytes go to a fresh file beside `path`, reach the disk and only then take its name,
 // so a kill in the middle leaves the old replay as it was.

@@ -215,9 +215,9 @@ TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToIts
   // Seven keys were typed; an X server may still lose the odd one in a busy machine.
   EXPECT_GE(keys, 4) << "the window's keys were not recorded";
 
-  EXPECT_EQ(RunToEnd({exe, "--root", V6_BUILD_DIR, "--verify-replay", replay}, {},
-                     work_ + "/verify.out"),
-            0)
+  EXPECT_EQ(
+      RunToEnd({exe, "--root", V6_BUILD_DIR, "--verify-replay", replay}, {}, work_ + "/verify.out"),
+      0)
       << v6test::ReadText(work_ + "/verify.out");
 
   // Played back in a window: at the recorded pace to the recorded close, which ends it;
@@ -264,10 +264,13 @@ TEST_F(RecordedWindow, ABoxOpenOverTicksPlaysBackInTheWindowAndTheViewerOnlyPaus
   // Keys and clicks of the game, which a replay must not take: on the title, where the
   // recorded session waits for its first 80 ticks, Enter or a click on START would open
   // the cat panel.
-  for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
-           {"key", "Return"}, {"key", "x"}, {"key", "Left"}, {"mousemove", "--window", id, "70", "470"},
-           
-           {"click", "1"}}) {
+  for (const std::vector<std::string>& step :
+       std::vector<std::vector<std::string>>{{"key", "Return"},
+                                             {"key", "x"},
+                                             {"key", "Left"},
+                                             {"mousemove", "--window", id, "70", "470"},
+
+                                             {"click", "1"}}) {
     Xdotool(step);
   }
   ASSERT_TRUE(Xdotool({"key", "space"}));

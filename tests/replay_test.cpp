@@ -36,7 +36,8 @@ std::string RootWithPictures(const std::string& tag, const std::string& my_dat =
 // my.dat with every line 0 but the best score (line 24).
 std::string RecordsWithBestScore(int32_t hi_score) {
   std::string my;
-  for (int i = 0; i < 24; ++i) my += i == 2 ? "\r\n" : i == 23 ? std::to_string(hi_score) + "\r\n" : "0\r\n";
+  for (int i = 0; i < 24; ++i)
+    my += i == 2 ? "\r\n" : i == 23 ? std::to_string(hi_score) + "\r\n" : "0\r\n";
   return my;
 }
 
@@ -130,11 +131,11 @@ TEST(Replay, APlaybackUsesTheRecordedRecordsAndWritesNothing) {
   if (!HavePictures()) GTEST_SKIP() << "the build has no generated pictures";
   const std::string root = RootWithPictures("own", RecordsWithBestScore(600000));
   // cat3 shows from 600000 on: Right three times reaches it only with these records.
-  const std::string bytes = Record(
-      root,
-      "tick 2\ndown Enter\nup Enter\ndown Right\nup Right\ndown Right\nup Right\n"
-      "down Right\nup Right\ndown Enter\nup Enter\ntick 40\ndown Z\ntick 400\nup Z\ntick 5",
-      21);
+  const std::string bytes =
+      Record(root,
+             "tick 2\ndown Enter\nup Enter\ndown Right\nup Right\ndown Right\nup Right\n"
+             "down Right\nup Right\ndown Enter\nup Enter\ntick 40\ndown Z\ntick 400\nup Z\ntick 5",
+             21);
   const Replay r = Parsed(bytes);
   int64_t hi = -1;
   for (const auto& [field, value] : r.records.fields) {
@@ -170,7 +171,9 @@ TEST(Replay, AReplayThatGoesAstrayIsCaughtWhereItFirstDiffers) {
   };
   const Case cases[] = {
       {"a hash kept wrong",
-       [&](Replay& r) { r.events[first(r, [](auto& e) { return e.op == ReplayOp::Hash; })].a ^= 1; },
+       [&](Replay& r) {
+         r.events[first(r, [](auto& e) { return e.op == ReplayOp::Hash; })].a ^= 1;
+       },
        300, 300},
       {"Space where Enter was pressed",
        [&](Replay& r) {
@@ -180,13 +183,15 @@ TEST(Replay, AReplayThatGoesAstrayIsCaughtWhereItFirstDiffers) {
       {"a clock reading two seconds late",
        [&](Replay& r) {
          const size_t set = first(r, [](auto& e) { return e.op == ReplayOp::Set; });
-         r.events[first(r, [](auto& e) { return e.op == ReplayOp::Clock; }, set)].a += 2000;
+         r.events[first(
+                      r, [](auto& e) { return e.op == ReplayOp::Clock; }, set)]
+             .a += 2000;
        },
        1, 300},
       {"the GAME CLEAR box's reply dropped",
        [&](Replay& r) {
-         const size_t open =
-             first(r, [](auto& e) { return e.op == ReplayOp::BoxOpen && e.text == "GAME CLEAR!!"; });
+         const size_t open = first(
+             r, [](auto& e) { return e.op == ReplayOp::BoxOpen && e.text == "GAME CLEAR!!"; });
          size_t reply = open;
          while (r.events[reply].op != ReplayOp::BoxReply) ++reply;
          r.events.erase(r.events.begin() + static_cast<long>(reply));
@@ -199,10 +204,8 @@ TEST(Replay, AReplayThatGoesAstrayIsCaughtWhereItFirstDiffers) {
          }
        },
        0, 300},
-      {"a tick after the close",
-       [](Replay& r) { r.events.push_back(ReplayEvent{}); }, 1, 400},
-      {"cut before the close",
-       [](Replay& r) { r.events.resize(r.events.size() - 3); }, 1, 400},
+      {"a tick after the close", [](Replay& r) { r.events.push_back(ReplayEvent{}); }, 1, 400},
+      {"cut before the close", [](Replay& r) { r.events.resize(r.events.size() - 3); }, 1, 400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
