@@ -79,6 +79,14 @@ std::optional<std::string> KeepReplay(const std::string& folder, const Replay& r
 
 void ReplayRecorder::Add(ReplayOp op, int64_t a, int32_t b, int32_t c, std::string text,
                          bool flag) {
+  if (too_long_) return;
+  if (replay_.events.size() >= kMaxRecordedEvents) {
+    // Past about eleven hours of play the recording stops, and nothing is kept of it.
+    too_long_ = true;
+    replay_.events.clear();
+    replay_.events.shrink_to_fit();
+    return;
+  }
   ReplayEvent e;
   e.op = op, e.a = a, e.b = b, e.c = c, e.text = std::move(text), e.flag = flag;
   replay_.events.push_back(std::move(e));
@@ -143,6 +151,10 @@ void ReplayRecorder::OnDestroy() {
   form_->OnDestroy();
   if (kept_) return;
   kept_ = true;
+  if (too_long_) {
+    std::cerr << "valkana6: the session was too long to keep as a replay\n";
+    return;
+  }
   // A replay that cannot be kept costs the player nothing of the game: said on the
   // terminal only.
   if (auto err = KeepReplay(form_->records_folder() + "/replays", replay())) {

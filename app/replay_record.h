@@ -3,6 +3,7 @@
 // written beside the records when the window is destroyed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 #include "app/replay_file.h"
 
 namespace v6 {
+
+// The most events a recording holds (about 56 bytes each, some 10 MB an hour of play):
+// a session longer than that is not kept.
+inline constexpr size_t kMaxRecordedEvents = size_t{1} << 21;
 
 class ReplayRecorder final : public WindowClient, public HostServices, public RecordStore {
  public:
@@ -61,6 +66,7 @@ class ReplayRecorder final : public WindowClient, public HostServices, public Re
   int64_t last_clock_ = 0;
   int32_t best_score_ = 0;
   bool kept_ = false;
+  bool too_long_ = false;
 };
 
 // The hash kept of the state: FNV-1a 64 of the state dump with the caption the host shows.
