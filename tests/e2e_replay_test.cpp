@@ -185,9 +185,11 @@ TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToIts
   ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
   // The focus reaches the window a little after the call returns.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  // Into a run with cat 0, held Right, a shout, a pause and back.
+  // The start-up's message box (there is no record file yet) answered with Enter, then
+  // into a run with cat 0: held Right, a shout, a pause and back, a shot.
   for (const std::vector<std::string>& step :
        std::vector<std::vector<std::string>>{{"key", "Return"},
+                                             {"key", "Return"},
                                              {"key", "Return"},
                                              {"keydown", "Right"},
                                              {"key", "z"},
@@ -208,12 +210,20 @@ TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToIts
   const std::string bytes = v6test::ReadText(replay);
   const auto parsed = v6::ParseReplay(bytes);
   ASSERT_TRUE(std::holds_alternative<v6::Replay>(parsed)) << std::get<std::string>(parsed);
-  int keys = 0;
+  int keys = 0, boxes = 0, ticks_in_box = 0;
+  bool open = false;
   for (const v6::ReplayEvent& e : std::get<v6::Replay>(parsed).events) {
     keys += e.op == v6::ReplayOp::KeyDown;
+    boxes += e.op == v6::ReplayOp::BoxOpen;
+    if (e.op == v6::ReplayOp::BoxOpen) open = true;
+    if (e.op == v6::ReplayOp::BoxReply) open = false;
+    ticks_in_box += open && e.op == v6::ReplayOp::Tick;
   }
-  // Seven keys were typed; an X server may still lose the odd one in a busy machine.
+  // Eight keys reached the game (one more the box); an X server may still lose the odd one
+  // in a busy machine.
   EXPECT_GE(keys, 4) << "the window's keys were not recorded";
+  EXPECT_EQ(boxes, 1);
+  EXPECT_GT(ticks_in_box, 0) << "the box's own ticks were not recorded";
 
   EXPECT_EQ(
       RunToEnd({exe, "--root", V6_BUILD_DIR, "--verify-replay", replay}, {}, work_ + "/verify.out"),
