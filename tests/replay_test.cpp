@@ -129,6 +129,42 @@ TEST(Replay, StoredRecordingsPlayToEveryHashAndARecordingAnewGivesTheSameFile) {
   }
 }
 
+// Random play of every kind the hosts deliver (keys held, repeated and let go, clicks and
+// moves anywhere in the window, boxes answered after some ticks, test-only state changes)
+// recorded and played back: whatever happened, the playback holds every hash.
+TEST(Replay, RandomSessionsPlayBackToEveryHash) {
+  if (!HavePictures()) GTEST_SKIP() << "the build has no generated pictures";
+  const char* keys[] = {"Enter", "Space", "Left", "Up", "Right", "Down", "C", "X", "Z"};
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    uint32_t x = seed * 2654435761u;
+    const auto r = [&](uint32_t n) { return ((x = x * 1664525u + 1013904223u) >> 8) % n; };
+    std::string script;
+    for (int step = 0; step < 400; ++step) {
+      const uint32_t what = r(20);
+      if (what < 8) {
+        script += "tick " + std::to_string(1 + r(6)) + "\n";
+      } else if (what < 12) {
+        script += std::string(r(3) ? "down " : "up ") + keys[r(9)] + "\n";
+      } else if (what < 15) {
+        script += "click " + std::to_string(r(620)) + " " + std::to_string(r(650)) + "\n";
+      } else if (what < 17) {
+        script += "move " + std::to_string(r(620)) + " " + std::to_string(r(650)) + "\n";
+      } else if (what < 18) {
+        script += "press " + std::to_string(r(620)) + " " + std::to_string(r(650)) + " right\n";
+      } else if (what < 19) {
+        script += std::string("answer ") + (r(2) ? "yes " : "no ") + std::to_string(r(4)) + "\n";
+      } else {
+        script += "set my.hi_score " + std::to_string(r(2000000)) + "\n";
+      }
+    }
+    const Replay rec = Parsed(Record(RootWithPictures("random"), script, seed));
+    const ReplayOutcome out = VerifyReplay(rec, kBuild);
+    EXPECT_TRUE(out.verified()) << out.message;
+    EXPECT_GE(out.hashes, 2);
+  }
+}
+
 // A session that starts from records of its own: the replay carries them, plays the same
 // in a folder with other records, and leaves that folder's files as they were.
 TEST(Replay, APlaybackUsesTheRecordedRecordsAndWritesNothing) {
