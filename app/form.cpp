@@ -36,7 +36,11 @@ std::optional<std::string> LoadPicture(ImageControl& im, const std::string& root
 }  // namespace
 
 Form1::Form1(HostServices& host, Sound& sound, FormOptions options)
-    : host_(host), sound_(sound), options_(std::move(options)), records_root_(options_.root) {
+    : host_(host),
+      sound_(sound),
+      options_(std::move(options)),
+      records_root_(options_.root),
+      records_(options_.records ? *options_.records : files_) {
   world.sound = &sound_;
   world.shell = this;
   BuildLayout();
@@ -54,9 +58,10 @@ void Form1::ShowMessage(const std::string& text) {
 
 void Form1::FormCreate() {
   sound_.OpenWaves();
-  world.rng.set_seed(options_.seed ? *options_.seed : SeedFromClock());
-  records_root_ = RecordsFolder(options_.root);
-  if (auto err = LoadRecords(records_root_, world.my, names)) ShowMessage(*err);
+  start_seed_ = options_.seed ? *options_.seed : SeedFromClock();
+  world.rng.set_seed(start_seed_);
+  records_root_ = records_.Folder(options_.root);
+  if (auto err = records_.Load(records_root_, world.my, names)) ShowMessage(*err);
   sound_.SetMidiDevice();
   controls.root().colour = 0;
   c.start_box->SetPos(0, 0);
@@ -196,7 +201,7 @@ void Form1::ApplyTitleTexts() {
 }
 
 void Form1::SaveAndReport() {
-  if (auto err = SaveRecords(records_root_, world.my)) ShowMessage(*err);
+  if (auto err = records_.Save(records_root_, world.my)) ShowMessage(*err);
 }
 
 void Form1::FormClose() { SaveAndReport(); }

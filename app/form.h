@@ -18,9 +18,27 @@
 
 namespace v6 {
 
+// Where the form's records come from and go: the record files, unless a replay recorder
+// (which notes what the files gave) or a replay player (which gives it back) stands between.
+class RecordStore {
+ public:
+  virtual ~RecordStore() = default;
+  // The folder the records of a program folder are kept in.
+  virtual std::string Folder(const std::string& program_root) {
+    return RecordsFolder(program_root);
+  }
+  virtual std::optional<std::string> Load(const std::string& folder, tmy& my, NameTable& names) {
+    return LoadRecords(folder, my, names);
+  }
+  virtual std::optional<std::string> Save(const std::string& folder, const tmy& my) {
+    return SaveRecords(folder, my);
+  }
+};
+
 struct FormOptions {
   std::string root;               // the program folder: cg/, dat/ and the record text
   std::optional<uint32_t> seed;   // the random generator's start; the time of day if unset
+  RecordStore* records = nullptr;  // null: the record files themselves
 };
 
 // The caption the window is created with.
@@ -88,6 +106,10 @@ class Form1 final : public WindowClient, public Shell {
   void RunEnded() override { SaveAndReport(); }
 
   const std::string& root() const { return options_.root; }
+  // Where the records are kept (known once start-up has run).
+  const std::string& records_folder() const { return records_root_; }
+  // The seed the random generator started from at start-up.
+  uint32_t start_seed() const { return start_seed_; }
 
   World world;
   ControlTree controls;
@@ -137,6 +159,9 @@ class Form1 final : public WindowClient, public Shell {
   // Where the records are read and written: the program folder until start-up finds that
   // it cannot be written, then the user's data folder.
   std::string records_root_;
+  uint32_t start_seed_ = 0;
+  RecordStore files_;  // the record files, when no other store was given
+  RecordStore& records_;
 };
 
 }  // namespace v6

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/replay_record.h"
 #include "app/state_names.h"
 #include "platform/image_io.h"
 
@@ -35,7 +36,7 @@ class HeadlessHost final : public HostServices {
  public:
   explicit HeadlessHost(std::ostream* log) : log_(log) {}
 
-  void SetForm(Form1* form) { form_ = form; }
+  void SetClient(WindowClient* client) { client_ = client; }
   int64_t ticks() const { return ticks_; }
   const std::string& caption() const { return caption_; }
   std::deque<Answer>& answers() { return answers_; }
@@ -48,7 +49,7 @@ class HeadlessHost final : public HostServices {
   void Tick() {
     now_ += interval_ + 1;
     ++ticks_;
-    form_->OnTimer();
+    client_->OnTimer();
   }
 
   int64_t NowMs() override { return now_; }
@@ -78,7 +79,7 @@ class HeadlessHost final : public HostServices {
 
  private:
   std::ostream* log_;
-  Form1* form_ = nullptr;
+  WindowClient* client_ = nullptr;
   int64_t now_ = 0;
   int interval_ = kStartTimerInterval;
   int64_t ticks_ = 0;
@@ -126,18 +127,6 @@ bool ParseInt(const std::string& word, int64_t& v) {
   return *end == '\0';
 }
 
-const StateName* FindState(const std::string& name) {
-  const auto find = [](std::span<const StateName> names, const std::string& n) -> const StateName* {
-    for (const StateName& s : names) {
-      if (n == s.name) return &s;
-    }
-    return nullptr;
-  };
-  if (name.rfind("globals.", 0) == 0) return find(GlobalNames(), name.substr(8));
-  if (name.rfind("my.", 0) == 0) return find(MyNames(), name.substr(3));
-  return nullptr;
-}
-
 bool WriteText(const std::string& path, const std::string& text) {
   if (path == "-") {
     std::cout << text << std::flush;
@@ -177,7 +166,9 @@ bool ReadScript(const std::string& path, std::vector<Command>& commands, std::st
 }
 
 // Runs one command; false with a message for a command that cannot be understood.
-bool Run(const Command& cmd, HeadlessHost& host, Form1& form, bool& closed, std::string& error) {
+// Input and the close go through `client`, the recorder in front of the form.
+bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& form,
+         bool& closed, std::string& error) {
   const auto& w = cmd.words;
   const std::string& op = w[0];
   const auto arg = [&](size_t i) -> std::string { return i < w.size() ? w[i] : ""; };
@@ -189,23 +180,23 @@ bool Run(const Command& cmd, HeadlessHost& host, Form1& form, bool& closed, std:
     for (int64_t i = 0; i < n; ++i) host.Tick();
   } else if (op == "down" || op == "up") {
     if (!ParseKey(arg(1), key)) return error = "unknown key " + arg(1), false;
-    if (op == "down") form.OnKeyDown(key);
-    else form.OnKeyUp(key);
+    if (op == "down") client.OnKeyDown(key);
+    else client.OnKeyUp(key);
   } else if (op == "press" || op == "click" || op == "move") {
     int64_t x = 0, y = 0;
     if (!ParseInt(arg(1), x) || !ParseInt(arg(2), y)) return error = "bad coordinates", false;
     if (op == "move") {
-      form.OnMouseMove(static_cast<int>(x), static_cast<int>(y));
+      client.OnMouseMove(static_cast<int>(x), static_cast<int>(y));
     } else if (op == "click") {
-      form.OnMouseDown(static_cast<int>(x), static_cast<int>(y), MouseButton::Left);
-      form.OnMouseUp(static_cast<int>(x), static_cast<int>(y), MouseButton::Left);
+      client.OnMouseDown(static_cast<int>(x), static_cast<int>(y), MouseButton::Left);
+      client.OnMouseUp(static_cast<int>(x), static_cast<int>(y), MouseButton::Left);
     } else {
       const std::string b = w.size() > 3 ? w[3] : "left";
       MouseButton button = MouseButton::Left;
       if (b == "right") button = MouseButton::Right;
       else if (b == "middle") button = MouseButton::Middle;
       else if (b != "left") return error = "unknown button " + b, false;
-      form.OnMouseDown(static_cast<int>(x), static_cast<int>(y), button);
+      client.OnMouseDown(static_cast<int>(x), static_cast<int>(y), button);
     }
   } else if (op == "answer") {
     Answer a{arg(1), 0};
@@ -214,19 +205,20 @@ bool Run(const Command& cmd, HeadlessHost& host, Form1& form, bool& closed, std:
     a.ticks = static_cast<int>(n);
     host.answers().push_back(a);
   } else if (op == "set") {
-    const StateName* s = FindState(arg(1));
+    const StateName* s = FindStateName(arg(1));
     if (!s) return error = "unknown state name " + arg(1), false;
     if (!ParseInt(arg(2), n)) return error = "bad value " + arg(2), false;
+    client.NoteSet(arg(1), n);
     s->set(form, n);
   } else if (op == "dump") {
     if (!WriteText(arg(1), DumpState(form, host.caption()))) return error = "cannot write " + arg(1), false;
   } else if (op == "shot") {
-    Canvas client(kClientWidth, kClientHeight);
-    form.Paint(client);
-    if (!WriteFile(arg(1), EncodePng(client.bitmap()))) return error = "cannot write " + arg(1), false;
+    Canvas area(kClientWidth, kClientHeight);
+    form.Paint(area);
+    if (!WriteFile(arg(1), EncodePng(area.bitmap()))) return error = "cannot write " + arg(1), false;
   } else if (op == "close") {
-    form.OnClose();
-    form.OnDestroy();
+    client.OnClose();
+    client.OnDestroy();
     closed = true;
   } else {
     return error = "unknown command " + op, false;
@@ -237,12 +229,23 @@ bool Run(const Command& cmd, HeadlessHost& host, Form1& form, bool& closed, std:
 }  // namespace
 
 struct HeadlessSession::Impl {
+  // The session is recorded: the recorder stands between the host and the form, and
+  // keeps the replay beside the records when the session closes.
   Impl(FormOptions options, std::ostream* log)
-      : host(log), sound(host), form(host, sound, std::move(options)) {
-    host.SetForm(&form);
+      : host(log),
+        sound(host),
+        recorder(host),
+        form(recorder, sound, WithStore(std::move(options))) {
+    recorder.SetForm(&form);
+    host.SetClient(&recorder);
+  }
+  FormOptions WithStore(FormOptions options) {
+    options.records = &recorder;
+    return options;
   }
   HeadlessHost host;
   LoggedSound sound;
+  ReplayRecorder recorder;
   Form1 form;
   bool started = false;
   bool closed = false;
@@ -266,7 +269,7 @@ bool HeadlessSession::Run(const std::string& line, std::string* error) {
   if (c.words.empty() || c.words[0][0] == '#' || impl_->closed) return true;
   if (!impl_->started && c.words[0] != "answer") Start();
   std::string e;
-  const bool ok = v6::Run(c, impl_->host, impl_->form, impl_->closed, e);
+  const bool ok = v6::Run(c, impl_->host, impl_->recorder, impl_->form, impl_->closed, e);
   if (!ok && error) *error = e;
   return ok;
 }

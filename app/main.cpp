@@ -5,11 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "app/form.h"
 #include "app/headless.h"
+#include "app/replay_play.h"
+#include "app/replay_record.h"
 #include "app/surroundings.h"
 #include "audio/device_sound.h"
 #include "platform/display_settings.h"
@@ -21,6 +25,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: valkana6 [--root DIR] [--seed N] [--scale N] [--audio-out FILE.wav]\n"
     "                [--headless SCRIPT] [--log FILE]\n"
+    "                [--replay FILE.v6r] [--verify-replay FILE.v6r]\n"
     "\n"
     "  --root DIR           use DIR as the program folder (cg/, dat/, the record text)\n"
     "  --seed N             start the random generator from N (0..4294967295)\n"
@@ -28,6 +33,10 @@ constexpr char kUsage[] =
     "  --audio-out FILE.wav also write everything the game plays into FILE.wav\n"
     "  --headless SCRIPT    run without a window from SCRIPT ('-' for standard input)\n"
     "  --log FILE           with --headless: one line per sound, music and message box\n"
+    "  --replay FILE.v6r    play a recorded session in the window (Space pauses)\n"
+    "  --verify-replay FILE.v6r\n"
+    "                       play a recorded session headless and check every hash it\n"
+    "                       kept; exit status 0 only when all hold\n"
     "  --help               show this and end\n";
 
 // A command line the game cannot run with: what is wrong, then the usage; exit code 2.
@@ -51,10 +60,109 @@ std::string ProgramFolder(const char* argv0) {
   return beside.string();
 }
 
+// A replay file read and parsed; false with the message to show.
+bool ReadReplay(const std::string& path, v6::Replay& replay, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot open the file";
+    return false;
+  }
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  auto parsed = v6::ParseReplay(bytes.str());
+  if (auto* message = std::get_if<std::string>(&parsed)) {
+    error = path + ": " + *message;
+    return false;
+  }
+  replay = std::move(std::get<v6::Replay>(parsed));
+  return true;
+}
+
+// --verify-replay: 0 when every hash held, 1 when the game went astray, 2 for a file that
+// is not a replay this game plays.
+int VerifyReplayFile(const std::string& path, const std::string& root) {
+  v6::Replay replay;
+  std::string error;
+  if (!ReadReplay(path, replay, error)) {
+    std::cerr << "valkana6: " << error << '\n';
+    return 2;
+  }
+  const v6::ReplayOutcome out = v6::VerifyReplay(replay, root);
+  if (out.verified()) {
+    std::cout << path << ": verified: " << out.hashes << " hashes held over " << out.ticks
+              << " ticks\n";
+    return 0;
+  }
+  std::cerr << "valkana6: " << path << ": " << (out.diverged ? "went astray " : "")
+            << out.message << '\n';
+  return 1;
+}
+
 bool ParseNumber(const char* s, long long lo, long long hi, long long& out) {
   char* end = nullptr;
   out = std::strtoll(s, &end, 10);
   return *s != '\0' && *end == '\0' && out >= lo && out <= hi;
+}
+
+// The window as the player left it last time, unless --scale (not 0) asks for a window of
+// its own for this run (the settings file keeps what it had).
+v6::SdlHostOptions WindowOptions(int scale) {
+  v6::SdlHostOptions host_options;
+  host_options.settings_path = v6::DisplaySettingsPath();
+  if (!host_options.settings_path.empty()) {
+    std::string problem;
+    host_options.remembered = v6::ReadDisplaySettings(host_options.settings_path, &problem);
+    if (!problem.empty()) std::cerr << "valkana6: " << problem << '\n';
+  }
+  host_options.scale = scale != 0 ? scale : host_options.remembered.scale;
+  host_options.fullscreen = scale == 0 && host_options.remembered.fullscreen;
+  host_options.caption = v6::kStartCaption;
+  host_options.timer_interval = v6::kStartTimerInterval;
+  return host_options;
+}
+
+// The sound device for the window, saying on the terminal when nothing will be heard.
+std::unique_ptr<v6::Sound> DeviceSound(const std::string& root, const std::string& audio_out) {
+  std::string sound_notice;
+  std::unique_ptr<v6::Sound> sound = v6::MakeDeviceSound(root + "/dat", audio_out, &sound_notice);
+  if (!sound_notice.empty()) std::cerr << "valkana6: " << sound_notice << '\n';
+  return sound;
+}
+
+// --replay: the recorded session in the window at its own pace; nothing is recorded and
+// no record is written. 1 when the game went astray from the recording.
+int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
+                       const std::string& audio_out) {
+  v6::SdlHostOptions host_options = WindowOptions(scale);
+  host_options.caption = std::string("[replay] ") + v6::kStartCaption;
+  host_options.boxes_take_input = false;
+  v6::SdlHost host(host_options);
+  std::string error;
+  if (!host.Open(&error)) {
+    std::cerr << "valkana6: " << error << '\n';
+    return 1;
+  }
+  std::unique_ptr<v6::Sound> sound = DeviceSound(options.root, audio_out);
+  options.seed = replay.seed;
+  v6::ReplayPlayer player(std::move(replay), &host);
+  player.answer_box = [&host](v6::ModalReply reply) { host.AnswerModal(reply); };
+  player.request_close = [&host] { host.RequestClose(); };
+  options.records = &player;
+  v6::Form1 form(player, *sound, options);
+  player.SetForm(&form);
+  host.SetClient(&player);
+  form.FormCreate();
+  const int code = host.Run();
+  const v6::ReplayOutcome& out = player.outcome();
+  if (out.diverged) {
+    std::cerr << "valkana6: the replay went astray " << out.message << '\n';
+    return 1;
+  }
+  if (out.finished) {
+    std::cout << "the replay played to its end: " << out.hashes << " hashes held over "
+              << out.ticks << " ticks\n";
+  }
+  return code;
 }
 
 }  // namespace
@@ -64,7 +172,7 @@ int main(int argc, char** argv) {
   headless.form.root = ProgramFolder(argv[0]);
   bool run_headless = false;
   int scale = 0;  // 0: as the settings file says
-  std::string audio_out;
+  std::string audio_out, replay_file, verify_file;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -72,7 +180,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     const bool takes_value = a == "--root" || a == "--seed" || a == "--scale" ||
-                             a == "--headless" || a == "--log" || a == "--audio-out";
+                             a == "--headless" || a == "--log" || a == "--audio-out" ||
+                             a == "--replay" || a == "--verify-replay";
     if (!takes_value) return BadCommandLine("unknown option '" + a + "'");
     if (i + 1 >= argc) return BadCommandLine(a + " needs a value");
     const std::string value = argv[++i];
@@ -95,6 +204,10 @@ int main(int argc, char** argv) {
       run_headless = true;
     } else if (a == "--log") {
       headless.log = value;
+    } else if (a == "--replay") {
+      replay_file = value;
+    } else if (a == "--verify-replay") {
+      verify_file = value;
     } else {
       audio_out = value;
     }
@@ -106,37 +219,41 @@ int main(int argc, char** argv) {
         "(its --log lists every sound and piece of music)");
   }
 
+  const int modes = run_headless + !replay_file.empty() + !verify_file.empty();
+  if (modes > 1) return BadCommandLine("--headless, --replay and --verify-replay go one at a time");
+  if (modes == 1 && !run_headless && headless.form.seed) {
+    return BadCommandLine("a replay plays with its own seed: --seed goes without --replay");
+  }
+
   // What the surroundings lack is said once, on the terminal, under either host.
   for (const std::string& line : v6::CheckSurroundings(headless.form.root)) {
     std::cerr << "valkana6: " << line << '\n';
   }
+  if (!verify_file.empty()) return VerifyReplayFile(verify_file, headless.form.root);
   if (run_headless) return v6::RunHeadless(headless);
-
-  v6::SdlHostOptions host_options;
-  // The window as the player left it last time, unless --scale asks for a window of its
-  // own for this run (the file keeps what it had).
-  host_options.settings_path = v6::DisplaySettingsPath();
-  if (!host_options.settings_path.empty()) {
-    std::string problem;
-    host_options.remembered = v6::ReadDisplaySettings(host_options.settings_path, &problem);
-    if (!problem.empty()) std::cerr << "valkana6: " << problem << '\n';
+  if (!replay_file.empty()) {
+    v6::Replay replay;
+    std::string error;
+    if (!ReadReplay(replay_file, replay, error)) {
+      std::cerr << "valkana6: " << error << '\n';
+      return 2;
+    }
+    return PlayReplayInWindow(std::move(replay), headless.form, scale, audio_out);
   }
-  host_options.scale = scale != 0 ? scale : host_options.remembered.scale;
-  host_options.fullscreen = scale == 0 && host_options.remembered.fullscreen;
-  host_options.caption = v6::kStartCaption;
-  host_options.timer_interval = v6::kStartTimerInterval;
-  v6::SdlHost host(host_options);
+
+  v6::SdlHost host(WindowOptions(scale));
   std::string error;
   if (!host.Open(&error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
   }
-  std::string sound_notice;
-  std::unique_ptr<v6::Sound> sound =
-      v6::MakeDeviceSound(headless.form.root + "/dat", audio_out, &sound_notice);
-  if (!sound_notice.empty()) std::cerr << "valkana6: " << sound_notice << '\n';
-  v6::Form1 form(host, *sound, headless.form);
-  host.SetClient(&form);
+  std::unique_ptr<v6::Sound> sound = DeviceSound(headless.form.root, audio_out);
+  // Every session is recorded, and kept in the records folder's replays/ at the close.
+  v6::ReplayRecorder recorder(host);
+  headless.form.records = &recorder;
+  v6::Form1 form(recorder, *sound, headless.form);
+  recorder.SetForm(&form);
+  host.SetClient(&recorder);
   form.FormCreate();
   return host.Run();
 }

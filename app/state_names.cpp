@@ -60,4 +60,16 @@ const StateName kMy[] = {
 std::span<const StateName> GlobalNames() { return kGlobals; }
 std::span<const StateName> MyNames() { return kMy; }
 
+const StateName* FindStateName(const std::string& name) {
+  const auto find = [](std::span<const StateName> names, const std::string& n) -> const StateName* {
+    for (const StateName& s : names) {
+      if (n == s.name) return &s;
+    }
+    return nullptr;
+  };
+  if (name.rfind("globals.", 0) == 0) return find(GlobalNames(), name.substr(8));
+  if (name.rfind("my.", 0) == 0) return find(MyNames(), name.substr(3));
+  return nullptr;
+}
+
 }  // namespace v6

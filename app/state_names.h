@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace v6 {
 
@@ -17,5 +18,7 @@ struct StateName {
 
 std::span<const StateName> GlobalNames();
 std::span<const StateName> MyNames();
+// `globals.NAME` or `my.FIELD`; null for a name that is neither.
+const StateName* FindStateName(const std::string& name);
 
 }  // namespace v6

@@ -504,7 +504,7 @@ struct SdlHost::Impl {
   // Key events from the gamepads, to the open box or to the form.
   void DeliverPadKeys(const std::vector<PadKey>& keys) {
     for (const PadKey& k : keys) {
-      if (!boxes.empty()) {
+      if (!boxes.empty() && options.boxes_take_input) {
         HandleBoxPadKey(*boxes.back(), k);
         continue;
       }
@@ -567,7 +567,7 @@ struct SdlHost::Impl {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         if (HandleDisplayKey(ev.key)) break;
-        if (box) {
+        if (box && options.boxes_take_input) {
           if (ev.type == SDL_KEYDOWN) HandleBoxKey(*box, ev.key);
           break;
         }
@@ -584,7 +584,7 @@ struct SdlHost::Impl {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-        if (box) {
+        if (box && options.boxes_take_input) {
           HandleBoxMouse(*box, ev.button, down);
           break;
         }
@@ -603,7 +603,7 @@ struct SdlHost::Impl {
         break;
       }
       case SDL_MOUSEMOTION: {
-        if (box || !client) break;
+        if ((box && options.boxes_take_input) || !client) break;
         int x = 0, y = 0;
         if (!ToClient(ev.motion.x, ev.motion.y, &x, &y)) break;
         client->OnMouseMove(x, y);
@@ -710,6 +710,16 @@ void SdlHost::SetCaption(const std::string& utf8) {
 void SdlHost::SetTimerInterval(int ms) { impl_->SetTimerInterval(ms); }
 void SdlHost::Repaint() { impl_->PaintNow(); }
 ModalReply SdlHost::ShowModal(const ModalBox& box) { return impl_->ShowModal(box); }
+
+void SdlHost::AnswerModal(ModalReply reply) {
+  if (impl_->boxes.empty()) return;
+  OpenBox& b = *impl_->boxes.back();
+  b.answered = true;
+  b.reply = reply;
+  impl_->dirty = true;
+}
+
+void SdlHost::RequestClose() { impl_->close_requested = true; }
 
 }  // namespace v6
 

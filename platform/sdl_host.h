@@ -23,6 +23,9 @@ struct SdlHostOptions {
   DisplaySettings remembered;
   std::string caption;      // caption at creation
   int timer_interval = 50;  // ms, the timer's interval at creation
+  // False while a replay plays: keys and the mouse go to the client even while a box is
+  // open, and only AnswerModal closes a box.
+  bool boxes_take_input = true;
 };
 
 class SdlHost final : public HostServices {
@@ -45,6 +48,10 @@ class SdlHost final : public HostServices {
   void SetTimerInterval(int ms) override;
   void Repaint() override;
   ModalReply ShowModal(const ModalBox& box) override;
+  // Closes the innermost open box with `reply`, as if the player had answered it.
+  void AnswerModal(ModalReply reply);
+  // A close request, as from the close box.
+  void RequestClose();
 
  private:
   struct Impl;

@@ -34,7 +34,8 @@ TEST(CommandLine, HelpListsTheOptionsAndEndsWell) {
     const Result r = RunGame(flag);
     EXPECT_EQ(r.exit_code, 0) << flag;
     for (const char* option :
-         {"--root", "--seed", "--scale", "--audio-out", "--headless", "--log"}) {
+         {"--root", "--seed", "--scale", "--audio-out", "--headless", "--log", "--replay",
+          "--verify-replay"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }
@@ -52,6 +53,9 @@ TEST(CommandLine, WhatItCannotUseIsNamedAndEndsWith2) {
       {"--seed 4294967296", "--seed"},
       {"--root", "--root needs a value"},
       {"--headless - --audio-out out.wav", "--audio-out"},
+      {"--replay x.v6r --seed 3", "its own seed"},
+      {"--headless - --verify-replay x.v6r", "one at a time"},
+      {"--verify-replay", "--verify-replay needs a value"},
   };
   for (const Case& c : cases) {
     const Result r = RunGame(c.args);

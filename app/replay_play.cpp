@@ -1,0 +1,323 @@
+// The replay player: the recorded session played back event by event, in a window or
+// headless, stopping at the first point where the game goes astray from the recording.
+#include "app/replay_play.h"
+
+#include <cstdio>
+
+#include "app/replay_record.h"
+#include "app/state_names.h"
+
+namespace v6 {
+namespace {
+
+ModalReply DismissReply(const ModalBox& box) {
+  return box.kind == ModalBox::Kind::Ok ? ModalReply::Ok : ModalReply::No;
+}
+
+// An event as the player names it in a message.
+std::string Describe(const ReplayEvent* e) {
+  if (!e) return "its end";
+  switch (e->op) {
+    case ReplayOp::Tick:
+      return "a tick";
+    case ReplayOp::Clock:
+      return "a clock reading";
+    case ReplayOp::KeyDown:
+      return "a key-down";
+    case ReplayOp::KeyUp:
+      return "a key-up";
+    case ReplayOp::MouseDown:
+      return "a mouse press";
+    case ReplayOp::MouseUp:
+      return "a mouse release";
+    case ReplayOp::MouseMove:
+      return "a mouse move";
+    case ReplayOp::Set:
+      return "a state change";
+    case ReplayOp::BoxOpen:
+      return "a box opening (\"" + e->text + "\")";
+    case ReplayOp::BoxReply:
+      return "a box reply";
+    case ReplayOp::Save:
+      return "the records being written";
+    case ReplayOp::Hash:
+      return "a hash";
+    case ReplayOp::Close:
+      return "the close";
+  }
+  return "an event";
+}
+
+std::string Hex(uint64_t v) {
+  char s[17];
+  std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(v));
+  return s;
+}
+
+MouseButton ButtonOf(int32_t code) {
+  return code == 1 ? MouseButton::Right : code == 2 ? MouseButton::Middle : MouseButton::Left;
+}
+
+}  // namespace
+
+ReplayPlayer::ReplayPlayer(Replay replay, HostServices* window)
+    : replay_(std::move(replay)), window_(window) {}
+
+const ReplayEvent* ReplayPlayer::Next() const {
+  return pos_ < replay_.events.size() ? &replay_.events[pos_] : nullptr;
+}
+
+bool ReplayPlayer::Diverge(const std::string& what) {
+  if (stopped_) return false;
+  stopped_ = true;
+  outcome_.diverged = true;
+  outcome_.bad_tick = outcome_.ticks;
+  outcome_.message = "after tick " + std::to_string(outcome_.ticks) + ": " + what;
+  ShowCaption();
+  return false;
+}
+
+bool ReplayPlayer::Step() {
+  if (stopped_) return false;
+  const ReplayEvent* e = Next();
+  if (!e) return false;
+  if (destroyed_) return Diverge("the replay goes on after the close");
+  ++pos_;
+  switch (e->op) {
+    case ReplayOp::Tick:
+      ++outcome_.ticks;
+      form_->OnTimer();
+      break;
+    case ReplayOp::KeyDown:
+      form_->OnKeyDown(static_cast<int>(e->a));
+      break;
+    case ReplayOp::KeyUp:
+      form_->OnKeyUp(static_cast<int>(e->a));
+      break;
+    case ReplayOp::MouseDown:
+      form_->OnMouseDown(static_cast<int>(e->a), e->b, ButtonOf(e->c));
+      break;
+    case ReplayOp::MouseUp:
+      form_->OnMouseUp(static_cast<int>(e->a), e->b, ButtonOf(e->c));
+      break;
+    case ReplayOp::MouseMove:
+      form_->OnMouseMove(static_cast<int>(e->a), e->b);
+      break;
+    case ReplayOp::Set: {
+      const StateName* s = FindStateName(e->text);
+      if (!s) return Diverge("the replay sets \"" + e->text + "\", which this game does not have");
+      s->set(*form_, e->a);
+      break;
+    }
+    case ReplayOp::Hash: {
+      const uint64_t h = StateHash(*form_, caption_);
+      if (h != static_cast<uint64_t>(e->a)) {
+        return Diverge("the state differs from the recording (hash " + Hex(h) + ", recorded " +
+                       Hex(static_cast<uint64_t>(e->a)) + ")");
+      }
+      ++outcome_.hashes;
+      break;
+    }
+    case ReplayOp::Close:
+      if (depth_ > 0) return Diverge("the replay closes the window while a box is open");
+      form_->OnClose();
+      if (!destroyed_) {
+        destroyed_ = true;
+        form_->OnDestroy();
+      }
+      break;
+    default:
+      --pos_;
+      return Diverge("the game went on where the replay has " + Describe(e));
+  }
+  if (!stopped_ && !Next() && destroyed_) outcome_.finished = true;
+  return !stopped_;
+}
+
+void ReplayPlayer::PlayAll() {
+  form_->FormCreate();
+  while (Step()) {
+  }
+  if (!stopped_ && !outcome_.finished) {
+    Diverge("the replay ends before the session closed");
+  } else if (outcome_.finished && outcome_.hashes == 0) {
+    outcome_.message = "the replay holds no hash to check";
+  }
+}
+
+void ReplayPlayer::OnTimer() {
+  if (stopped_ && depth_ > 0 && answer_box) {
+    // Stopped while boxes were open: they close one by one, so the window is free again.
+    answer_box(ModalReply::No);
+    return;
+  }
+  if (stopped_ || paused_ || destroyed_) return;
+  // The input recorded before the next tick, then the tick itself.
+  for (;;) {
+    const ReplayEvent* e = Next();
+    if (!e) {
+      Diverge("the replay ends before the session closed");
+      return;
+    }
+    if (e->op == ReplayOp::BoxReply) {
+      // The open box closes now: the window is told, and ShowModal takes the reply.
+      if (depth_ == 0) {
+        Diverge("the replay answers a box that is not open");
+      } else {
+        answered_depth_ = depth_;
+        if (answer_box) answer_box(static_cast<ModalReply>(e->a));
+      }
+      return;
+    }
+    if (e->op == ReplayOp::Close && depth_ == 0) {
+      // The recorded session closed here: so does the window.
+      if (request_close) request_close();
+      return;
+    }
+    const bool tick = e->op == ReplayOp::Tick;
+    if (!Step() || tick) break;
+  }
+  // The hashes kept right after that tick.
+  while (!stopped_ && Next() && Next()->op == ReplayOp::Hash) Step();
+}
+
+void ReplayPlayer::OnKeyDown(int vk) {
+  if (vk != vk::Space) return;
+  paused_ = !paused_;
+  ShowCaption();
+}
+
+void ReplayPlayer::OnClose() {
+  if (destroyed_) return;
+  const ReplayEvent* e = Next();
+  if (!stopped_ && e && e->op == ReplayOp::Close && depth_ == 0) {
+    Step();
+    return;
+  }
+  // Closed before the replay's end: the form closes without writing anything.
+  if (!stopped_) {
+    stopped_ = true;
+    outcome_.interrupted = true;
+  }
+  form_->OnClose();
+}
+
+void ReplayPlayer::OnDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  form_->OnDestroy();
+}
+
+int64_t ReplayPlayer::NowMs() {
+  if (stopped_) return clock_;
+  const ReplayEvent* e = Next();
+  if (!e || e->op != ReplayOp::Clock) {
+    Diverge("the game read the clock where the replay has " + Describe(e));
+    return clock_;
+  }
+  ++pos_;
+  clock_ += e->a;
+  return clock_;
+}
+
+void ReplayPlayer::ShowCaption() {
+  if (!window_) return;
+  const char* state = outcome_.diverged ? "[replay stopped: it went astray] "
+                      : paused_         ? "[replay paused] "
+                                        : "[replay] ";
+  window_->SetCaption(state + caption_);
+}
+
+void ReplayPlayer::SetCaption(const std::string& utf8) {
+  caption_ = utf8;
+  ShowCaption();
+}
+
+void ReplayPlayer::SetTimerInterval(int ms) {
+  if (window_) window_->SetTimerInterval(ms);
+}
+
+void ReplayPlayer::Repaint() {
+  if (window_) window_->Repaint();
+}
+
+ModalReply ReplayPlayer::ShowModal(const ModalBox& box) {
+  if (stopped_) return DismissReply(box);
+  const ReplayEvent* e = Next();
+  if (!e || e->op != ReplayOp::BoxOpen || e->text != box.text) {
+    Diverge("a box opened (\"" + box.text + "\") where the replay has " + Describe(e));
+    return DismissReply(box);
+  }
+  ++pos_;
+  e = Next();
+  if (e && e->op != ReplayOp::BoxReply) {
+    const int mine = ++depth_;
+    if (window_) {
+      // The window's own loop runs the box; its ticks play the events recorded while the
+      // box was open, and the recorded reply closes it.
+      answered_depth_ = 0;
+      window_->ShowModal(box);
+      if (answered_depth_ != mine && !stopped_) {
+        stopped_ = true;  // the window closed under the box
+        outcome_.interrupted = true;
+      }
+    } else {
+      while (Step() && Next() && Next()->op != ReplayOp::BoxReply) {
+      }
+    }
+    --depth_;
+  }
+  if (stopped_) return DismissReply(box);
+  e = Next();
+  if (!e) {
+    Diverge("the replay ends while a box is open");
+    return DismissReply(box);
+  }
+  ++pos_;
+  return static_cast<ModalReply>(e->a);
+}
+
+std::optional<std::string> ReplayPlayer::Load(const std::string&, tmy& my, NameTable&) {
+  if (loaded_) {
+    Diverge("the game read its records a second time");
+    return std::nullopt;
+  }
+  loaded_ = true;
+  for (const auto& [field, value] : replay_.records.fields) {
+    const StateName* s = FindStateName("my." + field);
+    if (!s) {
+      Diverge("the replay's records hold \"" + field + "\", which this game does not have");
+      return std::nullopt;
+    }
+    s->set(*form_, value);
+  }
+  my.name = replay_.records.name;
+  return replay_.records.error;
+}
+
+std::optional<std::string> ReplayPlayer::Save(const std::string&, const tmy&) {
+  if (stopped_) return std::nullopt;
+  const ReplayEvent* e = Next();
+  if (!e || e->op != ReplayOp::Save) {
+    Diverge("the game wrote its records where the replay has " + Describe(e));
+    return std::nullopt;
+  }
+  ++pos_;
+  if (e->flag) return e->text;
+  return std::nullopt;
+}
+
+ReplayOutcome VerifyReplay(const Replay& replay, const std::string& root) {
+  ReplayPlayer player(replay, nullptr);
+  SilentSound sound;
+  FormOptions options;
+  options.root = root;
+  options.seed = replay.seed;
+  options.records = &player;
+  Form1 form(player, sound, options);
+  player.SetForm(&form);
+  player.PlayAll();
+  return player.outcome();
+}
+
+}  // namespace v6

@@ -1,0 +1,99 @@
+// Playing a replay: the player stands where the host stood when the session was
+// recorded, giving the form the recorded events, clock readings, box replies and records
+// in their order, and checks the state against every hash the recording kept. It plays
+// in a window at the recorded pace, or headless as fast as it goes to verify a replay.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/form.h"
+#include "app/replay_file.h"
+
+namespace v6 {
+
+struct ReplayOutcome {
+  bool finished = false;     // every event was played, the close included
+  bool diverged = false;     // the game did not do what the recording says
+  bool interrupted = false;  // the window was closed before the replay's end
+  int64_t ticks = 0;         // ticks played
+  int64_t hashes = 0;        // hashes that held
+  int64_t bad_tick = -1;     // the tick after which the game first went astray
+  std::string message;       // what went astray, for the player
+  // Every hash held, the replay ran to its end and there was at least one to check.
+  bool verified() const { return finished && !diverged && hashes > 0; }
+};
+
+class ReplayPlayer final : public WindowClient, public HostServices, public RecordStore {
+ public:
+  // `window`: the host that shows the replay, or null to play it without one.
+  ReplayPlayer(Replay replay, HostServices* window);
+  // The form to play; made with this player as its host and its record store, and with
+  // the replay's seed.
+  void SetForm(Form1* form) { form_ = form; }
+  const Replay& replay() const { return replay_; }
+
+  // With a window: answers the box the window shows, and asks the window to close.
+  std::function<void(ModalReply)> answer_box;
+  std::function<void()> request_close;
+
+  // Without a window: start-up, then every event to the end.
+  void PlayAll();
+  const ReplayOutcome& outcome() const { return outcome_; }
+
+  // WindowClient: each tick of the window plays the input recorded before the next tick,
+  // that tick, and the hashes after it. Space pauses and resumes the replay; every other
+  // key and the mouse do nothing.
+  void OnTimer() override;
+  void OnKeyDown(int vk) override;
+  void OnKeyUp(int) override {}
+  void OnMouseDown(int, int, MouseButton) override {}
+  void OnMouseUp(int, int, MouseButton) override {}
+  void OnMouseMove(int, int) override {}
+  void OnClose() override;
+  void OnDestroy() override;
+  void Paint(Canvas& client) override { form_->Paint(client); }
+  void PaintChanges(Canvas& client) override { form_->PaintChanges(client); }
+  void Invalidate() override { form_->Invalidate(); }
+
+  // HostServices: the recorded clock and replies.
+  int64_t NowMs() override;
+  void SetCaption(const std::string& utf8) override;
+  void SetTimerInterval(int ms) override;
+  void Repaint() override;
+  ModalReply ShowModal(const ModalBox& box) override;
+
+  // RecordStore: the records the recording started from; nothing is written, and no
+  // folder is made or filled for them.
+  std::string Folder(const std::string& program_root) override { return program_root; }
+  std::optional<std::string> Load(const std::string& folder, tmy& my, NameTable& names) override;
+  std::optional<std::string> Save(const std::string& folder, const tmy& my) override;
+
+ private:
+  // Plays the next event; false when the replay has stopped or reached its end.
+  bool Step();
+  bool Diverge(const std::string& what);
+  const ReplayEvent* Next() const;
+  void ShowCaption();
+
+  Replay replay_;
+  HostServices* window_;
+  Form1* form_ = nullptr;
+  ReplayOutcome outcome_;
+  size_t pos_ = 0;
+  int64_t clock_ = 0;
+  std::string caption_ = kStartCaption;
+  int depth_ = 0;           // boxes open
+  int answered_depth_ = 0;  // the box the window was last told to close
+  bool stopped_ = false;
+  bool paused_ = false;
+  bool loaded_ = false;
+  bool destroyed_ = false;
+};
+
+// Plays a replay without a window over the program folder `root` (its pictures; the
+// records come from the replay) and says how it went.
+ReplayOutcome VerifyReplay(const Replay& replay, const std::string& root);
+
+}  // namespace v6

@@ -1,0 +1,303 @@
+// A session in a real window under a private X server is recorded, then verified headless
+// and played back in a window of its own: the window host's clock, keys and close reach
+// the replay as the game saw them.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/replay_file.h"
+#include "gtest/gtest.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Every wait is bounded, so a broken game fails instead of hanging.
+constexpr auto kWaitBound = std::chrono::seconds(30);
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Starts a program in its own process group with extra environment variables; its output
+// goes to `out_fd` (-1: nowhere). `keep_fd` stays open in it.
+pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            int out_fd, int keep_fd = -1) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);  // nothing outlives the test
+  if (getppid() != parent) _exit(127);
+  const int null_fd = open("/dev/null", O_RDWR);
+  dup2(null_fd, 0);
+  dup2(out_fd >= 0 ? out_fd : null_fd, 1);
+  dup2(out_fd >= 0 ? out_fd : null_fd, 2);
+  for (int fd = 3; fd < 256; ++fd) {
+    if (fd != keep_fd) close(fd);
+  }
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+bool WaitExit(pid_t pid, std::chrono::milliseconds bound, int* status) {
+  const auto deadline = Clock::now() + bound;
+  for (;;) {
+    const pid_t r = waitpid(pid, status, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0 || Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Ends a child that is still running, and its group: SIGTERM, then SIGKILL.
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  int status = 0;
+  kill(-pid, SIGTERM);
+  if (!WaitExit(pid, std::chrono::seconds(5), &status)) {
+    kill(-pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  kill(-pid, SIGKILL);
+  pid = -1;
+}
+
+// Runs a program to its end within the bound; its exit status, or -1 when it was stopped.
+int RunToEnd(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+             const std::string& out_file) {
+  const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = Spawn(argv, env, out);
+  close(out);
+  int status = 0;
+  if (!WaitExit(pid, kWaitBound, &status)) {
+    Stop(pid);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class RecordedWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    if (!fs::exists(std::string(V6_BUILD_DIR) + "/cg/my.bmp")) {
+      GTEST_SKIP() << "the build has no generated pictures";
+    }
+    work_ = v6test::TempDir("e2e_replay");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
+                   "1280x1024x24"},
+                  {}, -1, fds[1]);
+    close(fds[1]);
+    std::string number;
+    const auto deadline = Clock::now() + kWaitBound;
+    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 200) < 0) break;
+      char c;
+      if ((p.revents & POLLIN) && read(fds[0], &c, 1) == 1) {
+        number += c;
+      } else if (p.revents & (POLLHUP | POLLERR)) {
+        break;
+      }
+    }
+    close(fds[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "the X server did not start";
+    number.pop_back();
+    env_ = {{"DISPLAY", ":" + number}, {"SDL_AUDIODRIVER", "dummy"}};
+    const std::string supp = std::string(V6_TEST_FIXTURES) + "/../../scripts/lsan.supp";
+    if (!std::getenv("LSAN_OPTIONS")) env_["LSAN_OPTIONS"] = "suppressions=" + supp;
+  }
+
+  void TearDown() override {
+    Stop(game_);
+    Stop(xvfb_);
+  }
+
+  bool Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunToEnd(argv, env_, work_ + "/xdotool.out") == 0;
+  }
+
+  // The game's window once it is mapped: its id, or "" at the bound.
+  std::string WaitForWindow() {
+    const auto deadline = Clock::now() + kWaitBound;
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(game_, &status, WNOHANG) == game_) {
+        game_ = -1;
+        return "";
+      }
+      if (RunToEnd({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(game_)}, env_,
+                   work_ + "/search.out") == 0) {
+        std::istringstream ids(v6test::ReadText(work_ + "/search.out"));
+        std::string id;
+        if (ids >> id) return id;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return "";
+  }
+
+  std::string work_;
+  std::map<std::string, std::string> env_;
+  pid_t xvfb_ = -1, game_ = -1;
+};
+
+TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToItsEnd) {
+  const std::string root = v6test::TempDir("e2e_replay_root");
+  for (const char* sub : {"cg", "dat"}) {
+    fs::copy(fs::path(V6_BUILD_DIR) / sub, fs::path(root) / sub, fs::copy_options::recursive);
+  }
+  fs::remove(fs::path(root) / "dat" / "my.dat");
+  const std::string exe = V6_GAME_EXE;
+  game_ = Spawn({exe, "--root", root, "--seed", "1"}, env_, -1);
+  const std::string id = WaitForWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared";
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
+  // The focus reaches the window a little after the call returns.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The start-up's message box (there is no record file yet) answered with Enter, then
+  // into a run with cat 0: held Right, a shout, a pause and back, a shot.
+  for (const std::vector<std::string>& step :
+       std::vector<std::vector<std::string>>{{"key", "Return"},
+                                             {"key", "Return"},
+                                             {"key", "Return"},
+                                             {"keydown", "Right"},
+                                             {"key", "z"},
+                                             {"keyup", "Right"},
+                                             {"key", "space"},
+                                             {"key", "space"},
+                                             {"key", "x"}}) {
+    EXPECT_TRUE(Xdotool(step)) << step[0] << " " << step[1];
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ASSERT_EQ(kill(game_, SIGTERM), 0);
+  int status = 0;
+  ASSERT_TRUE(WaitExit(game_, kWaitBound, &status)) << "the game did not close";
+  game_ = -1;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  const std::string replay = root + "/replays/last.v6r";
+  const std::string bytes = v6test::ReadText(replay);
+  const auto parsed = v6::ParseReplay(bytes);
+  ASSERT_TRUE(std::holds_alternative<v6::Replay>(parsed)) << std::get<std::string>(parsed);
+  int keys = 0, boxes = 0, ticks_in_box = 0;
+  bool open = false;
+  for (const v6::ReplayEvent& e : std::get<v6::Replay>(parsed).events) {
+    keys += e.op == v6::ReplayOp::KeyDown;
+    boxes += e.op == v6::ReplayOp::BoxOpen;
+    if (e.op == v6::ReplayOp::BoxOpen) open = true;
+    if (e.op == v6::ReplayOp::BoxReply) open = false;
+    ticks_in_box += open && e.op == v6::ReplayOp::Tick;
+  }
+  // Eight keys reached the game (one more the box); an X server may still lose the odd one
+  // in a busy machine.
+  EXPECT_GE(keys, 4) << "the window's keys were not recorded";
+  EXPECT_EQ(boxes, 1);
+  EXPECT_GT(ticks_in_box, 0) << "the box's own ticks were not recorded";
+
+  EXPECT_EQ(
+      RunToEnd({exe, "--root", V6_BUILD_DIR, "--verify-replay", replay}, {}, work_ + "/verify.out"),
+      0)
+      << v6test::ReadText(work_ + "/verify.out");
+
+  // Played back in a window: at the recorded pace to the recorded close, which ends it;
+  // nothing is recorded and no record written meanwhile.
+  const std::string records = v6test::ReadText(root + "/dat/my.dat");
+  EXPECT_EQ(RunToEnd({exe, "--root", root, "--replay", replay}, env_, work_ + "/replay.out"), 0);
+  EXPECT_NE(v6test::ReadText(work_ + "/replay.out").find("the replay played to its end"),
+            std::string::npos)
+      << v6test::ReadText(work_ + "/replay.out");
+  EXPECT_EQ(v6test::ReadText(replay), bytes);
+  EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat"), records);
+}
+
+// A session recorded headless through the GAME CLEAR box, which stays open for three
+// ticks, plays back in the window: the window shows the box, its ticks play the ending's
+// start, and the recorded reply closes it. Meanwhile Space pauses and resumes the replay,
+// and the keys and clicks of the viewer reach nothing: the replay still plays to its end
+// without going astray.
+TEST_F(RecordedWindow, ABoxOpenOverTicksPlaysBackInTheWindowAndTheViewerOnlyPauses) {
+  const std::string root = v6test::TempDir("e2e_replay_box");
+  fs::copy(fs::path(V6_BUILD_DIR) / "cg", fs::path(root) / "cg", fs::copy_options::recursive);
+  fs::create_directories(fs::path(root) / "dat");
+  v6test::WriteText(work_ + "/clear.txt",
+                    "tick 80\ndown Enter\nup Enter\ndown Enter\nup Enter\ntick\nanswer ok 3\n"
+                    "set my.stage 6\nset my.stage_frame 1078\ntick 40\n");
+  const std::string exe = V6_GAME_EXE;
+  ASSERT_EQ(RunToEnd({exe, "--root", root, "--seed", "8", "--headless", work_ + "/clear.txt"}, {},
+                     work_ + "/record.out"),
+            0);
+  const std::string replay = root + "/replays/last.v6r";
+  ASSERT_NE(v6test::ReadText(replay).find(" box =GAME%20CLEAR!!"), std::string::npos);
+
+  const int out = open((work_ + "/replay.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  game_ = Spawn({exe, "--root", V6_BUILD_DIR, "--replay", replay}, env_, out);
+  close(out);
+  const std::string id = WaitForWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared";
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto caption = [&] {
+    Xdotool({"getwindowname", id});
+    return v6test::ReadText(work_ + "/xdotool.out");
+  };
+  // Keys and clicks of the game, which a replay must not take: on the title, where the
+  // recorded session waits for its first 80 ticks, Enter or a click on START would open
+  // the cat panel.
+  for (const std::vector<std::string>& step :
+       std::vector<std::vector<std::string>>{{"key", "Return"},
+                                             {"key", "x"},
+                                             {"key", "Left"},
+                                             {"mousemove", "--window", id, "70", "470"},
+
+                                             {"click", "1"}}) {
+    Xdotool(step);
+  }
+  ASSERT_TRUE(Xdotool({"key", "space"}));
+  std::string paused;
+  const auto deadline = Clock::now() + kWaitBound;
+  while ((paused = caption()).rfind("[replay paused]", 0) != 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(paused.rfind("[replay paused]", 0), 0u) << paused;
+  ASSERT_TRUE(Xdotool({"key", "space"}));
+  int status = 0;
+  ASSERT_TRUE(WaitExit(game_, kWaitBound, &status)) << "the replay did not reach its end";
+  game_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(v6test::ReadText(work_ + "/replay.out").find("the replay played to its end"),
+            std::string::npos)
+      << v6test::ReadText(work_ + "/replay.out");
+}
+
+}  // namespace
