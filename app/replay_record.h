@@ -41,6 +41,7 @@ class ReplayRecorder final : public WindowClient, public HostServices, public Re
   void Paint(Canvas& client) override { form_->Paint(client); }
   void PaintChanges(Canvas& client) override { form_->PaintChanges(client); }
   void Invalidate() override { form_->Invalidate(); }
+  int PadStartKey() override { return form_->PadStartKey(); }
 
   // HostServices
   int64_t NowMs() override;
