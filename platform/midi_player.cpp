@@ -48,6 +48,17 @@ uint32_t Be32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+// The meta events of a fixed length: tempo, time-code offset, time and key signature.
+bool FixedMetaLengthFits(uint8_t type, uint32_t len) {
+  switch (type) {
+    case 0x51: return len == 3;
+    case 0x54: return len == 5;
+    case 0x58: return len == 4;
+    case 0x59: return len == 2;
+    default: return true;
+  }
+}
+
 // Walks one track's events; returns its length in ticks or -1 when an event is malformed.
 int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
   int64_t tick = 0;
@@ -70,13 +81,16 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
       const uint8_t type = *p++;
       uint32_t len;
       if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
-      // A tempo that is not three bytes long sends the player into a render that never
-      // returns.
-      if (type == 0x51 && len != 3) return -1;
+      // The player refuses a file whose tempo, time-code offset, time signature or key
+      // signature is not of its fixed length, and a repeating piece it cannot load is
+      // tried again and again within one render that never returns.
+      if (!FixedMetaLengthFits(type, len)) return -1;
       p += len;
       if (type == 0x2F) return tick;  // end of track
       running = 0;
-    } else if (status == 0xF0 || status == 0xF7) {
+    } else if (status == 0xF7) {
+      return -1;  // an escaped event: the player cannot load a file that holds one
+    } else if (status == 0xF0) {
       uint32_t len;
       if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
       p += len;
@@ -144,7 +158,9 @@ int64_t MeasureSmf(std::span<const uint8_t> bytes) {
     ++tracks;
     p += 8 + size;
   }
-  return tracks == declared ? length : -1;
+  // A piece that lasts no time at all would start again at once, for ever, within one
+  // render: it is refused like a broken one.
+  return tracks == declared && length > 0 ? length : -1;
 }
 
 MidiPlayer::MidiPlayer(int rate) : rate_(rate), scratch_(2 * kScratchFrames) {}
