@@ -48,9 +48,11 @@ uint32_t Be32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// The meta events of a fixed length: tempo, time-code offset, time and key signature.
+// The meta events of a fixed length: the track's end, tempo, time-code offset, time and
+// key signature.
 bool FixedMetaLengthFits(uint8_t type, uint32_t len) {
   switch (type) {
+    case 0x2F: return len == 0;
     case 0x51: return len == 3;
     case 0x54: return len == 5;
     case 0x58: return len == 4;
@@ -59,7 +61,8 @@ bool FixedMetaLengthFits(uint8_t type, uint32_t len) {
   }
 }
 
-// Walks one track's events; returns its length in ticks or -1 when an event is malformed.
+// Walks one track's events; returns its length in ticks or -1 when an event is malformed or
+// the track has no end marker.
 int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
   int64_t tick = 0;
   uint8_t running = 0;
@@ -81,8 +84,8 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
       const uint8_t type = *p++;
       uint32_t len;
       if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
-      // The player refuses a file whose tempo, time-code offset, time signature or key
-      // signature is not of its fixed length, and a repeating piece it cannot load is
+      // The player refuses a file whose track end, tempo, time-code offset, time signature
+      // or key signature is not of its fixed length, and a repeating piece it cannot load is
       // tried again and again within one render that never returns.
       if (!FixedMetaLengthFits(type, len)) return -1;
       p += len;
@@ -107,7 +110,9 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
       running = status;
     }
   }
-  return tick;  // a track cut without its end marker ends where its chunk ends
+  // A track must close with its end marker: the player loses its way in one that simply
+  // stops (one whose last event is a meta event it does not know repeats for ever).
+  return -1;
 }
 
 }  // namespace

@@ -106,6 +106,12 @@ TEST(SmfCheck, MeasuresWellFormedPiecesAndRefusesBrokenOnes) {
   junk_first.insert(junk_first.end(), note.begin() + 14, note.end());
   std::vector<uint8_t> no_bytes(note.begin(), note.begin() + 14);
   no_bytes.insert(no_bytes.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+  // Whole events, but no end marker after them.
+  std::vector<uint8_t> with_end_cut(note.begin(), note.begin() + 14);
+  with_end_cut.insert(with_end_cut.end(),
+                      {'M', 'T', 'r', 'k', 0, 0, 0, 8, 0, 0x90, 60, 100, 0x60, 0x80, 60, 0});
+  std::vector<uint8_t> unknown_last(note.begin(), note.begin() + 14);
+  unknown_last.insert(unknown_last.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x01, 0xFF, 0x4A, 0});
   const Case choking[] = {
       {"a header of no tracks", with(10, {0, 0}), -1},
       {"a header of 65535 tracks", with(10, {0xFF, 0xFF}), -1},
@@ -121,7 +127,10 @@ TEST(SmfCheck, MeasuresWellFormedPiecesAndRefusesBrokenOnes) {
       {"a time-code offset of four bytes", MakeSmf({{0, {0xFF, 0x54, 0x04, 1, 2, 3, 4}}}, 9), -1},
       {"a time signature of three bytes", MakeSmf({{0, {0xFF, 0x58, 0x03, 4, 2, 24}}}, 9), -1},
       {"a key signature of three bytes", MakeSmf({{0, {0xFF, 0x59, 0x03, 0, 0, 0}}}, 9), -1},
+      {"an end marker of one byte", MakeSmf({{5, {0xFF, 0x2F, 0x01, 0x00}}}), -1},
       {"an escaped event", MakeSmf({{0, {0xF7, 0x01, 0x01}}}, 9), -1},
+      {"a track without its end marker", with_end_cut, -1},
+      {"a track ending in an unknown meta event without its end marker", unknown_last, -1},
   };
   for (const Case& c : choking) EXPECT_EQ(MeasureSmf(c.bytes), c.ticks) << c.what;
   std::vector<uint8_t> garbage;
