@@ -140,8 +140,10 @@ int64_t MeasureSmf(std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
   const uint8_t* end = p + bytes.size();
   if (bytes.size() < 14 || std::memcmp(p, "MThd", 4) != 0) return -1;
+  // The header is six bytes long: the player reads six and looks for the first track
+  // right after them, whatever length the header gives.
   const uint32_t header = Be32(p + 4);
-  if (header < 6 || header > bytes.size() - 8) return -1;
+  if (header != 6) return -1;
   const int format = p[8] << 8 | p[9];
   const int declared = p[10] << 8 | p[11];
   const int division = p[12] << 8 | p[13];

@@ -112,8 +112,12 @@ TEST(SmfCheck, MeasuresWellFormedPiecesAndRefusesBrokenOnes) {
                       {'M', 'T', 'r', 'k', 0, 0, 0, 8, 0, 0x90, 60, 100, 0x60, 0x80, 60, 0});
   std::vector<uint8_t> unknown_last(note.begin(), note.begin() + 14);
   unknown_last.insert(unknown_last.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x01, 0xFF, 0x4A, 0});
+  std::vector<uint8_t> long_header = note;  // two more bytes in the header
+  long_header[7] = 8;
+  long_header.insert(long_header.begin() + 14, {0, 0});
   const Case choking[] = {
       {"a header of no tracks", with(10, {0, 0}), -1},
+      {"a header longer than six bytes", long_header, -1},
       {"a header of 65535 tracks", with(10, {0xFF, 0xFF}), -1},
       {"a header of two tracks with one", with(10, {0, 2}), -1},
       {"time-code timing", with(12, {0xE7, 0x28}), -1},
