@@ -171,5 +171,7 @@ put("script_fuzz", "every-command",
     "press 10 20 right\npress 5 5 middle\nclick 300 300\nmove 1 2\nanswer no\nanswer ok 1\n"
     "tick 3\ndump -\nshot x.png\n\nclose\ntick\n")
 put("script_fuzz", "refused-lines", "tick x\n")
+put("script_fuzz", "refused-set", "tick\nset my.stage 3\nset my.nothing 1\n")
+put("script_fuzz", "refused-set-value", "set globals.combo x12\n")
 put("script_fuzz", "keys-and-crlf", "down Left\r\ndown Up\r\ndown Right\r\ndown Down\r\n"
     "down C\r\ndown X\r\ndown Z\r\ndown Space\r\ntick 2\r\nup Space\r\n")

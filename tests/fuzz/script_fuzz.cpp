@@ -2,17 +2,35 @@
 // form, as `--headless SCRIPT` does. Three kinds of line are tamed first, since what they do
 // is right but useless here: counts of ticks and box ticks above 5 become 5 (a long script
 // is no fault), `dump` and `shot` write into the scratch folder whatever path they name,
-// and `set` lines are dropped (they poke any integer of the state directly, for tests that
-// mean to).
+// and a `set` line that the host would carry out is dropped (it pokes any integer of the
+// state directly, for tests that mean to); one it would refuse stays.
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <vector>
 
 #include "app/headless.h"
+#include "app/state_names.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+// Whether `set NAME VALUE` names a state the host knows and a value it reads.
+bool WouldSet(const std::string& line) {
+  std::istringstream words(line);
+  std::string op, name, value;
+  words >> op >> name >> value;
+  bool known = false;
+  const auto look = [&](std::span<const v6::StateName> names, const std::string& n) {
+    for (const v6::StateName& s : names) known = known || n == s.name;
+  };
+  if (name.rfind("globals.", 0) == 0) look(v6::GlobalNames(), name.substr(8));
+  if (name.rfind("my.", 0) == 0) look(v6::MyNames(), name.substr(3));
+  char* end = nullptr;
+  std::strtoll(value.c_str(), &end, 10);
+  return known && !value.empty() && *end == '\0';
+}
 
 std::string Tame(const std::string& script, const std::string& scratch) {
   std::string out;
@@ -21,7 +39,7 @@ std::string Tame(const std::string& script, const std::string& scratch) {
     std::istringstream words(line);
     std::string op, arg;
     words >> op >> arg;
-    if (op == "set") continue;
+    if (op == "set" && WouldSet(line)) continue;
     if (op == "dump" || op == "shot") {
       line = op + " " + scratch + "/out";
     } else if (op == "tick" || op == "answer") {
