@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/image_limits.h"
+#include "platform/plain_file.h"
 
 namespace v6 {
 namespace {
@@ -366,9 +367,10 @@ ImageResult LoadImageFile(const std::string& path) {
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string* error) {
   out.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string why;
+  std::FILE* f = OpenPlainFile(path, &why);
   if (!f) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot open " + path + ": " + why;
     return false;
   }
   std::array<uint8_t, 65536> chunk;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/plain_file.h"
+
 namespace v6 {
 namespace {
 
@@ -115,7 +117,7 @@ bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::str
 
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* out) {
   out->clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenPlainFile(path, nullptr);  // a pipe or a device plays nothing
   if (!f) return false;
   uint8_t chunk[16384];
   size_t n;

@@ -31,7 +31,8 @@ bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::str
                 WaveFormat* format = nullptr);
 bool LoadWaveFile(const std::string& path, int rate, PcmWave* out, std::string* error);
 
-// Reads a whole sound or music file; false for a missing file, a folder or a read error.
+// Reads a whole sound or music file; false for a missing file, anything but a plain file (a
+// folder, a pipe, a device) or a read error.
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* out);
 
 // Writes interleaved stereo float frames (clamped to [-1, 1]) as a 16-bit stereo WAV file.

@@ -355,22 +355,23 @@ TEST(SaveFaults, ABrokenRecordFileIsKeptByteForByteThroughARunAndTheClose) {
   EXPECT_FALSE(fs::exists(root + "/dat/my.dat.bad-2"));
 }
 
-TEST(SaveFaults, APipeOrAnEndlessDeviceInPlaceOfARecordFileNeverHoldsTheGame) {
+TEST(SaveFaults, APipeOrAnEndlessDeviceInPlaceOfAFileTheGameReadsNeverHoldsIt) {
   struct Case {
     const char* what;
     const char* file;
     bool pipe;  // else a link to /dev/zero
   };
   const Case cases[] = {
-      {"my.dat a pipe", "my.dat", true},
-      {"my.dat a link to /dev/zero", "my.dat", false},
-      {"name.dat a pipe", "name.dat", true},
-      {"name.dat a link to /dev/zero", "name.dat", false},
+      {"my.dat a pipe", "dat/my.dat", true},
+      {"my.dat a link to /dev/zero", "dat/my.dat", false},
+      {"name.dat a pipe", "dat/name.dat", true},
+      {"name.dat a link to /dev/zero", "dat/name.dat", false},
+      {"a title picture a pipe", "cg/r1.jpg", true},
   };
   for (const Case& c : cases) {
     const std::string root = v6test::RootWithRecords("not_plain");
-    const std::string path = root + "/dat/" + c.file;
-    fs::remove(path);
+    const std::string path = root + "/" + c.file;
+    fs::remove(path);  // absent for the picture: the folder has none
     if (c.pipe) {
       ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << c.what;
     } else {
