@@ -33,7 +33,7 @@ run_one() {
   "$out/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$out/$name-" "$out/long/$name" "tests/fuzz/corpus/$name" \
     >"$out/$name.log" 2>&1 || true
-  echo "$name: $(grep -E '^stat::number_of_executed_units' "$out/$name.log" | awk '{print $2}') runs," \
+  echo "$name: $(grep -aE '^stat::number_of_executed_units' "$out/$name.log" | awk '{print $2}') runs," \
     "$(ls "$out" | grep -cE "^$name-(crash|timeout|oom|leak)-" || true) faults (log: $out/$name.log)"
 }
 export -f run_one
