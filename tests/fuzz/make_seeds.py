@@ -161,6 +161,8 @@ put("midi_fuzz", "sysex-and-text", smf([b"\x00\xf0\x05\x7e\x7f\x09\x01\xf7" +
                                         b"\x00\xff\x01\x04text" + notes + end]))
 put("midi_fuzz", "no-end-of-track", smf([tempo + notes]))
 put("midi_fuzz", "long-delta", smf([var_len(0x0FFFFFFF) + b"\x90\x3c\x64" + end]))
+put("midi_fuzz", "empty-track", smf([b""]))
+put("midi_fuzz", "end-at-once", smf([end]))
 put("midi_fuzz", "format2", smf([notes + end, tempo + end], fmt=2, division=96))
 
 # ---- headless scripts
