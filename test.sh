@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite twice: the Release build in build/, then
-# an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/.
+# an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/. Last, the fuzz
+# targets of the readers of outside files are built with clang in build-fuzz/ and each runs
+# a few seconds over its stored corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -27,6 +29,8 @@ run_suite() {
 
 run_suite build -DCMAKE_BUILD_TYPE=Release
 run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6_SANITIZE=ON
+CC=clang CXX=clang++ run_suite build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6_FUZZ=ON \
+  -DV6_TESTS=OFF
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "test.sh: FAILED: ${failed[*]}" >&2

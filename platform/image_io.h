@@ -35,7 +35,8 @@ std::vector<uint8_t> EncodeBmp24(const Bitmap& bmp);
 // An 8-bit palette BMP (up to 256 distinct colours; more are an error result: empty).
 std::vector<uint8_t> EncodeBmp8(const Bitmap& bmp);
 
-// Whole-file helpers; false/empty on any error.
+// Whole-file helpers; false/empty on any error. Only plain files are read (a pipe or a
+// device in place of a picture would hold the game).
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string* error = nullptr);
 bool WriteFile(const std::string& path, std::span<const uint8_t> bytes);
 

@@ -48,7 +48,21 @@ uint32_t Be32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// Walks one track's events; returns its length in ticks or -1 when an event is malformed.
+// The meta events of a fixed length: the track's end, tempo, time-code offset, time and
+// key signature.
+bool FixedMetaLengthFits(uint8_t type, uint32_t len) {
+  switch (type) {
+    case 0x2F: return len == 0;
+    case 0x51: return len == 3;
+    case 0x54: return len == 5;
+    case 0x58: return len == 4;
+    case 0x59: return len == 2;
+    default: return true;
+  }
+}
+
+// Walks one track's events; returns its length in ticks or -1 when an event is malformed or
+// the track has no end marker.
 int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
   int64_t tick = 0;
   uint8_t running = 0;
@@ -70,13 +84,16 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
       const uint8_t type = *p++;
       uint32_t len;
       if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
-      // A tempo that is not three bytes long sends the player into a render that never
-      // returns.
-      if (type == 0x51 && len != 3) return -1;
+      // The player refuses a file whose track end, tempo, time-code offset, time signature
+      // or key signature is not of its fixed length, and a repeating piece it cannot load is
+      // tried again and again within one render that never returns.
+      if (!FixedMetaLengthFits(type, len)) return -1;
       p += len;
       if (type == 0x2F) return tick;  // end of track
       running = 0;
-    } else if (status == 0xF0 || status == 0xF7) {
+    } else if (status == 0xF7) {
+      return -1;  // an escaped event: the player cannot load a file that holds one
+    } else if (status == 0xF0) {
       uint32_t len;
       if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
       p += len;
@@ -93,7 +110,9 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
       running = status;
     }
   }
-  return tick;  // a track cut without its end marker ends where its chunk ends
+  // A track must close with its end marker: the player loses its way in one that simply
+  // stops (one whose last event is a meta event it does not know repeats for ever).
+  return -1;
 }
 
 }  // namespace
@@ -121,8 +140,10 @@ int64_t MeasureSmf(std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
   const uint8_t* end = p + bytes.size();
   if (bytes.size() < 14 || std::memcmp(p, "MThd", 4) != 0) return -1;
+  // The header is six bytes long: the player reads six and looks for the first track
+  // right after them, whatever length the header gives.
   const uint32_t header = Be32(p + 4);
-  if (header < 6 || header > bytes.size() - 8) return -1;
+  if (header != 6) return -1;
   const int format = p[8] << 8 | p[9];
   const int declared = p[10] << 8 | p[11];
   const int division = p[12] << 8 | p[13];
@@ -144,7 +165,9 @@ int64_t MeasureSmf(std::span<const uint8_t> bytes) {
     ++tracks;
     p += 8 + size;
   }
-  return tracks == declared ? length : -1;
+  // A piece that lasts no time at all would start again at once, for ever, within one
+  // render: it is refused like a broken one.
+  return tracks == declared && length > 0 ? length : -1;
 }
 
 MidiPlayer::MidiPlayer(int rate) : rate_(rate), scratch_(2 * kScratchFrames) {}

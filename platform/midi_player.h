@@ -17,7 +17,9 @@ namespace v6 {
 std::string FindGeneralMidiSoundFont();
 
 // Checks that `bytes` hold a Standard MIDI File whose tracks all parse to their end, and
-// returns the length of the piece in ticks (the latest end of a track); -1 when it does not.
+// returns the length of the piece in ticks (the latest end of a track); -1 when it does not,
+// or when the piece would stall the player (it lasts no time, a track has no end marker,
+// it holds an escaped event, or a meta event of a fixed length has another).
 int64_t MeasureSmf(std::span<const uint8_t> bytes);
 
 class MidiPlayer {

@@ -2,6 +2,8 @@
 // kept, never used) and the record text 記録.txt with the title the best score earns.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -28,11 +30,24 @@ std::string RecordsFolder(const std::string& program_root);
 // ~/.local/share/valkana6 from $HOME or the password database); "" when there is no home.
 std::string UserDataFolder();
 
+// The system calls a save puts its bytes on disk with. The game uses the system's own;
+// tests hand in calls that fail (or stop the process) at a chosen point.
+struct FileCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*write)(int fd, const void* bytes, size_t count);
+  int (*fsync)(int fd);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+const FileCalls& SystemFileCalls();
+
 // Reads dat/my.dat into `my` and then dat/name.dat into `names`. On failure returns the
 // error's text; fields read before the failing line keep their new values.
 std::optional<std::string> LoadRecords(const std::string& root, tmy& my, NameTable& names);
-// Writes dat/my.dat and then 記録.txt; on failure returns the error's text.
-std::optional<std::string> SaveRecords(const std::string& root, const tmy& my);
+// Writes dat/my.dat and then 記録.txt, each whole or not at all; on failure returns the
+// error's text, with the reason the failing call gave.
+std::optional<std::string> SaveRecords(const std::string& root, const tmy& my,
+                                       const FileCalls& calls = SystemFileCalls());
 
 // The record text's title: a combo word and a score word, either possibly empty.
 std::string RecordTitle(int32_t best_combo, int32_t hi_score);

@@ -6,11 +6,12 @@
 set -euo pipefail
 
 missing=()
-# The build: the compiler, CMake and its Unix Makefiles generator, pkg-config.
+# The build: the compilers (g++; clang for the fuzz targets), CMake and its Unix Makefiles
+# generator, pkg-config.
 # The tests: the game run under timeout and sh, a private X server, xdotool, ImageMagick,
 # the checkers of the installed metainfo and desktop entry, and a window manager that takes a
 # window to fullscreen.
-for tool in g++ cmake make pkg-config sh timeout Xvfb xdotool import convert appstreamcli \
+for tool in g++ clang cmake make pkg-config sh timeout Xvfb xdotool import convert appstreamcli \
   desktop-file-validate openbox; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("program $tool")
 done
@@ -20,6 +21,17 @@ for module in sdl2 freetype2 fontconfig libjpeg fluidsynth zlib; do
 done
 # GoogleTest for the tests, found by CMake's own module.
 [ -f /usr/include/gtest/gtest.h ] || missing+=("GoogleTest headers")
+# The fuzz targets: clang and its libFuzzer runtime, tried on a target that does nothing.
+if command -v clang++ >/dev/null 2>&1; then
+  probe=$(mktemp -d)
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' \
+    >"$probe/probe.cpp"
+  clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
+    >/dev/null 2>&1 || missing+=("libFuzzer (clang -fsanitize=fuzzer)")
+  rm -rf "$probe"
+else
+  missing+=("program clang++")
+fi
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "check_tools: missing after the setup: ${missing[*]}" >&2

@@ -24,9 +24,20 @@ elif ! installed libjpeg62-turbo-dev && ! apt-cache show libjpeg62-turbo-dev >/d
   jpeg_dev=libjpeg-turbo8-dev
 fi
 
+# The fuzz targets: clang with libFuzzer, whose runtime is a package of its own on Debian 12
+# (only recommended by the compiler, and apt installs no recommends).
+# Left out only where apt knows clang but not that package (the runtime then comes with it).
+fuzz_runtime=(libclang-rt-14-dev)
+if ! installed libclang-rt-14-dev && ! apt-cache show libclang-rt-14-dev >/dev/null 2>&1 &&
+  apt-cache show clang >/dev/null 2>&1; then
+  fuzz_runtime=()
+fi
+
 packages=(
   # build tools (CMake's Unix Makefiles generator runs make; apt installs no recommends)
   g++ cmake make pkg-config
+  # the fuzz targets' compiler and libFuzzer
+  clang "${fuzz_runtime[@]}"
   # libraries
   libsdl2-dev libfreetype-dev libfontconfig-dev "$jpeg_dev" libfluidsynth-dev zlib1g-dev
   # the General MIDI soundfont and the Japanese fonts the game draws with

@@ -3,12 +3,15 @@
 #include "platform/image_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/wave_file.h"
 #include "tests/test_support.h"
 
 namespace v6 {
@@ -419,6 +422,32 @@ TEST(Files, WriteThenReadGivesTheSameBytes) {
   EXPECT_TRUE(back.empty());
   EXPECT_NE(error.find("missing.bmp"), std::string::npos) << error;
   EXPECT_FALSE(WriteFile(dir + "/no/such/folder/a.bmp", data));
+}
+
+TEST(Files, OnlyPlainFilesAreRead) {
+  // A pipe with no writer would hold the reader for ever, /dev/zero would never end; both
+  // readers of media files answer at once instead.
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"a link to /dev/zero",
+       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+  };
+  for (const Case& c : cases) {
+    const std::string path = v6test::TempDir("plain") + "/r1.jpg";
+    c.make(path);
+    Bytes bytes;
+    std::string error;
+    EXPECT_FALSE(ReadFile(path, bytes, &error)) << c.what;
+    EXPECT_NE(error.find("not a plain file"), std::string::npos) << c.what << ": " << error;
+    EXPECT_FALSE(LoadImageFile(path).ok) << c.what;
+    EXPECT_FALSE(ReadSoundFile(path, &bytes)) << c.what;
+    EXPECT_TRUE(bytes.empty()) << c.what;
+  }
 }
 
 }  // namespace

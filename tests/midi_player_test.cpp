@@ -81,7 +81,12 @@ TEST(SmfCheck, MeasuresWellFormedPiecesAndRefusesBrokenOnes) {
                 {100, {60, 0}}},
                5),
        205},
-      {"empty track", MakeSmf({}), 0},
+      {"time-code offset, time and key signature of their own lengths",
+       MakeSmf({{0, {0xFF, 0x54, 0x05, 1, 2, 3, 4, 5}},
+                {0, {0xFF, 0x58, 0x04, 4, 2, 24, 8}},
+                {0, {0xFF, 0x59, 0x02, 0, 0}}},
+               9),
+       9},
       {"data byte before any status", MakeSmf({{0, {60, 100}}}), -1},
       {"system message inside a track", MakeSmf({{0, {0xF3, 0x01}}}), -1},
       {"note cut short", std::vector<uint8_t>(note.begin(), note.end() - 6), -1},
@@ -99,14 +104,37 @@ TEST(SmfCheck, MeasuresWellFormedPiecesAndRefusesBrokenOnes) {
   std::vector<uint8_t> junk_first = {'M',  'T',  'h', 'd', 0,   0,   0, 6, 0, 1, 0,    1,
                                      0x01, 0xE0, 'J', 'U', 'N', 'K', 0, 0, 0, 2, 0xAB, 0xCD};
   junk_first.insert(junk_first.end(), note.begin() + 14, note.end());
+  std::vector<uint8_t> no_bytes(note.begin(), note.begin() + 14);
+  no_bytes.insert(no_bytes.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+  // Whole events, but no end marker after them.
+  std::vector<uint8_t> with_end_cut(note.begin(), note.begin() + 14);
+  with_end_cut.insert(with_end_cut.end(),
+                      {'M', 'T', 'r', 'k', 0, 0, 0, 8, 0, 0x90, 60, 100, 0x60, 0x80, 60, 0});
+  std::vector<uint8_t> unknown_last(note.begin(), note.begin() + 14);
+  unknown_last.insert(unknown_last.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x01, 0xFF, 0x4A, 0});
+  std::vector<uint8_t> long_header = note;  // two more bytes in the header
+  long_header[7] = 8;
+  long_header.insert(long_header.begin() + 14, {0, 0});
   const Case choking[] = {
       {"a header of no tracks", with(10, {0, 0}), -1},
+      {"a header longer than six bytes", long_header, -1},
       {"a header of 65535 tracks", with(10, {0xFF, 0xFF}), -1},
       {"a header of two tracks with one", with(10, {0, 2}), -1},
       {"time-code timing", with(12, {0xE7, 0x28}), -1},
       {"the track chunk renamed", with(14, {'M', 'T', 'r', 'X'}), -1},
       {"an unknown chunk among the tracks", junk_first, -1},
       {"a tempo of one byte", MakeSmf({{0, {0xFF, 0x51, 0x01, 0x07}}}), -1},
+      // A repeating piece of no length starts again for ever within one render.
+      {"an empty track", MakeSmf({}), -1},
+      {"a track chunk of no bytes", no_bytes, -1},
+      // Meta events of a fixed length with another: the player cannot load the file.
+      {"a time-code offset of four bytes", MakeSmf({{0, {0xFF, 0x54, 0x04, 1, 2, 3, 4}}}, 9), -1},
+      {"a time signature of three bytes", MakeSmf({{0, {0xFF, 0x58, 0x03, 4, 2, 24}}}, 9), -1},
+      {"a key signature of three bytes", MakeSmf({{0, {0xFF, 0x59, 0x03, 0, 0, 0}}}, 9), -1},
+      {"an end marker of one byte", MakeSmf({{5, {0xFF, 0x2F, 0x01, 0x00}}}), -1},
+      {"an escaped event", MakeSmf({{0, {0xF7, 0x01, 0x01}}}, 9), -1},
+      {"a track without its end marker", with_end_cut, -1},
+      {"a track ending in an unknown meta event without its end marker", unknown_last, -1},
   };
   for (const Case& c : choking) EXPECT_EQ(MeasureSmf(c.bytes), c.ticks) << c.what;
   std::vector<uint8_t> garbage;
