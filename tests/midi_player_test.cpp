@@ -24,8 +24,10 @@ constexpr int kFramesPerMs = kRate / 1000;
 // Below -60 dB of full scale counts as silence.
 constexpr float kSilence = 1e-3f;
 
-// Renders `ms` milliseconds in 10 ms blocks, as the audio thread would.
+// Renders `ms` milliseconds in 10 ms blocks, as the audio thread would, once the music
+// thread has rendered the piece ahead.
 std::vector<float> Render(MidiPlayer& m, int ms) {
+  m.WaitUntilRendered();
   std::vector<float> buf(2 * size_t(ms) * kFramesPerMs, 0.0f);
   for (int done = 0; done < ms; done += 10) {
     m.Render(buf.data() + 2 * size_t(done) * kFramesPerMs, std::min(10, ms - done) * kFramesPerMs);
