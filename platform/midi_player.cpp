@@ -7,6 +7,7 @@
 #include "platform/midi_player.h"
 
 #include <fluidsynth.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -205,7 +206,7 @@ struct MidiPiece {
   std::vector<uint8_t> sysex;
   int64_t frames = 0;                          // one time through, to the latest track's end
   std::vector<std::pair<int, int>> presets;    // (bank, program) of every note played
-  std::set<int> channels;                      // channels that play notes
+  std::set<int> default_channels;  // channels that play notes before choosing an instrument
 };
 
 std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int rate) {
@@ -227,7 +228,12 @@ std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int r
     return int64_t(std::llround(seconds * rate));
   };
   auto piece = std::make_shared<MidiPiece>();
-  int bank[kPieceChannels] = {}, program[kPieceChannels] = {};
+  // What each channel plays: a fresh synthesizer's first instrument (the first drum kit on
+  // the drum channel) until a program change chooses another from the bank selected then.
+  int bank[kPieceChannels] = {};
+  std::pair<int, int> chosen[kPieceChannels];
+  bool changed[kPieceChannels] = {};
+  for (int ch = 0; ch < kPieceChannels; ++ch) chosen[ch] = {ch == kDrumChannel ? kDrumBank : 0, 0};
   std::set<std::pair<int, int>> presets;
   for (const TrackEvent& e : all) {
     const int64_t frame = frame_at(e.tick);
@@ -252,12 +258,13 @@ std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int r
           if (e.a == 0) bank[ch] = e.b;  // bank select
           break;
         case 0xC0:
-          program[ch] = e.a;
+          chosen[ch] = {ch == kDrumChannel ? kDrumBank : bank[ch], e.a};
+          changed[ch] = true;
           break;
         case 0x90:
           if (e.b > 0) {
-            presets.insert({ch == kDrumChannel ? kDrumBank : bank[ch], program[ch]});
-            piece->channels.insert(ch);
+            presets.insert(chosen[ch]);
+            if (!changed[ch]) piece->default_channels.insert(ch);
           }
           break;
       }
@@ -355,6 +362,7 @@ struct MidiPlayer::Core {
   int64_t position = 0;
 
   // The music thread's own.
+  std::string font_path;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   int sfont = -1;
@@ -362,13 +370,13 @@ struct MidiPlayer::Core {
   std::vector<Track*> published;  // every track handed to the audio thread and not yet freed
 
   void Render(float* out, int frames);
-  void Work(const std::string& path);
-  bool LoadSoundFont(const std::string& path);
+  void Work();
+  // A synthesizer with the soundfont, as new; false when the font cannot be read.
+  bool MakeSynth();
+  void DeleteSynth();
   // Renders the track from the piece; false when a newer request or the end came first.
   bool RenderTrack(Track& t, const MidiPiece& piece);
   void Dispatch(const MidiPiece& piece, const MidiEventAt& e);
-  // Cuts every voice and lets go of every instrument, so their samples are unloaded.
-  void ReleaseInstruments();
   void Publish(Track* t);
   void CollectRetired();
   bool Superseded(uint64_t s) {
@@ -377,35 +385,32 @@ struct MidiPlayer::Core {
   }
 };
 
-bool MidiPlayer::Core::LoadSoundFont(const std::string& path) {
-  if (path.empty()) return false;
-  QuietAllLogs();
+bool MidiPlayer::Core::MakeSynth() {
   settings = new_fluid_settings();
   if (!settings) return false;
   fluid_settings_setnum(settings, "synth.sample-rate", rate);
   fluid_settings_setint(settings, "synth.lock-memory", 0);
-  // Samples are read from the soundfont when an instrument is chosen, and let go when no
-  // channel holds it any more: only the instruments of the piece being rendered are in
-  // memory, instead of the whole font.
+  // Samples are read from the soundfont only when an instrument is chosen: only the
+  // instruments of the piece being rendered are in memory, instead of the whole font.
   fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
   fluid_settings_setint(settings, "synth.midi-channels", kSynthChannels);
   synth = new_fluid_synth(settings);
-  if (synth) sfont = fluid_synth_sfload(synth, path.c_str(), 1);
+  // No instrument is chosen yet, so none is read.
+  if (synth) sfont = fluid_synth_sfload(synth, font_path.c_str(), 0);
   if (!synth || sfont == FLUID_FAILED) {
-    if (synth) delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
-    synth = nullptr;
-    settings = nullptr;
+    DeleteSynth();
     return false;
   }
-  ReleaseInstruments();  // the font's first choice of pianos and drums
   return true;
 }
 
-void MidiPlayer::Core::ReleaseInstruments() {
-  fluid_synth_all_sounds_off(synth, -1);
-  fluid_synth_write_float(synth, 256, scratch.data(), 0, 2, scratch.data(), 1, 2);
-  for (int ch = 0; ch < kSynthChannels; ++ch) fluid_synth_unset_program(synth, ch);
+void MidiPlayer::Core::DeleteSynth() {
+  if (synth) delete_fluid_synth(synth);
+  if (settings) delete_fluid_settings(settings);
+  synth = nullptr;
+  settings = nullptr;
+  // The samples and the font's tables were many blocks of the heap: give the pages back.
+  malloc_trim(0);
 }
 
 void MidiPlayer::Core::Dispatch(const MidiPiece& piece, const MidiEventAt& e) {
@@ -428,12 +433,13 @@ void MidiPlayer::Core::Dispatch(const MidiPiece& piece, const MidiEventAt& e) {
 }
 
 bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
-  // Every piece starts from the synthesizer as new, with its instruments chosen (and so
-  // read from the soundfont) before its first note, each held on a channel of its own for
-  // as long as the piece renders; channels it never plays hold nothing.
-  fluid_synth_system_reset(synth);
-  for (int ch = 0; ch < kSynthChannels; ++ch) {
-    if (ch >= kPieceChannels || !piece.channels.count(ch)) fluid_synth_unset_program(synth, ch);
+  // Every piece renders on a synthesizer of its own, made new, with its instruments chosen
+  // (and so read from the soundfont) before its first note, each held on a channel of its
+  // own for as long as the piece renders so that a program change never reads it again;
+  // a channel that plays before choosing has the first instrument, as in a reset synthesizer.
+  if (!MakeSynth()) return true;  // the font has gone: this piece stays silent
+  for (int ch : piece.default_channels) {
+    fluid_synth_program_select(synth, ch, sfont, ch == kDrumChannel ? kDrumBank : 0, 0);
   }
   int hold = kPieceChannels;
   for (const auto& [bank, program] : piece.presets) {
@@ -477,10 +483,13 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
   return true;
 }
 
-void MidiPlayer::Core::Work(const std::string& path) {
+void MidiPlayer::Core::Work() {
   // Rendering ahead may take the time it needs: the game's own thread comes first.
   setpriority(PRIO_PROCESS, gettid(), 10);
-  const bool ok = LoadSoundFont(path);
+  // The font is read once to see that it serves; each piece then reads it anew.
+  QuietAllLogs();
+  const bool ok = !font_path.empty() && MakeSynth();
+  DeleteSynth();
   {
     std::lock_guard<std::mutex> lock(mu);
     loading = false;
@@ -494,7 +503,7 @@ void MidiPlayer::Core::Work(const std::string& path) {
     uint64_t s = 0;
     {
       std::unique_lock<std::mutex> lock(mu);
-      // Woken by a request; now and then also to free what the audio thread handed back.
+      // Woken by a request; now and then also to free what the audio thread has left.
       wake.wait_for(lock, std::chrono::milliseconds(100),
                     [&] { return quit || serial != handled; });
       if (quit) break;
@@ -511,8 +520,15 @@ void MidiPlayer::Core::Work(const std::string& path) {
     Publish(t);
     bool whole = true;
     if (t->length > 0) {
+      // The audio thread leaves the piece before at its next block: free it before this one
+      // grows, so that the two are not in memory together.
+      for (int i = 0; i < 50 && playing_serial.load(std::memory_order_acquire) != s; ++i) {
+        if (Superseded(s)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      CollectRetired();
       whole = RenderTrack(*t, *piece);
-      ReleaseInstruments();
+      DeleteSynth();
     }
     if (whole) {
       std::lock_guard<std::mutex> lock(mu);
@@ -520,10 +536,6 @@ void MidiPlayer::Core::Work(const std::string& path) {
     }
     changed.notify_all();
   }
-  if (synth) delete_fluid_synth(synth);
-  if (settings) delete_fluid_settings(settings);
-  synth = nullptr;
-  settings = nullptr;
   {
     std::lock_guard<std::mutex> lock(mu);
     worker_done = true;
@@ -608,7 +620,8 @@ void MidiPlayer::LoadSoundFontAsync(const std::string& path) {
   core_->loading = true;
   // The thread keeps the core alive as long as it runs, even past a release that stopped
   // waiting for it.
-  worker_ = std::thread([core = core_, path] { core->Work(path); });
+  core_->font_path = path;
+  worker_ = std::thread([core = core_] { core->Work(); });
 }
 
 bool MidiPlayer::WaitUntilReady() {
