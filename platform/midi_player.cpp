@@ -101,8 +101,7 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end,
       const uint8_t type = *p++;
       uint32_t len;
       if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
-      // A tempo that is not three bytes long sends the player into a render that never
-      // returns.
+      // A tempo is three bytes long.
       if (type == 0x51 && len != 3) return -1;
       if (events) events->push_back({tick, 0xFF, type, 0, p, len});
       p += len;
@@ -165,8 +164,8 @@ int64_t ReadSmf(std::span<const uint8_t> bytes, int* division_out,
   const int declared = p[10] << 8 | p[11];
   const int division = p[12] << 8 | p[13];
   // What the player can play: ticks per quarter note (not frames of time code), and as
-  // many track chunks as the header says and nothing else among them. Files it would
-  // choke on (its render would never return) play nothing instead.
+  // many track chunks as the header says and nothing else among them. Anything else is a
+  // damaged file and plays nothing.
   if (format > 2 || division == 0 || (division & 0x8000) != 0) return -1;
   if (declared == 0 || (format == 0 && declared != 1)) return -1;
   p += 8 + header;
@@ -503,9 +502,14 @@ void MidiPlayer::Core::Work() {
     uint64_t s = 0;
     {
       std::unique_lock<std::mutex> lock(mu);
-      // Woken by a request; now and then also to free what the audio thread has left.
-      wake.wait_for(lock, std::chrono::milliseconds(100),
-                    [&] { return quit || serial != handled; });
+      // Woken by a request; while the audio thread may still leave an older track, also
+      // now and then to free it.
+      auto request = [&] { return quit || serial != handled; };
+      if (published.size() > 1) {
+        wake.wait_for(lock, std::chrono::milliseconds(100), request);
+      } else {
+        wake.wait(lock, request);
+      }
       if (quit) break;
       s = serial;
       piece = want;
