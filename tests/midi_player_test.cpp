@@ -216,6 +216,41 @@ TEST_F(MidiPlayerTest, PlayOptionTwoRepeatsThePieceFromItsStart) {
   }
 }
 
+TEST_F(MidiPlayerTest, ARepeatedPieceRingsOnIntoEachRepeatAsInAnEndlessPlay) {
+  // Two seconds: a rest, a piano note from 1.0 s released just before the end, whose last
+  // sound rings on into the start of the next time round. Six times round cross the point
+  // where the player starts repeating its buffer instead of rendering on.
+  const std::string path = Piece(
+      "tail.mid", MakeSmf({{0, {0xC0, 0}}, {960, {0x90, 60, 110}}, {912, {0x80, 60, 0}}}, 48));
+  MidiPlayer m(kRate);
+  Ready(m);
+  ASSERT_EQ(m.SmfLoadFile(path, 0), 0);
+  ASSERT_EQ(m.SmfPlay(MidiPlayer::kRepeat, 0, 0), 0);
+  const std::vector<float> out = Render(m, 12000);
+  // Peak level over a stretch of one time round, in ms from the round's start (on the frames
+  // clock: a round is exactly two seconds of frames).
+  auto peak = [&](int round, int from_ms, int to_ms) {
+    float p = 0.0f;
+    const size_t start = size_t(round) * 2 * kRate;
+    for (size_t i = 2 * (start + size_t(from_ms) * kRate / 1000);
+         i < 2 * (start + size_t(to_ms) * kRate / 1000) && i < out.size(); ++i) {
+      p = std::max(p, std::fabs(out[i]));
+    }
+    return p;
+  };
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("time round " + std::to_string(round + 1));
+    if (round == 0) {
+      EXPECT_EQ(peak(round, 0, 50), 0.0f) << "nothing sounds before the first note";
+    } else {
+      EXPECT_GT(peak(round, 0, 50), kSilence) << "the note before rings on into the repeat";
+    }
+    EXPECT_LT(peak(round, 700, 999), kSilence) << "the rest";
+    EXPECT_GT(peak(round, 1000, 1010), kSilence) << "the note, on time";
+    EXPECT_GT(peak(round, 1700, 1800), kSilence) << "the note, held";
+  }
+}
+
 TEST_F(MidiPlayerTest, LoadAndPlayReplaceThePieceWithoutHangingNotes) {
   // The first piece holds chords for a minute; the second is a rest. After the switch nothing
   // of the first may go on sounding, and stopping silences at once too.
