@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <set>
 
 #include "platform/wave_file.h"
@@ -36,6 +37,10 @@ constexpr int kTailSeconds = 4;
 constexpr int kJoinFrames = 1024;
 // Pieces shorter than this repeat by a plain jump back to their start.
 constexpr int kShortestTailedSeconds = 1;
+// The longest stretch of a piece that is rendered (the game's pieces last about a minute):
+// a longer one, from a damaged or foreign file, plays this much of itself as if it ended
+// there, instead of taking memory without bound.
+constexpr int kLongestSeconds = 180;
 // Samples are kept as 16-bit integers with headroom for music twice as loud as full scale.
 constexpr float kSampleScale = 16384.0f;
 // MIDI channels of the synthesizer: the piece's sixteen, then channels that only hold the
@@ -299,7 +304,7 @@ std::unique_ptr<Track> MakeTrack(const MidiPiece* piece, bool repeat, uint64_t s
   t->serial = serial;
   t->repeat = repeat;
   if (!piece || piece->frames <= 0) return t;  // silence: a stop, or a piece of no length
-  const int64_t one = piece->frames;
+  const int64_t one = std::min(piece->frames, int64_t(kLongestSeconds) * rate);
   const bool tailed = one >= int64_t(kShortestTailedSeconds) * rate;
   const int64_t tail = tailed ? int64_t(kTailSeconds) * rate : 0;
   if (repeat) {
@@ -310,7 +315,9 @@ std::unique_ptr<Track> MakeTrack(const MidiPiece* piece, bool repeat, uint64_t s
     t->length = one + int64_t(kTailSeconds) * rate;  // played once, its last notes die away
     t->join = t->length;
   }
-  t->samples.reset(new int16_t[2 * size_t(t->length)]);
+  // Left unset, the pages are only taken as they are rendered. Without the memory, silence.
+  t->samples.reset(new (std::nothrow) int16_t[2 * size_t(t->length)]);
+  if (!t->samples) t->length = 0;
   return t;
 }
 
@@ -447,8 +454,9 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
   // The events of the first time round, then of the following ones on the loop's clock.
   size_t index = 0;
   int64_t round_start = 0;
+  // (A piece cut at the longest rendered stretch starts again where it was cut.)
   auto next_frame = [&]() -> int64_t {
-    if (index == piece.events.size()) {
+    if (index == piece.events.size() || (t.repeat && piece.events[index].frame > t.loop)) {
       if (!t.repeat || t.loop <= 0 || piece.events.empty()) return INT64_MAX;
       index = 0;
       round_start += t.loop;

@@ -195,6 +195,19 @@ TEST_F(MidiPlayerTest, DamagedFilesAreRefusedAndStopThePieceThatPlayed) {
   }
 }
 
+TEST_F(MidiPlayerTest, APieceThatLastsForDaysPlaysItsFirstMinutesInBoundedMemory) {
+  // A note, then a rest of 0x0FFFFFFF ticks (six days at 480 a quarter): rendered whole, it
+  // would take terabytes. It plays, from its start, within the longest rendered stretch.
+  const std::string path = Piece("days.mid", NoteSmf(62, 480, 0x0FFFFFFF));
+  MidiPlayer m(kRate);
+  Ready(m);
+  ASSERT_EQ(m.SmfLoadFile(path, 0), 0);
+  ASSERT_EQ(m.SmfPlay(MidiPlayer::kRepeat, 0, 0), 0);
+  ASSERT_TRUE(m.WaitUntilRendered());
+  EXPECT_GT(Peak(Render(m, 300), 0, 300), kSilence);
+  EXPECT_TRUE(m.playing());
+}
+
 TEST_F(MidiPlayerTest, PlayOptionTwoRepeatsThePieceFromItsStart) {
   // A quarter-second note, then silence up to one second: the note sounds again at 1 s only
   // when the piece repeats.
