@@ -20,9 +20,16 @@ constexpr std::uintmax_t kMaxSoundFontBytes = std::uintmax_t{1} << 30;
 class DeviceSound final : public Sound {
  public:
   explicit DeviceSound(const std::string& dat_dir)
-      : mixer_(kRate, kMixerChannels), midi_(kRate), slots_(dat_dir, mixer_, midi_) {}
+      : mixer_(std::make_unique<Mixer>(kRate, kMixerChannels)),
+        midi_(std::make_unique<MidiPlayer>(kRate)),
+        slots_(dat_dir, *mixer_, *midi_) {}
   ~DeviceSound() override {
-    device_.reset();  // no callback runs after this
+    // A callback that never returned may still use the mixer and the music: they stay in
+    // memory to the end of the process instead of being freed under it.
+    if (device_ && !device_->Close()) {
+      (void)mixer_.release();
+      (void)midi_.release();
+    }
   }
 
   bool Open(const std::string& audio_out) {
@@ -30,11 +37,11 @@ class DeviceSound final : public Sound {
     options.rate = kRate;
     options.copy_to_wav = audio_out;
     device_ = AudioDevice::Open(options, [this](float* out, int frames) {
-      mixer_.Mix(out, frames);
-      midi_.Render(out, frames);
+      mixer_->Mix(out, frames);
+      midi_->Render(out, frames);
     });
     if (!device_) return false;
-    midi_.LoadSoundFontAsync(ChooseSoundFont());
+    midi_->LoadSoundFontAsync(ChooseSoundFont());
     return true;
   }
 
@@ -49,8 +56,8 @@ class DeviceSound final : public Sound {
   void FreeWaves() override { slots_.FreeWaves(); }
 
  private:
-  Mixer mixer_;
-  MidiPlayer midi_;
+  std::unique_ptr<Mixer> mixer_;
+  std::unique_ptr<MidiPlayer> midi_;
   SoundSlots slots_;
   std::unique_ptr<AudioDevice> device_;
 };

@@ -10,6 +10,7 @@
 #include "audio/sound_slots.h"
 #include "platform/midi_player.h"
 #include "platform/mixer.h"
+#include "platform/wave_file.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ void BM_MixFourBusySlots(benchmark::State& state) {
 }
 BENCHMARK(BM_MixFourBusySlots);
 
-// The game's own pieces, from the build's data folder.
+// The game's own pieces, from the build's data folder: the audio thread's share, playing the
+// piece from the buffer the music thread rendered ahead.
 void BM_RenderMusic(benchmark::State& state, const char* piece) {
   const std::string path = std::string(V6_BUILD_DIR) + "/dat/" + piece;
   const std::string font = v6::FindGeneralMidiSoundFont();
@@ -57,6 +59,7 @@ void BM_RenderMusic(benchmark::State& state, const char* piece) {
   midi.SmfSetDevice(v6::MidiPlayer::kDefaultDevice, 0);
   midi.SmfLoadFile(path, 0);
   midi.SmfPlay(v6::MidiPlayer::kRepeat, 0, 0);
+  midi.WaitUntilRendered();
   std::vector<float> out(2 * kBlock);
   for (auto _ : state) {
     std::fill(out.begin(), out.end(), 0.0f);
@@ -68,5 +71,33 @@ void BM_RenderMusic(benchmark::State& state, const char* piece) {
 BENCHMARK_CAPTURE(BM_RenderMusic, teon, "teon.mid")->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_RenderMusic, cats, "cats.mid")->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_RenderMusic, stage1, "1.mid")->MinTime(3.0);
+
+// The music thread's share: rendering a whole piece ahead, once, from the request to the last
+// frame of its repeat (a new synthesizer, the piece's instruments read, the render). Wall
+// time, the music thread working alone; "music_s_per_s" is seconds of the piece per second.
+void BM_RenderPieceAhead(benchmark::State& state, const char* piece) {
+  const std::string path = std::string(V6_BUILD_DIR) + "/dat/" + piece;
+  const std::string font = v6::FindGeneralMidiSoundFont();
+  std::vector<uint8_t> bytes;
+  if (font.empty() || !v6::ReadSoundFile(path, &bytes)) {
+    state.SkipWithError("no soundfont or no built music");
+    return;
+  }
+  const double seconds = double(v6::PieceFrames(*v6::ReadPiece(bytes, kRate))) / kRate;
+  v6::MidiPlayer midi(kRate);
+  midi.LoadSoundFontAsync(font);
+  midi.WaitUntilReady();
+  midi.SmfSetDevice(v6::MidiPlayer::kDefaultDevice, 0);
+  for (auto _ : state) {
+    midi.SmfLoadFile(path, 0);
+    midi.SmfPlay(v6::MidiPlayer::kRepeat, 0, 0);
+    midi.WaitUntilRendered();
+  }
+  state.counters["music_s_per_s"] =
+      benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_RenderPieceAhead, teon, "teon.mid")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderPieceAhead, stage1, "1.mid")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderPieceAhead, end, "end.mid")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -131,12 +134,37 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options
 
 AudioDevice::AudioDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-AudioDevice::~AudioDevice() {
-  // Closing waits for a running callback to return; after it nothing calls render again.
-  SDL_CloseAudioDevice(impl_->id);
-  impl_->copy.Close();
-  if (impl_->own_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  if (impl_->own_audio_init) SDL_AudioQuit();
+AudioDevice::~AudioDevice() { Close(); }
+
+bool AudioDevice::Close() {
+  if (close_tried_) return closed_;
+  close_tried_ = true;
+  // Closing waits for a running callback to return. It runs on a thread of its own so that
+  // the wait is bounded: a callback that never returns leaves the device, and what its render
+  // function uses, to the end of the process, and the game goes on closing.
+  struct Closing {
+    std::mutex mu;
+    std::condition_variable done_cv;
+    bool done = false;
+  };
+  auto closing = std::make_shared<Closing>();
+  std::shared_ptr<Impl> impl = impl_;
+  std::thread([closing, impl] {
+    SDL_CloseAudioDevice(impl->id);
+    std::lock_guard<std::mutex> lock(closing->mu);
+    closing->done = true;
+    closing->done_cv.notify_all();
+  }).detach();
+  {
+    std::unique_lock<std::mutex> lock(closing->mu);
+    closed_ = closing->done_cv.wait_for(lock, kCloseBound, [&] { return closing->done; });
+  }
+  if (!closed_) return false;
+  // After the close nothing calls render again.
+  impl->copy.Close();
+  if (impl->own_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (impl->own_audio_init) SDL_AudioQuit();
+  return true;
 }
 
 int AudioDevice::rate() const { return impl_->options.rate; }

@@ -2,6 +2,7 @@
 // callback asks a render function for each block, optionally copying everything to a WAV file.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +23,15 @@ class AudioDevice {
   // Opens the default output; when that fails, SDL's dummy driver (which still runs the
   // callback in real time, so the WAV copy works). Null when neither opens: run silent.
   static std::unique_ptr<AudioDevice> Open(const AudioDeviceOptions& options, RenderFn render);
-  ~AudioDevice();  // stops the callback, closes the device and completes the WAV copy
+  // How long closing waits for a callback still running.
+  static constexpr std::chrono::seconds kCloseBound{2};
+
+  ~AudioDevice();  // as Close
+  // Stops the callback, closes the device and completes the WAV copy; true once nothing calls
+  // the render function again. False when a callback did not return within kCloseBound: the
+  // device is then left open to the end of the process, and whatever the render function
+  // uses must be left alive too.
+  bool Close();
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
@@ -36,7 +45,9 @@ class AudioDevice {
 
  private:
   explicit AudioDevice(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;  // shared with the closing thread, which may outlive the device
+  bool close_tried_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace v6

@@ -1,31 +1,56 @@
-// The MIDI player on FluidSynth. The synthesizer and its soundfont are made on a loader thread;
-// pieces are checked and read on the caller's thread and handed to a FluidSynth player from
-// memory, so the audio thread never reads a file. The player is timed by the samples the
-// audio thread renders, and every switch of pieces happens under the lock that rendering
-// only ever tries to take.
+// The MIDI player on FluidSynth. Pieces are checked and put in playing order on the caller's
+// thread; a music thread of its own loads the soundfont (samples on demand), plays each piece's
+// events into the synthesizer and renders the piece ahead, once, into a buffer; the audio
+// thread plays that buffer, repeating it, and takes each new buffer through one atomic slot.
+// The only lock is the one guarding the calls' requests: the music thread never holds it while
+// it renders and the audio thread never takes it.
 #include "platform/midi_player.h"
 
 #include <fluidsynth.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <new>
+#include <set>
 
 #include "platform/wave_file.h"
 
 namespace v6 {
 
-struct MidiPlayer::Synth {
-  fluid_settings_t* settings = nullptr;
-  fluid_synth_t* synth = nullptr;
-  fluid_player_t* player = nullptr;
-};
-
 namespace {
 
-constexpr int kScratchFrames = 1024;
-// Frames rendered between cutting the voices and resetting the synthesizer.
-constexpr int kCutFrames = 64;
+// Frames rendered between two looks at the requests.
+constexpr int kChunkFrames = 4096;
+// A repeated piece is rendered this far into its second time round, so that the notes and
+// echoes still sounding at its end ring on into its start, as in an endless play...
+constexpr int kTailSeconds = 4;
+// ...and its repeat joins the first time round by a cross-fade this long.
+constexpr int kJoinFrames = 1024;
+// Pieces shorter than this repeat by a plain jump back to their start.
+constexpr int kShortestTailedSeconds = 1;
+// The longest stretch of a piece that is rendered (the game's pieces last about a minute):
+// a longer one, from a damaged or foreign file, plays this much of itself as if it ended
+// there, instead of taking memory without bound.
+constexpr int kLongestSeconds = 180;
+// Samples are kept as 16-bit integers with headroom for music twice as loud as full scale.
+constexpr float kSampleScale = 16384.0f;
+// MIDI channels of the synthesizer: the piece's sixteen, then channels that only hold the
+// piece's instruments selected (so their samples stay loaded while it renders).
+constexpr int kPieceChannels = 16;
+constexpr int kSynthChannels = 32;
+constexpr int kDrumChannel = 9;
+constexpr int kDrumBank = 128;
+// How long SmfFree waits for the music thread to end.
+constexpr auto kFreeBound = std::chrono::seconds(1);
 
 void QuietLog(int, const char*, void*) {}
 
@@ -61,9 +86,19 @@ bool FixedMetaLengthFits(uint8_t type, uint32_t len) {
   }
 }
 
+// One event of a track as read: its tick, its status and data, or a meta or system-exclusive
+// event's bytes.
+struct TrackEvent {
+  int64_t tick;
+  uint8_t status, a, b;
+  const uint8_t* data;
+  uint32_t size;
+};
+
 // Walks one track's events; returns its length in ticks or -1 when an event is malformed or
-// the track has no end marker.
-int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
+// the track has no end marker. With `events`, also hands out every event in order.
+int64_t MeasureTrack(const uint8_t* p, const uint8_t* end,
+                     std::vector<TrackEvent>* events = nullptr) {
   int64_t tick = 0;
   uint8_t running = 0;
   while (p < end) {
@@ -84,10 +119,10 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
       const uint8_t type = *p++;
       uint32_t len;
       if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
-      // The player refuses a file whose track end, tempo, time-code offset, time signature
-      // or key signature is not of its fixed length, and a repeating piece it cannot load is
-      // tried again and again within one render that never returns.
+      // A track end, tempo, time-code offset, time signature or key signature not of its
+      // fixed length marks a broken file (one that stalled FluidSynth's own file player).
       if (!FixedMetaLengthFits(type, len)) return -1;
+      if (events) events->push_back({tick, 0xFF, type, 0, p, len});
       p += len;
       if (type == 0x2F) return tick;  // end of track
       running = 0;
@@ -96,6 +131,7 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
     } else if (status == 0xF0) {
       uint32_t len;
       if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
+      if (events) events->push_back({tick, 0xF0, 0, 0, p, len});
       p += len;
       running = 0;
     } else if (status >= 0xF0) {
@@ -106,6 +142,7 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end) {
       for (int i = 0; i < data; ++i) {
         if (p[i] & 0x80) return -1;
       }
+      if (events) events->push_back({tick, status, p[0], data > 1 ? p[1] : uint8_t(0), nullptr, 0});
       p += data;
       running = status;
     }
@@ -136,7 +173,11 @@ std::string FindGeneralMidiSoundFont() {
   return "";
 }
 
-int64_t MeasureSmf(std::span<const uint8_t> bytes) {
+namespace {
+
+// MeasureSmf, handing out each track's events too.
+int64_t ReadSmf(std::span<const uint8_t> bytes, int* division_out,
+                std::vector<std::vector<TrackEvent>>* tracks_out) {
   const uint8_t* p = bytes.data();
   const uint8_t* end = p + bytes.size();
   if (bytes.size() < 14 || std::memcmp(p, "MThd", 4) != 0) return -1;
@@ -148,8 +189,8 @@ int64_t MeasureSmf(std::span<const uint8_t> bytes) {
   const int declared = p[10] << 8 | p[11];
   const int division = p[12] << 8 | p[13];
   // What the player can play: ticks per quarter note (not frames of time code), and as
-  // many track chunks as the header says and nothing else among them. Files it would
-  // choke on (its render would never return) play nothing instead.
+  // many track chunks as the header says and nothing else among them. Anything else is a
+  // damaged file and plays nothing.
   if (format > 2 || division == 0 || (division & 0x8000) != 0) return -1;
   if (declared == 0 || (format == 0 && declared != 1)) return -1;
   p += 8 + header;
@@ -159,189 +200,563 @@ int64_t MeasureSmf(std::span<const uint8_t> bytes) {
     const uint32_t size = Be32(p + 4);
     if (size > uint32_t(end - p - 8)) return -1;  // chunk cut short
     if (std::memcmp(p, "MTrk", 4) != 0) return -1;
-    const int64_t t = MeasureTrack(p + 8, p + 8 + size);
+    std::vector<TrackEvent>* events = nullptr;
+    if (tracks_out) events = &tracks_out->emplace_back();
+    const int64_t t = MeasureTrack(p + 8, p + 8 + size, events);
     if (t < 0) return -1;
     length = std::max(length, t);
     ++tracks;
     p += 8 + size;
   }
-  // A piece that lasts no time at all would start again at once, for ever, within one
-  // render: it is refused like a broken one.
+  if (division_out) *division_out = division;
+  // A piece that lasts no time at all would start again at once, for ever: it is refused
+  // like a broken one.
   return tracks == declared && length > 0 ? length : -1;
 }
 
-MidiPlayer::MidiPlayer(int rate) : rate_(rate), scratch_(2 * kScratchFrames) {}
+}  // namespace
+
+int64_t MeasureSmf(std::span<const uint8_t> bytes) { return ReadSmf(bytes, nullptr, nullptr); }
+
+
+// One event on the piece's clock of output frames. System-exclusive data lies in `sysex`
+// (without its leading F0 and closing F7).
+struct MidiEventAt {
+  int64_t frame;
+  uint8_t status, a, b;
+  uint32_t data = 0, size = 0;
+};
+
+struct MidiPiece {
+  std::vector<MidiEventAt> events;  // in playing order
+  std::vector<uint8_t> sysex;
+  int64_t frames = 0;                          // one time through, to the latest track's end
+  std::vector<std::pair<int, int>> presets;    // (bank, program) of every note played
+  std::set<int> default_channels;  // channels that play notes before choosing an instrument
+};
+
+std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int rate) {
+  int division = 0;
+  std::vector<std::vector<TrackEvent>> tracks;
+  const int64_t length = ReadSmf(bytes, &division, &tracks);
+  if (length < 0 || rate <= 0) return nullptr;
+  // Every track's events on one list; at the same tick, the earlier track goes first.
+  std::vector<TrackEvent> all;
+  for (const auto& t : tracks) all.insert(all.end(), t.begin(), t.end());
+  std::stable_sort(all.begin(), all.end(),
+                   [](const TrackEvent& x, const TrackEvent& y) { return x.tick < y.tick; });
+  // Ticks to frames through the tempo changes, which take effect from their tick on.
+  double seconds = 0, seconds_per_tick = 0.5 / division;  // 120 beats a minute until told
+  int64_t last_tick = 0;
+  auto frame_at = [&](int64_t tick) {
+    seconds += double(tick - last_tick) * seconds_per_tick;
+    last_tick = tick;
+    return int64_t(std::llround(seconds * rate));
+  };
+  auto piece = std::make_shared<MidiPiece>();
+  // What each channel plays: a fresh synthesizer's first instrument (the first drum kit on
+  // the drum channel) until a program change chooses another from the bank selected then.
+  int bank[kPieceChannels] = {};
+  std::pair<int, int> chosen[kPieceChannels];
+  bool changed[kPieceChannels] = {};
+  for (int ch = 0; ch < kPieceChannels; ++ch) chosen[ch] = {ch == kDrumChannel ? kDrumBank : 0, 0};
+  std::set<std::pair<int, int>> presets;
+  for (const TrackEvent& e : all) {
+    const int64_t frame = frame_at(e.tick);
+    if (e.status == 0xFF) {
+      if (e.a == 0x51) {
+        const uint32_t us = uint32_t(e.data[0]) << 16 | uint32_t(e.data[1]) << 8 | e.data[2];
+        seconds_per_tick = us * 1e-6 / division;
+      }
+      continue;
+    }
+    MidiEventAt m{frame, e.status, e.a, e.b};
+    if (e.status == 0xF0) {
+      uint32_t size = e.size;
+      if (size > 0 && e.data[size - 1] == 0xF7) --size;
+      m.data = uint32_t(piece->sysex.size());
+      m.size = size;
+      piece->sysex.insert(piece->sysex.end(), e.data, e.data + size);
+    } else {
+      const int ch = e.status & 0x0F;
+      switch (e.status & 0xF0) {
+        case 0xB0:
+          if (e.a == 0) bank[ch] = e.b;  // bank select
+          break;
+        case 0xC0:
+          chosen[ch] = {ch == kDrumChannel ? kDrumBank : bank[ch], e.a};
+          changed[ch] = true;
+          break;
+        case 0x90:
+          if (e.b > 0) {
+            presets.insert(chosen[ch]);
+            if (!changed[ch]) piece->default_channels.insert(ch);
+          }
+          break;
+      }
+    }
+    piece->events.push_back(m);
+  }
+  piece->frames = frame_at(length);
+  piece->presets.assign(presets.begin(), presets.end());
+  return piece;
+}
+
+int64_t PieceFrames(const MidiPiece& piece) { return piece.frames; }
+std::vector<std::pair<int, int>> PiecePresets(const MidiPiece& piece) { return piece.presets; }
+
+namespace {
+
+// One piece rendered for the audio thread: `length` frames, of which the music thread has
+// filled the first `rendered`. A repeated piece plays its frames once, then goes on from
+// `length - loop` again and again; over its last kJoinFrames (from `join`) it fades into the
+// frames one loop earlier, which are what follows.
+struct Track {
+  uint64_t serial = 0;
+  bool repeat = false;
+  int64_t length = 0;
+  int64_t loop = 0;
+  int64_t join = 0;
+  std::unique_ptr<int16_t[]> samples;  // left and right, untouched until rendered
+  std::atomic<int64_t> rendered{0};
+};
+
+std::unique_ptr<Track> MakeTrack(const MidiPiece* piece, bool repeat, uint64_t serial, int rate) {
+  auto t = std::make_unique<Track>();
+  t->serial = serial;
+  t->repeat = repeat;
+  if (!piece || piece->frames <= 0) return t;  // silence: a stop, or a piece of no length
+  const int64_t one = std::min(piece->frames, int64_t(kLongestSeconds) * rate);
+  const bool tailed = one >= int64_t(kShortestTailedSeconds) * rate;
+  const int64_t tail = tailed ? int64_t(kTailSeconds) * rate : 0;
+  if (repeat) {
+    t->loop = one;
+    t->join = one + tail;
+    t->length = t->join + (tailed ? kJoinFrames : 0);
+  } else {
+    t->length = one + int64_t(kTailSeconds) * rate;  // played once, its last notes die away
+    t->join = t->length;
+  }
+  // Left unset, the pages are only taken as they are rendered. Without the memory, silence.
+  t->samples.reset(new (std::nothrow) int16_t[2 * size_t(t->length)]);
+  if (!t->samples) t->length = 0;
+  return t;
+}
+
+void QuietAllLogs() {
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+    fluid_set_log_function(level, QuietLog, nullptr);
+  }
+}
+
+}  // namespace
+
+struct MidiPlayer::Core {
+  explicit Core(int r) : rate(r) {}
+  ~Core() {
+    for (Track* t : published) delete t;
+  }
+
+  const int rate;
+
+  // The calls' requests and what the music thread reports, under `mu`.
+  std::mutex mu;
+  std::condition_variable wake;     // the music thread waits on it for requests
+  std::condition_variable changed;  // the callers wait on it for the music thread
+  bool device_selected = false;
+  bool started = false;   // the music thread was started
+  bool loading = false;   // it is loading the soundfont
+  bool has_synth = false;
+  bool quit = false;
+  bool worker_done = false;
+  std::shared_ptr<const MidiPiece> loaded;  // the piece SmfLoadFile read last
+  std::shared_ptr<const MidiPiece> want;    // the piece to play; null: silence
+  bool want_repeat = false;
+  uint64_t serial = 0;           // counts the requests
+  uint64_t rendered_serial = 0;  // the last request the music thread has rendered wholly
+  std::function<void()> hook;
+
+  // Between the music thread and the audio thread. The music thread puts each new track into
+  // `pending` (freeing one the audio thread never took); the audio thread takes it from there
+  // and says which track it plays in `playing_serial`. It never goes back to an older track,
+  // so the music thread frees those.
+  std::atomic<Track*> pending{nullptr};
+  std::atomic<uint64_t> playing_serial{0};
+  std::atomic<bool> freed{false};
+  std::atomic<uint64_t> finished_serial{0};  // a piece played once that has reached its end
+
+  // The audio thread's own.
+  Track* current = nullptr;
+  int64_t position = 0;
+
+  // The music thread's own.
+  std::string font_path;
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  int sfont = -1;
+  std::vector<float> scratch = std::vector<float>(2 * kChunkFrames);
+  std::vector<Track*> published;  // every track handed to the audio thread and not yet freed
+
+  void Render(float* out, int frames);
+  void Work();
+  // A synthesizer with the soundfont, as new; false when the font cannot be read.
+  bool MakeSynth();
+  void DeleteSynth();
+  // Renders the track from the piece; false when a newer request or the end came first.
+  bool RenderTrack(Track& t, const MidiPiece& piece);
+  void Dispatch(const MidiPiece& piece, const MidiEventAt& e);
+  void Publish(Track* t);
+  void CollectRetired();
+  bool Superseded(uint64_t s) {
+    std::lock_guard<std::mutex> lock(mu);
+    return quit || serial != s;
+  }
+};
+
+bool MidiPlayer::Core::MakeSynth() {
+  settings = new_fluid_settings();
+  if (!settings) return false;
+  fluid_settings_setnum(settings, "synth.sample-rate", rate);
+  fluid_settings_setint(settings, "synth.lock-memory", 0);
+  // Samples are read from the soundfont only when an instrument is chosen: only the
+  // instruments of the piece being rendered are in memory, instead of the whole font.
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  fluid_settings_setint(settings, "synth.midi-channels", kSynthChannels);
+  synth = new_fluid_synth(settings);
+  // No instrument is chosen yet, so none is read.
+  if (synth) sfont = fluid_synth_sfload(synth, font_path.c_str(), 0);
+  if (!synth || sfont == FLUID_FAILED) {
+    DeleteSynth();
+    return false;
+  }
+  return true;
+}
+
+void MidiPlayer::Core::DeleteSynth() {
+  if (synth) delete_fluid_synth(synth);
+  if (settings) delete_fluid_settings(settings);
+  synth = nullptr;
+  settings = nullptr;
+  // The samples and the font's tables were many blocks of the heap: give the pages back.
+  malloc_trim(0);
+}
+
+void MidiPlayer::Core::Dispatch(const MidiPiece& piece, const MidiEventAt& e) {
+  const int ch = e.status & 0x0F;
+  switch (e.status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(synth, ch, e.a); break;
+    case 0x90: fluid_synth_noteon(synth, ch, e.a, e.b); break;
+    case 0xA0: fluid_synth_key_pressure(synth, ch, e.a, e.b); break;
+    case 0xB0: fluid_synth_cc(synth, ch, e.a, e.b); break;
+    case 0xC0: fluid_synth_program_change(synth, ch, e.a); break;
+    case 0xD0: fluid_synth_channel_pressure(synth, ch, e.a); break;
+    case 0xE0: fluid_synth_pitch_bend(synth, ch, e.a | e.b << 7); break;
+    case 0xF0:
+      if (e.size > 0) {
+        fluid_synth_sysex(synth, reinterpret_cast<const char*>(piece.sysex.data() + e.data),
+                          int(e.size), nullptr, nullptr, nullptr, 0);
+      }
+      break;
+  }
+}
+
+bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
+  // Every piece renders on a synthesizer of its own, made new, with its instruments chosen
+  // (and so read from the soundfont) before its first note, each held on a channel of its
+  // own for as long as the piece renders so that a program change never reads it again;
+  // a channel that plays before choosing has the first instrument, as in a reset synthesizer.
+  if (!MakeSynth()) return true;  // the font has gone: this piece stays silent
+  for (int ch : piece.default_channels) {
+    fluid_synth_program_select(synth, ch, sfont, ch == kDrumChannel ? kDrumBank : 0, 0);
+  }
+  int hold = kPieceChannels;
+  for (const auto& [bank, program] : piece.presets) {
+    if (hold < kSynthChannels) fluid_synth_program_select(synth, hold++, sfont, bank, program);
+  }
+  // The events of the first time round, then of the following ones on the loop's clock.
+  size_t index = 0;
+  int64_t round_start = 0;
+  // (A piece cut at the longest rendered stretch starts again where it was cut.)
+  auto next_frame = [&]() -> int64_t {
+    if (index == piece.events.size() || (t.repeat && piece.events[index].frame > t.loop)) {
+      if (!t.repeat || t.loop <= 0 || piece.events.empty()) return INT64_MAX;
+      index = 0;
+      round_start += t.loop;
+    }
+    return round_start + piece.events[index].frame;
+  };
+  int64_t pos = 0;
+  while (pos < t.length) {
+    std::function<void()> hook;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      if (quit || serial != t.serial) return false;
+      hook = this->hook;
+    }
+    if (hook) hook();
+    const int64_t chunk_end = std::min(t.length, pos + kChunkFrames);
+    while (pos < chunk_end) {
+      int64_t at;
+      while ((at = next_frame()) <= pos) Dispatch(piece, piece.events[index++]);
+      const int n = int(std::min(chunk_end, at) - pos);
+      float* buf = scratch.data();
+      fluid_synth_write_float(synth, n, buf, 0, 2, buf, 1, 2);
+      int16_t* dst = t.samples.get() + 2 * pos;
+      for (int i = 0; i < 2 * n; ++i) {
+        dst[i] = int16_t(std::clamp(std::lrint(buf[i] * kSampleScale), -32768L, 32767L));
+      }
+      pos += n;
+    }
+    t.rendered.store(pos, std::memory_order_release);
+  }
+  return true;
+}
+
+void MidiPlayer::Core::Work() {
+  // Rendering ahead may take the time it needs: the game's own thread comes first.
+  setpriority(PRIO_PROCESS, gettid(), 10);
+  // The font is read once to see that it serves; each piece then reads it anew.
+  QuietAllLogs();
+  const bool ok = !font_path.empty() && MakeSynth();
+  DeleteSynth();
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    loading = false;
+    has_synth = ok;
+  }
+  changed.notify_all();
+  uint64_t handled = 0;
+  for (;;) {
+    std::shared_ptr<const MidiPiece> piece;
+    bool repeat = false;
+    uint64_t s = 0;
+    {
+      std::unique_lock<std::mutex> lock(mu);
+      // Woken by a request; while the audio thread may still leave an older track, also
+      // now and then to free it.
+      auto request = [&] { return quit || serial != handled; };
+      if (published.size() > 1) {
+        wake.wait_for(lock, std::chrono::milliseconds(100), request);
+      } else {
+        wake.wait(lock, request);
+      }
+      if (quit) break;
+      s = serial;
+      piece = want;
+      repeat = want_repeat;
+    }
+    CollectRetired();
+    if (s == handled) continue;
+    handled = s;
+    if (!ok) continue;  // no soundfont: the music stays silent
+    std::unique_ptr<Track> track = MakeTrack(piece.get(), repeat, s, rate);
+    Track* t = track.release();
+    Publish(t);
+    bool whole = true;
+    if (t->length > 0) {
+      // The audio thread leaves the piece before at its next block: free it before this one
+      // grows, so that the two are not in memory together.
+      for (int i = 0; i < 50 && playing_serial.load(std::memory_order_acquire) != s; ++i) {
+        if (Superseded(s)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      CollectRetired();
+      whole = RenderTrack(*t, *piece);
+      DeleteSynth();
+    }
+    if (whole) {
+      std::lock_guard<std::mutex> lock(mu);
+      rendered_serial = s;
+    }
+    changed.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    worker_done = true;
+    has_synth = false;
+  }
+  changed.notify_all();
+}
+
+void MidiPlayer::Core::Publish(Track* t) {
+  published.push_back(t);
+  if (Track* stale = pending.exchange(t, std::memory_order_acq_rel)) {
+    published.erase(std::find(published.begin(), published.end(), stale));
+    delete stale;  // the audio thread never took it
+  }
+}
+
+void MidiPlayer::Core::CollectRetired() {
+  const uint64_t playing = playing_serial.load(std::memory_order_acquire);
+  std::erase_if(published, [&](Track* t) {
+    if (t->serial >= playing) return false;
+    delete t;
+    return true;
+  });
+}
+
+void MidiPlayer::Core::Render(float* out, int frames) {
+  if (freed.load(std::memory_order_acquire)) return;
+  if (Track* next = pending.exchange(nullptr, std::memory_order_acq_rel)) {
+    current = next;
+    position = 0;
+    playing_serial.store(next->serial, std::memory_order_release);
+  }
+  Track* t = current;
+  if (!t || !t->samples) return;
+  const int64_t rendered = t->rendered.load(std::memory_order_acquire);
+  constexpr float kToFloat = 1.0f / kSampleScale;
+  while (frames > 0) {
+    if (position >= t->length) {
+      if (!t->repeat) {
+        if (position == t->length) finished_serial.store(t->serial, std::memory_order_release);
+        position = t->length + 1;
+        return;
+      }
+      position -= t->loop;
+    }
+    // Where the music thread is not yet, the piece holds.
+    const int64_t end = std::min(t->join > position ? t->join : t->length, rendered);
+    if (position >= end) return;
+    const int n = int(std::min<int64_t>(frames, end - position));
+    const int16_t* src = t->samples.get() + 2 * position;
+    if (position < t->join) {
+      for (int i = 0; i < 2 * n; ++i) out[i] += src[i] * kToFloat;
+    } else {
+      const int16_t* earlier = src - 2 * t->loop;
+      for (int f = 0; f < n; ++f) {
+        const float a = float(position + f - t->join) / float(kJoinFrames);
+        for (int c = 0; c < 2; ++c) {
+          const int i = 2 * f + c;
+          out[i] += (src[i] * (1.0f - a) + earlier[i] * a) * kToFloat;
+        }
+      }
+    }
+    out += 2 * n;
+    frames -= n;
+    position += n;
+  }
+}
+
+MidiPlayer::MidiPlayer(int rate) : core_(std::make_shared<Core>(rate)) {}
 
 MidiPlayer::~MidiPlayer() { SmfFree(); }
 
-void MidiPlayer::LoadSoundFontAsync(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (freed_ || loading_ || synth_ || loader_.joinable()) return;
-  loading_ = true;
-  loader_ = std::thread([this, path] { LoadSoundFont(path); });
+void MidiPlayer::SetRenderHookForTest(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(core_->mu);
+  core_->hook = std::move(hook);
 }
 
-void MidiPlayer::LoadSoundFont(std::string path) {
-  Synth* s = nullptr;
-  if (!path.empty()) {
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-      fluid_set_log_function(level, QuietLog, nullptr);
-    }
-    s = new Synth;
-    s->settings = new_fluid_settings();
-    fluid_settings_setnum(s->settings, "synth.sample-rate", rate_);
-    fluid_settings_setint(s->settings, "synth.lock-memory", 0);
-    fluid_settings_setstr(s->settings, "player.timing-source", "sample");
-    s->synth = s->settings ? new_fluid_synth(s->settings) : nullptr;
-    if (!s->synth || fluid_synth_sfload(s->synth, path.c_str(), 1) == FLUID_FAILED) {
-      if (s->synth) delete_fluid_synth(s->synth);
-      if (s->settings) delete_fluid_settings(s->settings);
-      delete s;
-      s = nullptr;
-    }
-  }
-  std::lock_guard<std::mutex> lock(mu_);
-  loading_ = false;
-  synth_ = s;
-  if (synth_ && want_play_) StartLocked();
-  loaded_cv_.notify_all();
+void MidiPlayer::LoadSoundFontAsync(const std::string& path) {
+  std::lock_guard<std::mutex> lock(core_->mu);
+  if (core_->freed || core_->started) return;
+  core_->started = true;
+  core_->loading = true;
+  // The thread keeps the core alive as long as it runs, even past a release that stopped
+  // waiting for it.
+  core_->font_path = path;
+  worker_ = std::thread([core = core_] { core->Work(); });
 }
 
 bool MidiPlayer::WaitUntilReady() {
-  std::unique_lock<std::mutex> lock(mu_);
-  loaded_cv_.wait(lock, [this] { return !loading_; });
-  return synth_ != nullptr;
+  std::unique_lock<std::mutex> lock(core_->mu);
+  core_->changed.wait(lock, [this] { return !core_->loading; });
+  return core_->has_synth;
 }
 
 bool MidiPlayer::ready() const {
-  std::lock_guard<std::mutex> lock(mu_);
-  return synth_ != nullptr;
+  std::lock_guard<std::mutex> lock(core_->mu);
+  return core_->has_synth;
+}
+
+bool MidiPlayer::WaitUntilRendered() {
+  std::unique_lock<std::mutex> lock(core_->mu);
+  Core& c = *core_;
+  c.changed.wait(lock, [&] {
+    return !c.loading &&
+           (!c.has_synth || c.rendered_serial == c.serial || c.worker_done || c.freed);
+  });
+  return c.has_synth && c.want && c.rendered_serial == c.serial;
 }
 
 int MidiPlayer::SmfSetDevice(int device, int) {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (freed_ || (device != kDefaultDevice && device != 0)) return 1;
-  device_selected_ = true;
+  std::lock_guard<std::mutex> lock(core_->mu);
+  if (core_->freed || (device != kDefaultDevice && device != 0)) return 1;
+  core_->device_selected = true;
   return 0;
 }
 
 int MidiPlayer::SmfLoadFile(const std::string& path, int) {
   std::vector<uint8_t> bytes;
-  // The piece checks out when its length can be measured.
-  const int64_t ticks = ReadSoundFile(path, &bytes) ? MeasureSmf(bytes) : -1;
-  std::lock_guard<std::mutex> lock(mu_);
-  if (freed_) return 1;
-  StopLocked();
-  if (ticks < 0) {
-    piece_.clear();
-    return 1;
+  // The piece checks out when its events can be read to every track's end.
+  std::shared_ptr<const MidiPiece> piece =
+      ReadSoundFile(path, &bytes) ? ReadPiece(bytes, core_->rate) : nullptr;
+  Core& c = *core_;
+  {
+    std::lock_guard<std::mutex> lock(c.mu);
+    if (c.freed) return 1;
+    c.want = nullptr;  // the piece that played stops
+    ++c.serial;
+    c.loaded = piece;
   }
-  piece_ = std::move(bytes);
-  return 0;
+  c.wake.notify_one();
+  return piece ? 0 : 1;
 }
 
 int MidiPlayer::SmfPlay(int option, int, int) {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (freed_ || piece_.empty() || !device_selected_) return 1;
-  want_play_ = true;
-  repeat_ = option == kRepeat;
-  if (synth_) StartLocked();
+  Core& c = *core_;
+  {
+    std::lock_guard<std::mutex> lock(c.mu);
+    if (c.freed || !c.loaded || !c.device_selected) return 1;
+    c.want = c.loaded;
+    c.want_repeat = option == kRepeat;
+    ++c.serial;
+  }
+  c.wake.notify_one();
   return 0;
 }
 
 int MidiPlayer::SmfStop() {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (freed_) return 1;
-  StopLocked();
+  Core& c = *core_;
+  {
+    std::lock_guard<std::mutex> lock(c.mu);
+    if (c.freed) return 1;
+    c.want = nullptr;
+    ++c.serial;
+  }
+  c.wake.notify_one();
   return 0;
-}
-
-void MidiPlayer::StopLocked() {
-  want_play_ = false;
-  if (!synth_) return;
-  if (synth_->player) {
-    fluid_player_stop(synth_->player);
-    delete_fluid_player(synth_->player);
-    synth_->player = nullptr;
-  }
-  // Nothing of the old piece may hang: the audio thread cuts the voices before anything else
-  // renders (a reset made here would not silence what already sounds).
-  cut_pending_ = true;
-}
-
-void MidiPlayer::StartLocked() {
-  const bool play = want_play_;
-  StopLocked();
-  want_play_ = play;
-  fluid_player_t* p = new_fluid_player(synth_->synth);
-  if (!p) return;
-  if (fluid_player_add_mem(p, piece_.data(), piece_.size()) != FLUID_OK) {
-    delete_fluid_player(p);
-    return;
-  }
-  fluid_player_set_loop(p, repeat_ ? -1 : 1);
-  // The audio thread starts it once the old piece is cut.
-  synth_->player = p;
-  player_started_ = false;
 }
 
 int MidiPlayer::SmfFree() {
-  std::thread loader;
+  Core& c = *core_;
   {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (freed_) return 0;
-    freed_ = true;
-    StopLocked();
-    loader.swap(loader_);
+    std::unique_lock<std::mutex> lock(c.mu);
+    if (c.freed) return 0;
+    c.freed = true;
+    c.quit = true;
+    c.want = nullptr;
+    c.loaded = nullptr;
+    c.wake.notify_all();
+    // A load or a render in progress is waited for, but not for ever: a music thread stuck
+    // in the synthesizer is left behind with what it owns, and the game goes on closing.
+    if (!c.changed.wait_for(lock, kFreeBound, [&] { return c.worker_done || !c.started; })) {
+      lock.unlock();
+      worker_.detach();
+      c.changed.notify_all();
+      return 0;
+    }
   }
-  if (loader.joinable()) loader.join();  // a soundfont still loading is waited for
-  Synth* s;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (synth_) StopLocked();
-    s = synth_;
-    synth_ = nullptr;
-    piece_.clear();
-  }
-  if (s) {
-    delete_fluid_synth(s->synth);
-    delete_fluid_settings(s->settings);
-    delete s;
-  }
+  if (worker_.joinable()) worker_.join();
+  c.changed.notify_all();
   return 0;
 }
 
-void MidiPlayer::Render(float* out, int frames) {
-  std::unique_lock<std::mutex> lock(mu_, std::try_to_lock);
-  if (!lock.owns_lock() || !synth_) return;
-  fluid_synth_t* synth = synth_->synth;
-  float* buf = scratch_.data();
-  auto write = [&](int n) {
-    fluid_synth_write_float(synth, n, buf, 0, 2, buf, 1, 2);
-    for (int i = 0; i < 2 * n; ++i) out[i] += buf[i];
-    out += 2 * n;
-    frames -= n;
-  };
-  if (cut_pending_ && frames > 0) {
-    fluid_synth_all_sounds_off(synth, -1);
-    write(std::min(frames, kCutFrames));
-    fluid_synth_system_reset(synth);
-    cut_pending_ = false;
-  }
-  // Once the cut is through and no piece is loaded into the player, nothing can sound: the
-  // synthesizer rests.
-  if (!synth_->player) return;
-  if (!player_started_) {
-    fluid_player_play(synth_->player);
-    player_started_ = true;
-  }
-  while (frames > 0) write(std::min(frames, kScratchFrames));
-}
+void MidiPlayer::Render(float* out, int frames) { core_->Render(out, frames); }
 
 bool MidiPlayer::playing() const {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (!synth_ || !synth_->player) return want_play_;
-  return !player_started_ || fluid_player_get_status(synth_->player) == FLUID_PLAYER_PLAYING;
+  std::lock_guard<std::mutex> lock(core_->mu);
+  return core_->want && core_->finished_serial.load(std::memory_order_acquire) != core_->serial;
 }
 
 }  // namespace v6

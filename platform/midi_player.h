@@ -2,12 +2,13 @@
 // driven through the five calls of the game's MIDI library and mixed by the audio thread.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace v6 {
@@ -22,6 +23,19 @@ std::string FindGeneralMidiSoundFont();
 // it holds an escaped event, or a meta event of a fixed length has another).
 int64_t MeasureSmf(std::span<const uint8_t> bytes);
 
+// A piece's events put in playing order on one clock of output frames, with what it needs
+// from the soundfont. Made by ReadPiece from a file that MeasureSmf accepts.
+struct MidiPiece;
+std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int rate);
+// For checks: the piece's length in frames and the (bank, program) pairs it plays, bank 128
+// being the drum kits.
+int64_t PieceFrames(const MidiPiece& piece);
+std::vector<std::pair<int, int>> PiecePresets(const MidiPiece& piece);
+
+// The player renders each piece ahead, once, on a music thread of its own into a buffer that
+// the audio thread repeats: a piece costs its synthesis once however long it plays, the audio
+// thread only copies, and no call of the game's thread ever waits on a render. The soundfont's
+// samples are loaded on demand, only for the instruments of the piece being rendered.
 class MidiPlayer {
  public:
   // The play option that makes a piece start again from its beginning when it ends.
@@ -29,18 +43,22 @@ class MidiPlayer {
   static constexpr int kDefaultDevice = -1;  // the system's default MIDI output
 
   explicit MidiPlayer(int rate);
-  ~MidiPlayer();  // as SmfFree
+  ~MidiPlayer();  // as SmfFree; the audio thread must no longer call Render
   MidiPlayer(const MidiPlayer&) = delete;
   MidiPlayer& operator=(const MidiPlayer&) = delete;
 
-  // Starts loading the soundfont on a thread of its own and returns at once. Music asked for
+  // Starts the music thread, which loads the soundfont, and returns at once. Music asked for
   // before it is ready starts when it is. An empty path means no soundfont: music stays silent.
   void LoadSoundFontAsync(const std::string& path);
   // Waits until the background load has ended; true when a soundfont is ready.
   bool WaitUntilReady();
   bool ready() const;
+  // For tests and tools: waits until the piece asked for last is wholly rendered (or there is
+  // none, or no soundfont); false when there is nothing to play.
+  bool WaitUntilRendered();
 
-  // The library's calls; 0 is success. -1 (or 0) selects the default output.
+  // The library's calls; 0 is success. -1 (or 0) selects the default output. None of them
+  // waits on the music thread.
   int SmfSetDevice(int device, int flags);
   // Reads the piece; the piece that played stops. A missing or malformed file is refused
   // (nonzero) and leaves nothing loaded.
@@ -48,40 +66,28 @@ class MidiPlayer {
   // Starts the loaded piece from its beginning; option kRepeat repeats it without end.
   int SmfPlay(int option, int from, int flags);
   int SmfStop();
-  // Releases the synthesizer; later calls do nothing.
+  // Ends the music thread and releases the synthesizer; later calls do nothing. A music
+  // thread that does not answer within a second is left to end on its own (it owns what it
+  // uses) and the call returns.
   int SmfFree();
 
   // Audio thread: adds `frames` interleaved stereo frames of the music into `out`. Never
-  // waits: when the UI thread is switching pieces this block of music is skipped.
+  // waits, allocates or frees: where the music thread has not rendered that far yet, the
+  // piece holds and this block stays silent.
   void Render(float* out, int frames);
 
-  // Whether a piece is started (or about to start on the next block) and not yet at its end.
+  // Whether a piece is asked to play and the audio thread has not yet played it to its end.
   bool playing() const;
 
- private:
-  struct Synth;
-  void LoadSoundFont(std::string path);
-  // Gives the loaded piece to a new FluidSynth player; the audio thread starts it once the
-  // old piece is cut (mu_ held).
-  void StartLocked();
-  void StopLocked();
+  // For tests: called on the music thread before each stretch of rendering, outside every
+  // lock the game's thread takes (a render made slow or stuck). Set before LoadSoundFontAsync.
+  void SetRenderHookForTest(std::function<void()> hook);
 
-  const int rate_;
-  mutable std::mutex mu_;
-  std::condition_variable loaded_cv_;
-  std::thread loader_;
-  bool loading_ = false;
-  bool freed_ = false;
-  bool device_selected_ = false;
-  Synth* synth_ = nullptr;      // null until the soundfont is ready
-  std::vector<uint8_t> piece_;  // the loaded piece, empty when none
-  bool want_play_ = false;      // asked to play (waits for the soundfont if need be)
-  bool repeat_ = false;
-  // Set by a stop or a switch: the audio thread cuts every voice, lets the cut through one
-  // short block, then resets the synthesizer, which also empties its reverb and chorus.
-  bool cut_pending_ = false;
-  bool player_started_ = false;  // the current player was told to play (audio thread)
-  std::vector<float> scratch_;
+  struct Core;
+
+ private:
+  std::shared_ptr<Core> core_;
+  std::thread worker_;
 };
 
 }  // namespace v6

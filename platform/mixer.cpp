@@ -1,6 +1,7 @@
 // The wave mixer's queues. The UI thread opens, plays and frees under the lock; the audio
 // thread mixes under the same lock and only ever advances the queues, so a wave is destroyed
-// by the UI thread and only after no queue refers to it any more.
+// by the UI thread and only after no queue refers to it any more. The audio thread only tries
+// the lock: it never waits on the UI thread.
 #include "platform/mixer.h"
 
 #include <utility>
@@ -137,7 +138,10 @@ void Mixer::CollectFinished(std::vector<std::unique_ptr<Wave>>* dead) {
 
 void Mixer::Mix(float* out, int frames) {
   constexpr float kScale = 1.0f / 32768.0f;
-  std::lock_guard<std::mutex> lock(mu_);
+  // While the UI thread holds the queues (a few microseconds for a play), the effects sit out
+  // this one block and go on from where they were in the next.
+  std::unique_lock<std::mutex> lock(mu_, std::try_to_lock);
+  if (!lock.owns_lock()) return;
   for (Channel& c : channels_) {
     int done = 0;
     while (done < frames && c.count > 0) {

@@ -48,7 +48,8 @@ class Mixer {
   void FreeAllWaves();
 
   // Audio thread: adds `frames` interleaved stereo frames of every channel into `out`
-  // (full scale is 1.0). Never frees or allocates.
+  // (full scale is 1.0). Never frees, allocates or waits: while a call of the UI thread holds
+  // the queues, this block adds nothing and the queues stay where they were.
   void Mix(float* out, int frames);
 
   // For checks: waves currently open and entries still queued on a channel.

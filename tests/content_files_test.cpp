@@ -312,6 +312,7 @@ TEST(ContentFiles, MusicPlaysToItsEndInFluidSynthAtOneLevelWithTheEffects) {
     SCOPED_TRACE(piece);
     ASSERT_EQ(player.SmfLoadFile(kDat + piece + ".mid", 0), 0);
     ASSERT_EQ(player.SmfPlay(0, 0, 0), 0);
+    ASSERT_TRUE(player.WaitUntilRendered());
     int64_t frames = 0;
     double peak = 0;
     piece_sound.clear();

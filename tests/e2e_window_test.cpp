@@ -719,6 +719,105 @@ TEST_F(ScaledWindow, TheWindowStartsAsTheSettingsFileSaysUnlessScaleIsGiven) {
   }
 }
 
+// Asks the game's window to close as a window manager would: WM_DELETE_WINDOW. False when
+// Xlib is not there to send it.
+bool SendWindowClose(const std::string& display, const std::string& window_id) {
+#ifdef V6_TEST_XLIB
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY);
+  if (!xlib) return false;
+  auto open_display = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(xlib, "XOpenDisplay"));
+  auto intern_atom = reinterpret_cast<decltype(&XInternAtom)>(dlsym(xlib, "XInternAtom"));
+  auto send_event = reinterpret_cast<decltype(&XSendEvent)>(dlsym(xlib, "XSendEvent"));
+  auto flush = reinterpret_cast<decltype(&XFlush)>(dlsym(xlib, "XFlush"));
+  auto close_display = reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(xlib, "XCloseDisplay"));
+  if (!open_display || !intern_atom || !send_event || !flush || !close_display) return false;
+  Display* link = open_display(display.c_str());
+  if (!link) return false;
+  const Window window = std::stoul(window_id);
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = intern_atom(link, "WM_PROTOCOLS", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = static_cast<long>(intern_atom(link, "WM_DELETE_WINDOW", False));
+  message.xclient.data.l[1] = CurrentTime;
+  const bool sent = send_event(link, window, False, NoEventMask, &message) != 0;
+  flush(link);
+  close_display(link);
+  return sent;
+#else
+  (void)display, (void)window_id;
+  return false;
+#endif
+}
+
+// Damaged music files (made from the game's end.mid, one of each kind that once froze the
+// game) in every place a session plays music: the title, the cat panel and the first stage,
+// each session meeting three kinds. The title goes on, the cat panel opens, the run starts
+// and plays, and the game closes in order: by its window in even sessions, by SIGTERM in odd
+// ones, so that every kind meets both.
+class DamagedMusic : public WholeRun {};
+
+TEST_P(DamagedMusic, TheGameGoesOnAndClosesInOrder) {
+  const int session = GetParam();
+  std::vector<fs::path> kinds;
+  for (const auto& entry : fs::directory_iterator(v6test::FixturePath("audio/damaged"))) {
+    kinds.push_back(entry.path());
+  }
+  std::sort(kinds.begin(), kinds.end());
+  ASSERT_EQ(kinds.size(), 5u);
+  const std::string root = MakeRoot();
+  const char* const places[] = {"teon.mid", "cats.mid", "1.mid"};
+  for (int i = 0; i < 3; ++i) {
+    fs::copy_file(kinds[(session + i) % kinds.size()], fs::path(root) / "dat" / places[i],
+                  fs::copy_options::overwrite_existing);
+  }
+  const bool by_window = session % 2 == 0;
+#ifndef V6_TEST_XLIB
+  if (by_window) GTEST_SKIP() << "no Xlib to ask the window to close";
+#endif
+  StartGame(root);
+  const std::string id = WaitForWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared";
+  const Geometry g = WindowGeometry(id);
+  std::string why;
+  ASSERT_TRUE(WaitForPicture(g, &why)) << why;
+
+  // The title's timer runs: its once-a-second retune writes the caption.
+  std::string caption;
+  const auto deadline = Clock::now() + kWaitBound;
+  while (Clock::now() < deadline && GameRunning() && caption.rfind("Flm:", 0) != 0) {
+    caption = RunCommand({"xdotool", "getwindowname", id}, env_).out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_EQ(caption.rfind("Flm:", 0), 0u) << "the title's timer does not run: " << caption;
+
+  ASSERT_TRUE(RunCommand({"xdotool", "windowfocus", "--sync", id}, env_).ok());
+  ASSERT_TRUE(RunCommand({"xdotool", "key", "Return"}, env_).ok());  // the cat panel
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(RunCommand({"xdotool", "key", "Return"}, env_).ok());  // the first cat
+  double share = -1;
+  ASSERT_TRUE(WaitForColumn(
+      g, kWaitBound, [](double s) { return s > 0.5; }, &share))
+      << "the run did not start: " << share;
+  ASSERT_TRUE(GameRunning()) << "the game ended";
+
+  if (by_window) {
+    ASSERT_TRUE(SendWindowClose(display_, id));
+  } else {
+    ASSERT_EQ(kill(game_, SIGTERM), 0);
+  }
+  int status = 0;
+  ASSERT_TRUE(WaitExit(game_, kWaitBound, &status)) << "the game did not close";
+  game_ = -1;
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(root) / "dat" / "my.dat"))
+      << "the orderly close did not write the records";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, DamagedMusic, ::testing::Range(0, 5));
+
 // The window host itself, driven by a small scripted form in this process: keys and clicks
 // come from xdotool, started from a tick, and each session ends with a signal to ourselves.
 // Every session's window has a caption of its own, so that a search never meets the

@@ -1,12 +1,17 @@
-// The MIDI player: checking Standard MIDI Files, repeating with play option 2, replacing and
-// stopping pieces without hanging notes, music asked for before the soundfont is ready, and
-// freeing the player while the audio thread renders.
+// The MIDI player: checking and reading Standard MIDI Files, damaged files refused, repeating
+// with play option 2, replacing and stopping pieces without hanging notes, music asked for
+// before the soundfont is ready, freeing the player while the audio thread renders, and the
+// game's calls returning while a render is stuck.
 #include "platform/midi_player.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "tests/fixtures/audio/media.h"
@@ -24,8 +29,10 @@ constexpr int kFramesPerMs = kRate / 1000;
 // Below -60 dB of full scale counts as silence.
 constexpr float kSilence = 1e-3f;
 
-// Renders `ms` milliseconds in 10 ms blocks, as the audio thread would.
+// Renders `ms` milliseconds in 10 ms blocks, as the audio thread would, once the music
+// thread has rendered the piece ahead.
 std::vector<float> Render(MidiPlayer& m, int ms) {
+  m.WaitUntilRendered();
   std::vector<float> buf(2 * size_t(ms) * kFramesPerMs, 0.0f);
   for (int done = 0; done < ms; done += 10) {
     m.Render(buf.data() + 2 * size_t(done) * kFramesPerMs, std::min(10, ms - done) * kFramesPerMs);
@@ -143,6 +150,92 @@ TEST(SmfCheck, MeasuresWellFormedPiecesAndRefusesBrokenOnes) {
   EXPECT_EQ(MeasureSmf(std::vector<uint8_t>(g.begin(), g.end())), -1);
 }
 
+TEST(SmfRead, PutsThePieceOnTheFramesClockAndListsTheInstrumentsItPlays) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int64_t frames;
+    std::vector<std::pair<int, int>> presets;  // (bank, program)
+  };
+  const Case cases[] = {
+      // 480 ticks a quarter at 120 beats a minute until a tempo says otherwise.
+      {"a note and a rest", NoteSmf(60, 480, 480), kRate, {{0, 0}}},
+      {"one tempo, then another",
+       MakeSmf({{0, {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}},  // 60 a minute: 1 s a quarter
+                {0, {0x90, 60, 100}},
+                {480, {0x80, 60, 0}},
+                {0, {0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90}}},  // 240 a minute
+               480),
+       kRate + kRate / 4,
+       {{0, 0}}},
+      {"drums, a bank, a change after the first note, and a change that plays nothing",
+       MakeSmf({{0, {0x99, 36, 100}},               // drum kit 0 without a program change
+                {0, {0xB1, 0x00, 8}},                // bank 8 on channel 1...
+                {0, {0xC1, 5}},                      // ...then program 5
+                {0, {0x91, 60, 100}},
+                {0, {0x92, 62, 100}},                // channel 2 plays the first instrument
+                {10, {0xC2, 7}},                     // then program 7
+                {0, {0x92, 64, 100}},
+                {0, {0xC3, 30}},                     // chosen on a channel that never plays
+                {0, {0x94, 50, 0}}},                 // a note-on of velocity 0 is a release
+               470),
+       kRate / 2,  // 480 ticks
+       {{0, 0}, {0, 7}, {8, 5}, {128, 0}}},
+  };
+  for (const Case& c : cases) {
+    const std::shared_ptr<const MidiPiece> piece = ReadPiece(c.bytes, kRate);
+    ASSERT_TRUE(piece) << c.what;
+    EXPECT_EQ(PieceFrames(*piece), c.frames) << c.what;
+    EXPECT_EQ(PiecePresets(*piece), c.presets) << c.what;
+  }
+  EXPECT_FALSE(ReadPiece(MakeSmf({{0, {60, 100}}}), kRate)) << "a file MeasureSmf refuses";
+}
+
+// The damaged files that once froze the game (no tracks or 65535 of them, time-code timing,
+// a tempo of one byte, an unknown chunk among the tracks), each made from the game's end.mid.
+std::vector<std::string> DamagedPieces() {
+  std::vector<std::string> paths;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(v6test::FixturePath("audio/damaged"))) {
+    paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST_F(MidiPlayerTest, DamagedFilesAreRefusedAndStopThePieceThatPlayed) {
+  const std::string good = Piece("good.mid", NoteSmf(67, 4800, 0));
+  MidiPlayer m(kRate);
+  Ready(m);
+  const std::vector<std::string> damaged = DamagedPieces();
+  ASSERT_EQ(damaged.size(), 5u);
+  for (const std::string& path : damaged) {
+    SCOPED_TRACE(path);
+    const std::string bytes = v6test::ReadText(path);
+    EXPECT_EQ(MeasureSmf(std::vector<uint8_t>(bytes.begin(), bytes.end())), -1);
+    ASSERT_EQ(m.SmfLoadFile(good, 0), 0);
+    ASSERT_EQ(m.SmfPlay(MidiPlayer::kRepeat, 0, 0), 0);
+    EXPECT_GT(Peak(Render(m, 200), 50, 200), kSilence);
+    EXPECT_NE(m.SmfLoadFile(path, 0), 0);
+    EXPECT_NE(m.SmfPlay(MidiPlayer::kRepeat, 0, 0), 0);
+    EXPECT_FALSE(m.playing());
+    EXPECT_LT(Peak(Render(m, 300), 100, 300), kSilence);
+  }
+}
+
+TEST_F(MidiPlayerTest, APieceThatLastsForDaysPlaysItsFirstMinutesInBoundedMemory) {
+  // A note, then a rest of 0x0FFFFFFF ticks (six days at 480 a quarter): rendered whole, it
+  // would take terabytes. It plays, from its start, within the longest rendered stretch.
+  const std::string path = Piece("days.mid", NoteSmf(62, 480, 0x0FFFFFFF));
+  MidiPlayer m(kRate);
+  Ready(m);
+  ASSERT_EQ(m.SmfLoadFile(path, 0), 0);
+  ASSERT_EQ(m.SmfPlay(MidiPlayer::kRepeat, 0, 0), 0);
+  ASSERT_TRUE(m.WaitUntilRendered());
+  EXPECT_GT(Peak(Render(m, 300), 0, 300), kSilence);
+  EXPECT_TRUE(m.playing());
+}
+
 TEST_F(MidiPlayerTest, PlayOptionTwoRepeatsThePieceFromItsStart) {
   // A quarter-second note, then silence up to one second: the note sounds again at 1 s only
   // when the piece repeats.
@@ -161,6 +254,41 @@ TEST_F(MidiPlayerTest, PlayOptionTwoRepeatsThePieceFromItsStart) {
     } else {
       EXPECT_LT(Peak(out, 1000, 2200), kSilence) << "played once";
     }
+  }
+}
+
+TEST_F(MidiPlayerTest, ARepeatedPieceRingsOnIntoEachRepeatAsInAnEndlessPlay) {
+  // Two seconds: a rest, a piano note from 1.0 s released just before the end, whose last
+  // sound rings on into the start of the next time round. Six times round cross the point
+  // where the player starts repeating its buffer instead of rendering on.
+  const std::string path = Piece(
+      "tail.mid", MakeSmf({{0, {0xC0, 0}}, {960, {0x90, 60, 110}}, {912, {0x80, 60, 0}}}, 48));
+  MidiPlayer m(kRate);
+  Ready(m);
+  ASSERT_EQ(m.SmfLoadFile(path, 0), 0);
+  ASSERT_EQ(m.SmfPlay(MidiPlayer::kRepeat, 0, 0), 0);
+  const std::vector<float> out = Render(m, 12000);
+  // Peak level over a stretch of one time round, in ms from the round's start (on the frames
+  // clock: a round is exactly two seconds of frames).
+  auto peak = [&](int round, int from_ms, int to_ms) {
+    float p = 0.0f;
+    const size_t start = size_t(round) * 2 * kRate;
+    for (size_t i = 2 * (start + size_t(from_ms) * kRate / 1000);
+         i < 2 * (start + size_t(to_ms) * kRate / 1000) && i < out.size(); ++i) {
+      p = std::max(p, std::fabs(out[i]));
+    }
+    return p;
+  };
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("time round " + std::to_string(round + 1));
+    if (round == 0) {
+      EXPECT_EQ(peak(round, 0, 50), 0.0f) << "nothing sounds before the first note";
+    } else {
+      EXPECT_GT(peak(round, 0, 50), kSilence) << "the note before rings on into the repeat";
+    }
+    EXPECT_LT(peak(round, 700, 999), kSilence) << "the rest";
+    EXPECT_GT(peak(round, 1000, 1010), kSilence) << "the note, on time";
+    EXPECT_GT(peak(round, 1700, 1800), kSilence) << "the note, held";
   }
 }
 
@@ -248,6 +376,87 @@ TEST_F(MidiPlayerTest, FreeingWhileTheAudioThreadRendersIsClean) {
   EXPECT_EQ(peak_after_free.load(), 0.0f);
   EXPECT_NE(m.SmfLoadFile(a, 0), 0) << "calls after the release do nothing";
   EXPECT_NE(m.SmfPlay(2, 0, 0), 0);
+}
+
+// A render that does not come back: the music thread is held inside it by the test's hook.
+struct StuckRender {
+  std::mutex mu;
+  std::condition_variable cv;
+  int entered = 0;
+  bool released = false;
+
+  void Enter() {
+    std::unique_lock<std::mutex> lock(mu);
+    ++entered;
+    cv.notify_all();
+    cv.wait(lock, [this] { return released; });
+  }
+  bool WaitEntered() {
+    std::unique_lock<std::mutex> lock(mu);
+    return cv.wait_for(lock, std::chrono::seconds(20), [this] { return entered > 0; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mu);
+    released = true;
+    cv.notify_all();
+  }
+};
+
+// Runs `call` on a thread of its own; true when it returned within a generous bound (a call
+// that waits on the stuck render never does).
+bool Returns(std::function<void()> call) {
+  auto done = std::async(std::launch::async, std::move(call));
+  if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return true;
+  // Let it go on waiting; the test has failed.
+  new std::future<void>(std::move(done));
+  return false;
+}
+
+TEST_F(MidiPlayerTest, TheGamesCallsAndTheAudioThreadNeverWaitOnARender) {
+  const std::string a = Piece("a.mid", NoteSmf(60, 4800, 0));
+  const std::string b = Piece("b.mid", NoteSmf(64, 4800, 0));
+  auto stuck = std::make_shared<StuckRender>();
+  std::weak_ptr<StuckRender> watch = stuck;
+  {
+    MidiPlayer m(kRate);
+    m.SetRenderHookForTest([stuck] { stuck->Enter(); });
+    Ready(m);
+    ASSERT_EQ(m.SmfLoadFile(a, 0), 0);
+    ASSERT_EQ(m.SmfPlay(MidiPlayer::kRepeat, 0, 0), 0);
+    ASSERT_TRUE(stuck->WaitEntered()) << "the music thread never started rendering";
+
+    // Every call of the game, as the title, a run and the close make them, and the audio
+    // thread's blocks, while the render does not come back.
+    float peak = 0;
+    EXPECT_TRUE(Returns([&] {
+      std::vector<float> block(2 * 512);
+      for (int i = 0; i < 20; ++i) {
+        std::fill(block.begin(), block.end(), 0.0f);
+        m.Render(block.data(), 512);
+        for (float f : block) peak = std::max(peak, std::fabs(f));
+      }
+    })) << "the audio thread waited";
+    EXPECT_EQ(peak, 0.0f) << "nothing is rendered yet: the piece holds, silent";
+    EXPECT_TRUE(Returns([&] {
+      EXPECT_EQ(m.SmfLoadFile(b, 0), 0);
+      EXPECT_EQ(m.SmfPlay(MidiPlayer::kRepeat, 0, 0), 0);
+      EXPECT_TRUE(m.playing());
+      EXPECT_EQ(m.SmfStop(), 0);
+      EXPECT_FALSE(m.playing());
+      EXPECT_NE(m.SmfLoadFile(dir_ + "/missing.mid", 0), 0);
+      EXPECT_TRUE(m.ready());
+    })) << "a call of the game waited on the render";
+    // The release gives up on the stuck thread after its bound and returns.
+    EXPECT_TRUE(Returns([&] { EXPECT_EQ(m.SmfFree(), 0); })) << "the release hung";
+    EXPECT_NE(m.SmfPlay(MidiPlayer::kRepeat, 0, 0), 0) << "calls after the release do nothing";
+  }
+  // Once the render comes back, the thread left behind ends and lets go of all it held.
+  stuck->Release();
+  stuck.reset();
+  for (int i = 0; i < 2000 && !watch.expired(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(watch.expired()) << "the music thread left behind never ended";
 }
 
 }  // namespace

@@ -54,8 +54,10 @@ class SoundSlotsTest : public ::testing::Test {
     midi_.LoadSoundFontAsync(sf);
     return midi_.WaitUntilReady();
   }
-  // Renders `ms` milliseconds in 10 ms blocks: mixer and music, as the audio thread does.
+  // Renders `ms` milliseconds in 10 ms blocks: mixer and music, as the audio thread does,
+  // once the music thread has rendered the piece ahead.
   std::vector<float> Render(int ms) {
+    midi_.WaitUntilRendered();
     std::vector<float> buf(2 * size_t(ms) * kFramesPerMs, 0.0f);
     for (int done = 0; done < ms; done += 10) {
       float* at = buf.data() + 2 * size_t(done) * kFramesPerMs;
