@@ -75,7 +75,9 @@ class Form1 final : public WindowClient, public Shell {
   void OnClose() override { FormClose(); }
   void OnDestroy() override { FormDestroy(); }
   void Paint(Canvas& client) override { controls.Paint(client); }
-  void PaintChanges(Canvas& client) override { controls.PaintChanges(client); }
+  void PaintChanges(Canvas& client, std::vector<Rect>& changed) override {
+    controls.PaintChanges(client, &changed);
+  }
   void Invalidate() override { controls.Invalidate(); }
 
   // Shell

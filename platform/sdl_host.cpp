@@ -55,12 +55,35 @@ int VirtualKey(SDL_Keycode sym) {
   return 0;
 }
 
-// One row of the client area from 0x00BBGGRR to the texture's 0xAARRGGBB (the rows never
-// overlap, which lets the compiler do several pixels at a time).
-void ConvertRow(const Colour* __restrict src, Uint32* __restrict dst) {
-  for (int x = 0; x < kClientWidth; ++x) {
+// A run of pixels of the client area from 0x00BBGGRR to the texture's 0xAARRGGBB (the runs
+// never overlap, which lets the compiler do several pixels at a time).
+void ConvertRow(const Colour* __restrict src, Uint32* __restrict dst, int n) {
+  for (int x = 0; x < n; ++x) {
     const Colour c = src[x];
     dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+  }
+}
+
+// Joins places that overlap or touch into their bounding box until none do, so that a
+// control's old and new places, or a picture and its frame, are copied once.
+void MergeOverlaps(std::vector<Rect>& rects) {
+  auto meet = [](const Rect& a, const Rect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+  };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i) {
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        if (!meet(rects[i], rects[j])) continue;
+        Rect& a = rects[i];
+        const Rect& b = rects[j];
+        a = Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom)};
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+    }
   }
 }
 
@@ -113,9 +136,7 @@ struct SdlHost::Impl {
   struct sigaction old_int {};
 
   Canvas canvas{kClientWidth, kClientHeight};
-  // The client area as last copied into the texture: only rows that differ are copied.
-  std::vector<Colour> shown = std::vector<Colour>(size_t{kClientWidth} * kClientHeight);
-  bool shown_valid = false;
+  std::vector<Rect> changed;  // the places the last paint changed
   bool software = false;  // the renderer draws on the CPU
   int interval_ms = 50;   // the interval the timer starts with
   TickSchedule ticks;
@@ -253,63 +274,63 @@ struct SdlHost::Impl {
     SDL_RenderPresent(renderer);
   }
 
-  // Shows a frame of which only `band` changed. The software renderer draws straight into
-  // the window's surface, which keeps the rest of the last frame, so only the band is
-  // copied; a GL back buffer holds nothing after a present and takes the whole picture.
-  void PresentBand(const SDL_Rect& band) {
+  // Shows a frame of which only the `changed` places differ from the last one. The software
+  // renderer draws straight into the window's surface, which keeps the rest of the last
+  // frame, so only those places are copied; a GL back buffer holds nothing after a present
+  // and takes the whole picture.
+  void PresentChanges(const std::vector<Rect>& changed) {
     if (!renderer) return;
     if (!software) return Present();
     const int k = options.scale;
-    const SDL_Rect dst{band.x * k, band.y * k, band.w * k, band.h * k};
-    SDL_RenderCopy(renderer, texture, &band, &dst);
+    for (const Rect& r : changed) {
+      const SDL_Rect src{r.left, r.top, r.Width(), r.Height()};
+      const SDL_Rect dst{r.left * k, r.top * k, r.Width() * k, r.Height() * k};
+      SDL_RenderCopy(renderer, texture, &src, &dst);
+    }
     SDL_RenderPresent(renderer);
   }
 
-  // The form paints the client area, the open boxes go over it, and the result is shown.
+  // The form repaints what changed, the open boxes go over it, only the repainted places
+  // are copied into the texture, and the window is shown again only when one was.
   void PaintNow() {
     dirty = false;
     if (!texture) return;
+    changed.clear();
+    const Rect whole{0, 0, kClientWidth, kClientHeight};
     if (client) {
       // Boxes are painted over the form: while one is open, and once after it closed, the
       // whole client area is painted anew; otherwise only what changed.
-      if (!boxes.empty() || boxes_shown) client->Invalidate();
-      client->PaintChanges(canvas);
+      const bool boxes_over = !boxes.empty() || boxes_shown;
+      if (boxes_over) client->Invalidate();
+      client->PaintChanges(canvas, changed);
+      if (boxes_over) changed.assign(1, whole);
     } else {
       canvas.bitmap().Fill(0);
+      changed.assign(1, whole);
     }
     for (const OpenBox* b : boxes) PaintModalBox(canvas, *b->box, b->focused);
     boxes_shown = !boxes.empty();
-    SDL_Rect band;
-    if (Upload(&band)) PresentBand(band);
+    if (changed.empty()) return;
+    MergeOverlaps(changed);
+    if (Upload(changed)) PresentChanges(changed);
   }
 
-  // Copies the rows that changed since the last frame into the texture, converting
-  // 0x00BBGGRR to the texture's 0xAARRGGBB; false when nothing changed.
-  bool Upload(SDL_Rect* changed) {
+  // Copies the given places of the client area into the texture, converting 0x00BBGGRR to
+  // the texture's 0xAARRGGBB; false when the texture cannot be written.
+  bool Upload(const std::vector<Rect>& rects) {
     const Bitmap& bmp = canvas.bitmap();
-    const size_t row_bytes = sizeof(Colour) * kClientWidth;
-    int first = 0, last = kClientHeight - 1;
-    if (shown_valid) {
-      auto same = [&](int y) {
-        return std::memcmp(bmp.Row(y), &shown[static_cast<size_t>(y) * kClientWidth], row_bytes) ==
-               0;
-      };
-      while (first < kClientHeight && same(first)) ++first;
-      if (first == kClientHeight) return false;
-      while (last > first && same(last)) --last;
+    for (const Rect& r : rects) {
+      const SDL_Rect box{r.left, r.top, r.Width(), r.Height()};
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture, &box, &pixels, &pitch) != 0) return false;
+      for (int y = r.top; y < r.bottom; ++y) {
+        ConvertRow(bmp.Row(y) + r.left,
+                   reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + (y - r.top) * pitch),
+                   r.Width());
+      }
+      SDL_UnlockTexture(texture);
     }
-    const SDL_Rect band{0, first, kClientWidth, last - first + 1};
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, &band, &pixels, &pitch) != 0) return false;
-    for (int y = first; y <= last; ++y) {
-      const Colour* src = bmp.Row(y);
-      ConvertRow(src, reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + (y - first) * pitch));
-      std::memcpy(&shown[static_cast<size_t>(y) * kClientWidth], src, row_bytes);
-    }
-    SDL_UnlockTexture(texture);
-    shown_valid = true;
-    *changed = band;
     return true;
   }
 
