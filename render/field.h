@@ -14,6 +14,8 @@ constexpr int kFieldHeight = 400;
 void StartStreaks(World& w);
 // Black over the 300 x 400 field area of cg, bak and bak2.
 void ClearLayers(World& w);
+// ClearLayers then DrawStreaks, the same pixels and draws, with each row of cg written once.
+void ClearLayersAndDrawStreaks(World& w);
 // Advances and draws the 20 streaks on cg.
 void DrawStreaks(World& w);
 // OR copy of a whole layer onto cg at (0, 0).

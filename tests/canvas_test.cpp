@@ -629,5 +629,114 @@ TEST(CanvasText, SolidBrushFillsTheCellThenDrawsGlyphs) {
   }
 }
 
+// A canvas that keeps its ink must count every pixel it draws: whatever is not black has to
+// lie in an inked band, or clearing and merging the layer would leave it or miss it.
+TEST(CanvasInk, EveryDrawnPixelLiesInAnInkedBandAndClearingLeavesBlack) {
+  Picture sprite;
+  sprite.bitmap = Bitmap(40, 30, 0x00FF00);
+  sprite.bitmap.SetPixel(0, 29, 0x000000);
+  sprite.SetTransparentFixed(0x000000);
+  const Bitmap pattern(80, 90, 0x0A0B0C);
+  struct InkCase {
+    const char* what;
+    int width;
+    std::function<void(Canvas&)> draw;
+  };
+  const std::vector<InkCase> cases = {
+      {"thin box", 300, [](Canvas& c) { c.Rectangle(31, 40, 97, 45); }},
+      {"box with pen 0", 300, [](Canvas& c) { c.SetPenWidth(0), c.Rectangle(64, 64, 65, 65); }},
+      {"wide outline past the edge", 300,
+       [](Canvas& c) { c.SetPenWidth(9), c.Rectangle(280, -3, 330, 20); }},
+      {"ellipse with a wide pen", 300,
+       [](Canvas& c) { c.SetPenWidth(13), c.Ellipse(100, 100, 130, 190); }},
+      {"reversed round box", 300, [](Canvas& c) { c.RoundRect(200, 300, 150, 250, 20, 30); }},
+      {"outline only", 300,
+       [](Canvas& c) { c.SetBrushClear(), c.SetPenWidth(4), c.Ellipse(5, 5, 60, 33); }},
+      {"thick diagonal line", 300,
+       [](Canvas& c) { c.SetPenWidth(11), c.MoveTo(10, 390), c.LineTo(290, 20); }},
+      {"text in a large bold italic font", 300,
+       [](Canvas& c) {
+         c.font().height = 40, c.font().bold = true, c.font().italic = true;
+         c.font().colour = 0xFFFFFF;
+         c.SetBrushClear();
+         c.TextOut(63, 200, "ライフUP Wjy");
+       }},
+      {"text on a solid brush", 300, [](Canvas& c) { c.TextOut(-5, 390, "GAME"); }},
+      {"filled rectangle", 300, [](Canvas& c) { c.FillRect({33, 1, 34, 399}, 0x010101); }},
+      {"transparent picture", 300, [&](Canvas& c) { c.Draw(270, 380, sprite); }},
+      {"copy and OR copy", 300,
+       [&](Canvas& c) {
+         c.Copy(-20, 50, 80, 90, pattern, 0, 0);
+         c.OrCopy(250, 250, pattern);
+       }},
+      {"stretch", 300, [&](Canvas& c) { c.StretchCopy({100, 10, 230, 50}, pattern, {0, 0, 40, 20}); }},
+      {"far coordinates", 300,
+       [](Canvas& c) {
+         c.Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+       }},
+      {"written through the bitmap", 300, [](Canvas& c) { c.bitmap().SetPixel(299, 0, 0x0000FF); }},
+      {"wide canvas, bands of 64", 3000,
+       [](Canvas& c) { c.SetPenWidth(3), c.Ellipse(2900, 10, 3010, 50), c.Rectangle(0, 0, 2, 2); }},
+  };
+  for (const InkCase& k : cases) {
+    Canvas c(k.width, 400);
+    c.TrackInk();
+    c.ClearToBlack();
+    for (int y = 0; y < c.Height(); y += 7) ASSERT_FALSE(c.MayHoldInk(k.width / 2, y)) << k.what;
+    c.SetPenColour(0x3040FF);
+    c.SetBrushColour(0x80FF20);
+    // Twice, with a clear between, so that the second drawing starts from a cleared canvas.
+    for (int round = 0; round < 2; ++round) {
+      k.draw(c);
+      int64_t lit = 0;
+      for (int y = 0; y < c.Height(); ++y) {
+        for (int x = 0; x < c.Width(); ++x) {
+          if (c.bitmap().Pixel(x, y) == 0) continue;
+          ++lit;
+          ASSERT_TRUE(c.MayHoldInk(x, y)) << k.what << " at " << x << "," << y;
+        }
+      }
+      ASSERT_GT(lit, 0) << k.what;
+      // Merging only the inked bands gives what merging the whole layer gives.
+      Canvas by_ink(k.width, 400), whole(k.width, 400);
+      by_ink.bitmap().Fill(0x100000), whole.bitmap().Fill(0x100000);
+      by_ink.OrCopy(0, 0, c);
+      whole.OrCopy(0, 0, c.Width(), c.Height(), c.bitmap(), 0, 0);
+      ASSERT_TRUE(by_ink.bitmap() == whole.bitmap()) << k.what;
+      c.ClearToBlack();
+      ASSERT_TRUE(c.bitmap() == Bitmap(k.width, 400)) << k.what;
+    }
+  }
+  // A small drawing inks its own neighbourhood, not the whole layer.
+  Canvas small(300, 400);
+  small.TrackInk();
+  small.ClearToBlack();
+  small.FillRect({10, 10, 12, 12}, 0xFFFFFF);
+  EXPECT_TRUE(small.MayHoldInk(11, 11));
+  EXPECT_FALSE(small.MayHoldInk(200, 11));
+  EXPECT_FALSE(small.MayHoldInk(11, 200));
+}
+
+// An OR merge of a layer that keeps its ink onto another canvas at an offset, partly
+// outside it, reads the same pixels as the plain merge.
+TEST(CanvasInk, MergeAtAnOffsetMatchesThePlainMerge) {
+  Canvas layer(300, 400);
+  layer.TrackInk();
+  layer.ClearToBlack();
+  layer.SetPenWidth(5);
+  for (int i = 0; i < 12; ++i) {
+    layer.SetPenColour(Rgb(20 * i, 255 - 20 * i, 7 * i));
+    layer.MoveTo(25 * i, 0);
+    layer.LineTo(299 - 20 * i, 399);
+  }
+  for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{0, 0}, {-33, 17}, {190, -250}, {5, 399}}) {
+    Canvas by_ink(450, 600), whole(450, 600);
+    by_ink.bitmap().Fill(0x000101), whole.bitmap().Fill(0x000101);
+    by_ink.OrCopy(dx, dy, layer);
+    whole.OrCopy(dx, dy, 300, 400, layer.bitmap(), 0, 0);
+    EXPECT_TRUE(by_ink.bitmap() == whole.bitmap()) << dx << "," << dy;
+  }
+}
+
 }  // namespace
 }  // namespace v6
