@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fonts.h"
@@ -630,7 +631,9 @@ TEST(CanvasText, SolidBrushFillsTheCellThenDrawsGlyphs) {
 }
 
 // A canvas that keeps its ink must count every pixel it draws: whatever is not black has to
-// lie in an inked band, or clearing and merging the layer would leave it or miss it.
+// lie in an inked band, or clearing and merging the layer would leave it or miss it. The
+// shapes start on the bands' edges (multiples of 32), where a pen reaching out of its
+// bounds crosses into the band before.
 TEST(CanvasInk, EveryDrawnPixelLiesInAnInkedBandAndClearingLeavesBlack) {
   Picture sprite;
   sprite.bitmap = Bitmap(40, 30, 0x00FF00);
@@ -646,20 +649,20 @@ TEST(CanvasInk, EveryDrawnPixelLiesInAnInkedBandAndClearingLeavesBlack) {
       {"thin box", 300, [](Canvas& c) { c.Rectangle(31, 40, 97, 45); }},
       {"box with pen 0", 300, [](Canvas& c) { c.SetPenWidth(0), c.Rectangle(64, 64, 65, 65); }},
       {"wide outline past the edge", 300,
-       [](Canvas& c) { c.SetPenWidth(9), c.Rectangle(280, -3, 330, 20); }},
+       [](Canvas& c) { c.SetPenWidth(9), c.Rectangle(288, -3, 330, 64); }},
       {"ellipse with a wide pen", 300,
-       [](Canvas& c) { c.SetPenWidth(13), c.Ellipse(100, 100, 130, 190); }},
+       [](Canvas& c) { c.SetPenWidth(13), c.Ellipse(96, 96, 128, 192); }},
       {"reversed round box", 300, [](Canvas& c) { c.RoundRect(200, 300, 150, 250, 20, 30); }},
       {"outline only", 300,
-       [](Canvas& c) { c.SetBrushClear(), c.SetPenWidth(4), c.Ellipse(5, 5, 60, 33); }},
+       [](Canvas& c) { c.SetBrushClear(), c.SetPenWidth(4), c.Ellipse(32, 5, 64, 33); }},
       {"thick diagonal line", 300,
-       [](Canvas& c) { c.SetPenWidth(11), c.MoveTo(10, 390), c.LineTo(290, 20); }},
+       [](Canvas& c) { c.SetPenWidth(11), c.MoveTo(32, 390), c.LineTo(288, 20); }},
       {"text in a large bold italic font", 300,
        [](Canvas& c) {
          c.font().height = 40, c.font().bold = true, c.font().italic = true;
          c.font().colour = 0xFFFFFF;
          c.SetBrushClear();
-         c.TextOut(63, 200, "ライフUP Wjy");
+         c.TextOut(64, 200, "ライフUP Wjy");
        }},
       {"text on a solid brush", 300, [](Canvas& c) { c.TextOut(-5, 390, "GAME"); }},
       {"filled rectangle", 300, [](Canvas& c) { c.FillRect({33, 1, 34, 399}, 0x010101); }},
@@ -688,10 +691,12 @@ TEST(CanvasInk, EveryDrawnPixelLiesInAnInkedBandAndClearingLeavesBlack) {
     // Twice, with a clear between, so that the second drawing starts from a cleared canvas.
     for (int round = 0; round < 2; ++round) {
       k.draw(c);
+      // Read through a const view: writable access to the bitmap would ink all of it.
+      const Bitmap& drawn = std::as_const(c).bitmap();
       int64_t lit = 0;
       for (int y = 0; y < c.Height(); ++y) {
         for (int x = 0; x < c.Width(); ++x) {
-          if (c.bitmap().Pixel(x, y) == 0) continue;
+          if (drawn.Pixel(x, y) == 0) continue;
           ++lit;
           ASSERT_TRUE(c.MayHoldInk(x, y)) << k.what << " at " << x << "," << y;
         }
@@ -701,10 +706,10 @@ TEST(CanvasInk, EveryDrawnPixelLiesInAnInkedBandAndClearingLeavesBlack) {
       Canvas by_ink(k.width, 400), whole(k.width, 400);
       by_ink.bitmap().Fill(0x100000), whole.bitmap().Fill(0x100000);
       by_ink.OrCopy(0, 0, c);
-      whole.OrCopy(0, 0, c.Width(), c.Height(), c.bitmap(), 0, 0);
+      whole.OrCopy(0, 0, c.Width(), c.Height(), drawn, 0, 0);
       ASSERT_TRUE(by_ink.bitmap() == whole.bitmap()) << k.what;
       c.ClearToBlack();
-      ASSERT_TRUE(c.bitmap() == Bitmap(k.width, 400)) << k.what;
+      ASSERT_TRUE(drawn == Bitmap(k.width, 400)) << k.what;
     }
   }
   // A small drawing inks its own neighbourhood, not the whole layer.
@@ -733,7 +738,7 @@ TEST(CanvasInk, MergeAtAnOffsetMatchesThePlainMerge) {
     Canvas by_ink(450, 600), whole(450, 600);
     by_ink.bitmap().Fill(0x000101), whole.bitmap().Fill(0x000101);
     by_ink.OrCopy(dx, dy, layer);
-    whole.OrCopy(dx, dy, 300, 400, layer.bitmap(), 0, 0);
+    whole.OrCopy(dx, dy, 300, 400, std::as_const(layer).bitmap(), 0, 0);
     EXPECT_TRUE(by_ink.bitmap() == whole.bitmap()) << dx << "," << dy;
   }
 }
