@@ -240,6 +240,8 @@ struct HeadlessSession::Impl {
   Impl(FormOptions options, std::ostream* log)
       : host(log), sound(host), form(host, sound, std::move(options)) {
     host.SetForm(&form);
+    // Nothing shows the field between screenshots: it is enlarged when one is taken.
+    form.world.enlarge_on_demand = true;
   }
   HeadlessHost host;
   LoggedSound sound;

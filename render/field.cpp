@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/pixel_runs.h"
 #include "sim/draw_kit.h"
@@ -35,12 +36,16 @@ void StartStreaks(World& w) {
 }
 
 void ClearLayers(World& w) {
+  w.field_behind = false;
   ClearField(w.cg);
   ClearField(w.bak);
   ClearField(w.bak2);
 }
 
 void ClearLayersAndDrawStreaks(World& w) {
+  // The frame begins: a copy still owed to cg2 is one nobody looked at, and this frame's
+  // own takes its place.
+  w.field_behind = false;
   // With an outline wider than a pixel the boxes reach past their bounds: the plain way.
   if (w.cg.PenWidth() > 1) {
     ClearLayers(w);
@@ -111,8 +116,19 @@ void MergeLayer(World& w, const Canvas& layer) {
   w.cg.OrCopy(0, 0, kFieldWidth, kFieldHeight, layer.bitmap(), 0, 0);
 }
 
-void ShowField(const World& w, Canvas& cg2) {
-  cg2.StretchCopy({0, 0, 450, 600}, w.cg.bitmap(), {0, 0, kFieldWidth, kFieldHeight});
+void ShowField(World& w, Canvas& cg2) {
+  // cg stays as it is until the next frame clears it, so the copy can wait until then.
+  if (w.enlarge_on_demand && &cg2 == &w.cg2) {
+    w.field_behind = true;
+    return;
+  }
+  cg2.StretchCopy({0, 0, 450, 600}, std::as_const(w.cg).bitmap(), {0, 0, kFieldWidth, kFieldHeight});
+}
+
+void CatchUpField(World& w) {
+  if (!w.field_behind) return;
+  w.field_behind = false;
+  w.cg2.StretchCopy({0, 0, 450, 600}, std::as_const(w.cg).bitmap(), {0, 0, kFieldWidth, kFieldHeight});
 }
 
 }  // namespace v6

@@ -20,7 +20,10 @@ void ClearLayersAndDrawStreaks(World& w);
 void DrawStreaks(World& w);
 // OR copy of a whole layer onto cg at (0, 0).
 void MergeLayer(World& w, const Canvas& layer);
-// Stretched copy of cg's field onto the visible 450 x 600 field.
-void ShowField(const World& w, Canvas& cg2);
+// Stretched copy of cg's field onto the visible 450 x 600 field; with the world's
+// enlarge_on_demand, onto w.cg2 only once CatchUpField asks for it.
+void ShowField(World& w, Canvas& cg2);
+// Brings w.cg2 up to date before it is looked at: painted, or read by the stage zoom.
+void CatchUpField(World& w);
 
 }  // namespace v6

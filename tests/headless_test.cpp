@@ -106,6 +106,53 @@ TEST(Headless, SameSeedAndScriptGiveTheSameRun) {
   EXPECT_EQ(shots[0], shots[1]);
 }
 
+// The headless host enlarges the field only when something looks at it. Whenever that is,
+// on any frame of a run with both weapons held and through a stage's end with its zoom, the
+// picture must be the one enlarging every frame gives.
+TEST(Headless, FieldEnlargedOnDemandIsTheFieldOfEveryFrame) {
+  if (!std::filesystem::exists(std::string(V6_BUILD_DIR) + "/cg/my.bmp")) {
+    GTEST_SKIP() << "the build has no generated pictures";
+  }
+  const std::string roots[2] = {RootWithRecords(), RootWithRecords()};
+  for (const std::string& root : roots) {
+    std::filesystem::copy(std::string(V6_BUILD_DIR) + "/cg", root + "/cg",
+                          std::filesystem::copy_options::overwrite_existing |
+                              std::filesystem::copy_options::recursive);
+  }
+  v6test::Session on_demand(roots[0], 77), every_frame(roots[1], 77);
+  ASSERT_TRUE(on_demand.world().enlarge_on_demand);
+  every_frame.world().enlarge_on_demand = false;
+  auto both = [&](const std::string& lines) {
+    on_demand.Run(lines);
+    every_frame.Run(lines);
+  };
+  int compared = 0, caught_up = 0;
+  auto compare = [&](const std::string& when) {
+    caught_up += on_demand.world().field_behind ? 1 : 0;
+    v6::Canvas a(v6::kClientWidth, v6::kClientHeight), b(v6::kClientWidth, v6::kClientHeight);
+    on_demand.form().Paint(a);
+    every_frame.form().Paint(b);
+    ASSERT_FALSE(on_demand.world().field_behind);
+    ASSERT_TRUE(a.bitmap() == b.bitmap()) << when;
+    ++compared;
+  };
+  both("tick\ndown Enter\nup Enter\ndown Enter\nup Enter\ndown X\ndown Z\ndown Left");
+  for (int t = 0; t < 40; ++t) {
+    both("tick");
+    if (t % 3 == 0) compare("tick " + std::to_string(t));
+  }
+  both("tick 25");  // frames nobody looks at
+  compare("after unseen frames");
+  const int32_t stage = on_demand.world().my.stage;
+  both("set my.stage_frame 1075");
+  for (int t = 0; t < 8; ++t) {
+    both("tick");
+    compare("stage end, tick " + std::to_string(t));
+  }
+  EXPECT_EQ(on_demand.world().my.stage, stage + 1) << "the stage's end and its zoom were run";
+  EXPECT_GT(caught_up, compared / 2) << "the field was mostly enlarged on demand";
+}
+
 TEST(Headless, RecordsAreWrittenAtTheEndOfTheScript) {
   const std::string root = RootWithRecords();
   const GameRun r = RunGame(root, "set my.hi_score 123456\nset my.best_combo 600\ntick\n");
