@@ -79,17 +79,69 @@ void ClearLayersAndDrawStreaks(World& w) {
     boxes[i] = b;
     bottom = std::max(bottom, b.y2);
   }
+  // Rows between two box edges are alike: for each such band of rows, the row's final runs
+  // are worked out once (the last streak over a column wins, black under none inside the
+  // field, the rest untouched), and each of its rows is written once, run by run.
   Bitmap& bmp = cg.bitmap();
   const int64_t width = bmp.Width();
   const int64_t rows = std::min<int64_t>(bottom, bmp.Height());
   const int64_t field_width = std::min<int64_t>(kFieldWidth, width);
-  for (int64_t y = 0; y < rows; ++y) {
-    Colour* row = bmp.Row(static_cast<int>(y));
-    if (y < kFieldHeight) FillRun(row, field_width, 0x000000);
+  std::array<int64_t, 2 * kStreaks + 3> edges;
+  size_t n_edges = 0;
+  edges[n_edges++] = 0;
+  edges[n_edges++] = std::min<int64_t>(kFieldHeight, rows);
+  edges[n_edges++] = rows;
+  for (const Box& b : boxes) {
+    edges[n_edges++] = std::clamp<int64_t>(b.y1, 0, rows);
+    edges[n_edges++] = std::clamp<int64_t>(b.y2, 0, rows);
+  }
+  std::sort(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(n_edges));
+  struct Run {
+    int64_t first, last;  // columns first .. last-1
+    Colour colour;
+  };
+  std::array<int64_t, 2 * kStreaks + 2> cuts;
+  std::array<Run, 2 * kStreaks + 1> runs;
+  std::array<const Box*, kStreaks> over;
+  for (size_t e = 0; e + 1 < n_edges; ++e) {
+    const int64_t top = edges[e], end = edges[e + 1];
+    if (top >= end) continue;
+    const bool in_field = top < kFieldHeight;
+    // The streaks over these rows, in drawing order, and the columns where what covers the
+    // row can change.
+    size_t n_over = 0, n_cuts = 0;
+    if (in_field) cuts[n_cuts++] = 0, cuts[n_cuts++] = field_width;
     for (const Box& b : boxes) {
-      if (y < b.y1 || y >= b.y2) continue;
+      if (b.y1 > top || b.y2 < end) continue;
       const int64_t first = std::max<int64_t>(b.x1, 0), last = std::min(b.x2, width);
-      if (first < last) FillRun(row + first, last - first, b.shade);
+      if (first >= last) continue;
+      over[n_over++] = &b;
+      cuts[n_cuts++] = first, cuts[n_cuts++] = last;
+    }
+    std::sort(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(n_cuts));
+    size_t n_runs = 0;
+    for (size_t c = 0; c + 1 < n_cuts; ++c) {
+      const int64_t first = cuts[c], last = cuts[c + 1];
+      if (first >= last) continue;
+      bool covered = in_field && first < field_width;
+      Colour colour = 0x000000;
+      for (size_t k = n_over; k-- > 0;) {  // the last streak drawn over the columns wins
+        if (over[k]->x1 <= first && over[k]->x2 >= last) {
+          covered = true;
+          colour = over[k]->shade;
+          break;
+        }
+      }
+      if (!covered) continue;
+      if (n_runs > 0 && runs[n_runs - 1].last == first && runs[n_runs - 1].colour == colour) {
+        runs[n_runs - 1].last = last;
+      } else {
+        runs[n_runs++] = Run{first, last, colour};
+      }
+    }
+    for (int64_t y = top; y < end; ++y) {
+      Colour* row = bmp.Row(static_cast<int>(y));
+      for (size_t r = 0; r < n_runs; ++r) FillRun(row + runs[r].first, runs[r].last - runs[r].first, runs[r].colour);
     }
   }
 }
