@@ -44,8 +44,15 @@ class HeadlessHost final : public HostServices {
     if (log_) *log_ << ticks_ << ' ' << line << '\n' << std::flush;
   }
 
-  // One timer tick: the clock first advances by the interval and one millisecond.
-  void Tick() {
+  // One timer tick: the clock first advances by the interval and one millisecond. A tick
+  // that no command can follow before the next one (all but the last of `tick N`) is not
+  // seen: its frame draws nothing. Ticks run while a box is open keep the tick's setting.
+  void Tick(bool seen = true) {
+    SetFieldUnseen(form_->world, !seen);
+    TickInside();
+    SetFieldUnseen(form_->world, false);
+  }
+  void TickInside() {
     now_ += interval_ + 1;
     ++ticks_;
     form_->OnTimer();
@@ -72,7 +79,7 @@ class HeadlessHost final : public HostServices {
       a.reply = "ok";
     }
     Log("box " + LogText(box.text) + " -> " + a.reply);
-    for (int i = 0; i < a.ticks; ++i) Tick();
+    for (int i = 0; i < a.ticks; ++i) TickInside();
     return reply;
   }
 
@@ -186,7 +193,7 @@ bool Run(const Command& cmd, HeadlessHost& host, Form1& form, bool& closed, std:
   if (op == "tick") {
     n = 1;
     if (w.size() > 1 && (!ParseInt(w[1], n) || n < 0)) return error = "bad tick count", false;
-    for (int64_t i = 0; i < n; ++i) host.Tick();
+    for (int64_t i = 0; i < n; ++i) host.Tick(i == n - 1);
   } else if (op == "down" || op == "up") {
     if (!ParseKey(arg(1), key)) return error = "unknown key " + arg(1), false;
     if (op == "down") form.OnKeyDown(key);

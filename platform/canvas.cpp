@@ -454,6 +454,7 @@ void Canvas::SetFontSize(int points) {
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   ++version_;
+  if (blind_) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   InkShape(x1, y1, x2, y2);
@@ -464,6 +465,7 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
 
 void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
   ++version_;
+  if (blind_) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   InkShape(x1, y1, x2, y2);
@@ -475,6 +477,7 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 void Canvas::RoundRect(int x1, int y1, int x2, int y2, int rw, int rh) {
   ++version_;
+  if (blind_) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   InkShape(x1, y1, x2, y2);
@@ -485,6 +488,10 @@ void Canvas::RoundRect(int x1, int y1, int x2, int y2, int rw, int rh) {
 
 void Canvas::LineTo(int x, int y) {
   ++version_;
+  if (blind_) {
+    pen_x_ = x, pen_y_ = y;
+    return;
+  }
   const int64_t x0 = pen_x_, y0 = pen_y_;
   if (ink_tracked_) {
     const int64_t m = int64_t{pen_width_} + 2;
@@ -652,6 +659,7 @@ void Canvas::LineTo(int x, int y) {
 
 void Canvas::TextOut(int x, int y, std::string_view utf8) {
   ++version_;
+  if (blind_) return;
   if (ink_tracked_) {
     // Glyphs may reach past their cell (italics, accents): a character height around it.
     const Size size = MeasureText(font_, utf8);
@@ -669,12 +677,14 @@ Size Canvas::TextExtent(std::string_view utf8) const { return MeasureText(font_,
 
 void Canvas::FillRect(Rect r, Colour c) {
   ++version_;
+  if (blind_) return;
   Ink(r.left, r.top, r.right, r.bottom);
   FillBox(bitmap_, r.left, r.top, r.right, r.bottom, c);
 }
 
 void Canvas::OrCopy(int dx, int dy, int width, int height, const Bitmap& src_in, int sx, int sy) {
   ++version_;
+  if (blind_) return;
   Bitmap snapshot;
   const Bitmap& src = Source(src_in, bitmap_, snapshot);
   const auto b = ClipBlock(dx, dy, width, height, bitmap_, src, sx, sy);
@@ -686,6 +696,7 @@ void Canvas::OrCopy(int dx, int dy, int width, int height, const Bitmap& src_in,
 }
 
 void Canvas::OrCopy(int dx, int dy, const Canvas& src) {
+  if (blind_) return;
   if (!src.ink_tracked_ || &src == this) {
     OrCopy(dx, dy, src.Width(), src.Height(), src.bitmap_, 0, 0);
     return;
@@ -725,6 +736,7 @@ bool Canvas::MayHoldInk(int x, int y) const {
 
 void Canvas::ClearToBlack() {
   ++version_;
+  if (blind_) return;
   if (!ink_tracked_) {
     bitmap_.Fill(0);
     return;
@@ -766,6 +778,7 @@ void Canvas::InkShape(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
 
 void Canvas::Copy(int dx, int dy, int width, int height, const Bitmap& src_in, int sx, int sy) {
   ++version_;
+  if (blind_) return;
   Bitmap snapshot;
   const Bitmap& src = Source(src_in, bitmap_, snapshot);
   const auto b = ClipBlock(dx, dy, width, height, bitmap_, src, sx, sy);
@@ -779,6 +792,7 @@ void Canvas::Copy(int dx, int dy, int width, int height, const Bitmap& src_in, i
 
 void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
   ++version_;
+  if (blind_) return;
   const int64_t dst_w = int64_t{dst.right} - dst.left, dst_h = int64_t{dst.bottom} - dst.top;
   const int64_t src_w = int64_t{src_rect.right} - src_rect.left;
   const int64_t src_h = int64_t{src_rect.bottom} - src_rect.top;
@@ -840,6 +854,7 @@ void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
 
 void Canvas::Draw(int x, int y, const Picture& pic) {
   ++version_;
+  if (blind_) return;
   const Bitmap& src = pic.bitmap;
   if (!pic.transparent) {
     Copy(x, y, src.Width(), src.Height(), src, 0, 0);

@@ -111,6 +111,11 @@ class Canvas {
   // transparent colour untouched.
   void Draw(int x, int y, const Picture& pic);
 
+  // A blind canvas keeps its drawing state (pen, brush, font, pen position) through every
+  // operation but writes no pixel and inks nothing: for frames that nobody can see.
+  void SetBlind(bool blind) { blind_ = blind; }
+  bool Blind() const { return blind_; }
+
   // Ink: for the field's layers, which are cleared and merged every frame and hold little,
   // the canvas can keep in bands of columns of each row where it may hold anything but
   // black, so that clearing and merging touch only those places. TrackInk turns it on with
@@ -141,6 +146,7 @@ class Canvas {
   Font font_;
   int pen_x_ = 0, pen_y_ = 0;
   uint64_t version_ = 0;
+  bool blind_ = false;
   bool ink_tracked_ = false;
   std::vector<uint64_t> ink_;  // per row, one bit per band of 1 << ink_shift_ columns
   int ink_shift_ = 5;

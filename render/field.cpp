@@ -82,6 +82,7 @@ void ClearLayersAndDrawStreaks(World& w) {
   // Rows between two box edges are alike: for each such band of rows, the row's final runs
   // are worked out once (the last streak over a column wins, black under none inside the
   // field, the rest untouched), and each of its rows is written once, run by run.
+  if (cg.Blind()) return;  // a frame nobody sees: the moves and draws are all it needs
   Bitmap& bmp = cg.bitmap();
   const int64_t width = bmp.Width();
   const int64_t rows = std::min<int64_t>(bottom, bmp.Height());
@@ -175,6 +176,10 @@ void ShowField(World& w, Canvas& cg2) {
     return;
   }
   cg2.StretchCopy({0, 0, 450, 600}, std::as_const(w.cg).bitmap(), {0, 0, kFieldWidth, kFieldHeight});
+}
+
+void SetFieldUnseen(World& w, bool unseen) {
+  for (Canvas* c : {&w.cg, &w.bak, &w.bak2, &w.cg2}) c->SetBlind(unseen);
 }
 
 void CatchUpField(World& w) {

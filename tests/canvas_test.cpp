@@ -743,5 +743,43 @@ TEST(CanvasInk, MergeAtAnOffsetMatchesThePlainMerge) {
   }
 }
 
+// A blind canvas writes no pixel and inks nothing through any operation, but its pen still
+// moves, so that the first frame drawn after blind ones starts where they left it.
+TEST(CanvasBlind, NoOperationWritesAPixelButThePenMoves) {
+  Picture sprite;
+  sprite.bitmap = Bitmap(8, 8, 0x00FF00);
+  const Bitmap pattern(20, 20, 0x0A0B0C);
+  Canvas layer(64, 64);
+  layer.TrackInk();
+  layer.ClearToBlack();
+  layer.FillRect({0, 0, 4, 4}, 0xFFFFFF);  // ink in the first band only
+  Canvas c(64, 64);
+  c.TrackInk();
+  c.bitmap().Fill(0x123456);
+  const Bitmap before = std::as_const(c).bitmap();
+  c.SetBlind(true);
+  c.SetPenWidth(3);
+  c.Rectangle(1, 1, 30, 30);
+  c.Ellipse(5, 5, 60, 60);
+  c.RoundRect(0, 0, 64, 64, 9, 9);
+  c.MoveTo(2, 3);
+  c.LineTo(50, 40);
+  c.TextOut(3, 3, "ライフUP");
+  c.FillRect({0, 0, 64, 64}, 0);
+  c.OrCopy(0, 0, pattern);
+  c.OrCopy(40, 40, layer);
+  c.Copy(0, 0, 20, 20, pattern, 0, 0);
+  c.StretchCopy({0, 0, 64, 64}, pattern, {0, 0, 20, 20});
+  c.Draw(10, 10, sprite);
+  c.ClearToBlack();
+  EXPECT_TRUE(std::as_const(c).bitmap() == before);
+  EXPECT_TRUE(c.MayHoldInk(63, 63)) << "the ink it had is kept for the next clear";
+  EXPECT_EQ(c.PenX(), 50);
+  EXPECT_EQ(c.PenY(), 40);
+  c.SetBlind(false);
+  c.ClearToBlack();
+  EXPECT_TRUE(std::as_const(c).bitmap() == Bitmap(64, 64));
+}
+
 }  // namespace
 }  // namespace v6

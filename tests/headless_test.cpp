@@ -106,10 +106,11 @@ TEST(Headless, SameSeedAndScriptGiveTheSameRun) {
   EXPECT_EQ(shots[0], shots[1]);
 }
 
-// The headless host enlarges the field only when something looks at it. Whenever that is,
-// on any frame of a run with both weapons held and through a stage's end with its zoom, the
-// picture must be the one enlarging every frame gives.
-TEST(Headless, FieldEnlargedOnDemandIsTheFieldOfEveryFrame) {
+// The headless host draws no frame that no command can follow (all but the last tick of
+// `tick N`) and enlarges the field only when something looks at it. Whenever a look comes,
+// after batches of every length, with both weapons held and through a stage's end with its
+// zoom, the state and the picture must be those of drawing and enlarging every frame.
+TEST(Headless, UnseenFramesAndTheFieldEnlargedOnDemandChangeNothingSeen) {
   if (!std::filesystem::exists(std::string(V6_BUILD_DIR) + "/cg/my.bmp")) {
     GTEST_SKIP() << "the build has no generated pictures";
   }
@@ -119,37 +120,47 @@ TEST(Headless, FieldEnlargedOnDemandIsTheFieldOfEveryFrame) {
                           std::filesystem::copy_options::overwrite_existing |
                               std::filesystem::copy_options::recursive);
   }
-  v6test::Session on_demand(roots[0], 77), every_frame(roots[1], 77);
-  ASSERT_TRUE(on_demand.world().enlarge_on_demand);
+  v6test::Session batched(roots[0], 77), every_frame(roots[1], 77);
+  ASSERT_TRUE(batched.world().enlarge_on_demand);
   every_frame.world().enlarge_on_demand = false;
   auto both = [&](const std::string& lines) {
-    on_demand.Run(lines);
+    batched.Run(lines);
     every_frame.Run(lines);
+  };
+  // n ticks: one command for the batched session, n single (each seen) for the other.
+  auto ticks = [&](int n) {
+    batched.Run("tick " + std::to_string(n));
+    for (int i = 0; i < n; ++i) every_frame.Run("tick");
   };
   int compared = 0, caught_up = 0;
   auto compare = [&](const std::string& when) {
-    caught_up += on_demand.world().field_behind ? 1 : 0;
+    caught_up += batched.world().field_behind ? 1 : 0;
+    ASSERT_EQ(v6::DumpState(batched.form(), batched.s.caption()),
+              v6::DumpState(every_frame.form(), every_frame.s.caption()))
+        << when;
     v6::Canvas a(v6::kClientWidth, v6::kClientHeight), b(v6::kClientWidth, v6::kClientHeight);
-    on_demand.form().Paint(a);
+    batched.form().Paint(a);
     every_frame.form().Paint(b);
-    ASSERT_FALSE(on_demand.world().field_behind);
+    ASSERT_FALSE(batched.world().field_behind);
     ASSERT_TRUE(a.bitmap() == b.bitmap()) << when;
     ++compared;
   };
   both("tick\ndown Enter\nup Enter\ndown Enter\nup Enter\ndown X\ndown Z\ndown Left");
-  for (int t = 0; t < 40; ++t) {
-    both("tick");
-    if (t % 3 == 0) compare("tick " + std::to_string(t));
+  for (int n : {1, 2, 1, 7, 3, 25, 1, 40}) {
+    ticks(n);
+    compare("after a batch of " + std::to_string(n));
+    both(n % 2 ? "up Left\ndown Right" : "up Right\ndown Left");
   }
-  both("tick 25");  // frames nobody looks at
-  compare("after unseen frames");
-  const int32_t stage = on_demand.world().my.stage;
+  const int32_t stage = batched.world().my.stage;
+  both("set my.stage_frame 1070");
+  ticks(15);  // the stage's end and its zoom in frames nobody sees
+  compare("after the stage's end");
+  EXPECT_EQ(batched.world().my.stage, stage + 1) << "the stage's end and its zoom were run";
   both("set my.stage_frame 1075");
   for (int t = 0; t < 8; ++t) {
-    both("tick");
+    ticks(1);
     compare("stage end, tick " + std::to_string(t));
   }
-  EXPECT_EQ(on_demand.world().my.stage, stage + 1) << "the stage's end and its zoom were run";
   EXPECT_GT(caught_up, compared / 2) << "the field was mostly enlarged on demand";
 }
 
