@@ -7,16 +7,38 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "platform/fonts.h"
 #include "platform/modal_box.h"
 #include "platform/tick_schedule.h"
 
 namespace v6 {
 namespace {
+
+// With V6_FIRST_FRAME_SINCE set to an instant in nanoseconds since the epoch (taken by a
+// measuring tool just before it starts the game), the first frame shown is reported on
+// standard error as the milliseconds since that instant: start-up as the player sees it.
+void ReportFirstFrame() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  const char* since = SDL_getenv("V6_FIRST_FRAME_SINCE");
+  if (!since || !*since) return;
+  char* end = nullptr;
+  const long long start_ns = std::strtoll(since, &end, 10);
+  if (*end != '\0') return;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long long now_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  std::fprintf(stderr, "valkana6: first frame after %.1f ms\n", (now_ns - start_ns) / 1e6);
+}
 
 // Set by the signal handlers; the loop turns it into a close request. The loop never waits
 // longer than kMaxWaitMs, so a signal taken by another thread is still seen promptly.
@@ -175,6 +197,16 @@ struct SdlHost::Impl {
   }
 
   bool Open(std::string* error) {
+    // The first frame needs the fonts as much as the window: fontconfig reads its settings
+    // and the faces are opened on a second thread while SDL connects to the display and
+    // makes the window, and Open returns once both are done. Nothing else uses the fonts
+    // before then.
+    struct JoinOnReturn {
+      std::thread thread;
+      ~JoinOnReturn() {
+        if (thread.joinable()) thread.join();
+      }
+    } fonts{std::thread([] { FontsAvailable(); })};
     auto fail = [&](const char* what) {
       if (error) *error = std::string(what) + ": " + SDL_GetError();
       return false;
@@ -272,6 +304,7 @@ struct SdlHost::Impl {
     if (!renderer) return;
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+    ReportFirstFrame();
   }
 
   // Shows a frame of which only the `changed` places differ from the last one. The software
@@ -288,6 +321,7 @@ struct SdlHost::Impl {
       SDL_RenderCopy(renderer, texture, &src, &dst);
     }
     SDL_RenderPresent(renderer);
+    ReportFirstFrame();
   }
 
   // The form repaints what changed, the open boxes go over it, only the repainted places
