@@ -563,6 +563,26 @@ void SdlHost::SetTimerInterval(int ms) { impl_->SetTimerInterval(ms); }
 void SdlHost::Repaint() { impl_->PaintNow(); }
 ModalReply SdlHost::ShowModal(const ModalBox& box) { return impl_->ShowModal(box); }
 
+bool SdlHost::ReadShownFrame(Bitmap* out) {
+  Impl& m = *impl_;
+  if (!m.renderer || !m.software || m.options.scale != 1) return false;
+  std::vector<Uint32> pixels(size_t{kClientWidth} * kClientHeight);
+  const SDL_Rect all{0, 0, kClientWidth, kClientHeight};
+  if (SDL_RenderReadPixels(m.renderer, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                           kClientWidth * 4) != 0) {
+    return false;
+  }
+  out->Resize(kClientWidth, kClientHeight);
+  for (int y = 0; y < kClientHeight; ++y) {
+    Colour* row = out->Row(y);
+    for (int x = 0; x < kClientWidth; ++x) {
+      const Uint32 p = pixels[static_cast<size_t>(y) * kClientWidth + x];
+      row[x] = ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+    }
+  }
+  return true;
+}
+
 }  // namespace v6
 
 // X11, last in the file so that Xlib's macros (None, Bool, Status, ...) reach nothing above.

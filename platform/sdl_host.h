@@ -38,6 +38,10 @@ class SdlHost final : public HostServices {
   void Repaint() override;
   ModalReply ShowModal(const ModalBox& box) override;
 
+  // What the window shows now, read back at the game's size (for tests): false unless the
+  // plain software renderer draws it at scale 1, whose window keeps the frame shown.
+  bool ReadShownFrame(Bitmap* out);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
