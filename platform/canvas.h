@@ -41,7 +41,7 @@ class Canvas {
   void SetSize(int width, int height) {
     ++version_;
     bitmap_.Resize(width, height);
-    if (ink_tracked_) ink_.assign(static_cast<size_t>(Height()), 0);  // all black
+    if (ink_tracked_) TrackInk(), ink_.assign(static_cast<size_t>(Height()), 0);  // all black
   }
   int Width() const { return bitmap_.Width(); }
   int Height() const { return bitmap_.Height(); }

@@ -712,6 +712,14 @@ TEST(CanvasInk, EveryDrawnPixelLiesInAnInkedBandAndClearingLeavesBlack) {
       ASSERT_TRUE(drawn == Bitmap(k.width, 400)) << k.what;
     }
   }
+  // A new size, wider than 64 bands of 32 columns, is all black and keeps counting ink.
+  Canvas resized(300, 400);
+  resized.TrackInk();
+  resized.SetSize(2500, 50);
+  EXPECT_FALSE(resized.MayHoldInk(2400, 10));
+  resized.FillRect({2490, 10, 2500, 12}, 0xFFFFFF);
+  EXPECT_TRUE(resized.MayHoldInk(2499, 11));
+  EXPECT_FALSE(resized.MayHoldInk(100, 11));
   // A small drawing inks its own neighbourhood, not the whole layer.
   Canvas small(300, 400);
   small.TrackInk();
