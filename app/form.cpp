@@ -75,6 +75,9 @@ void Form1::FormCreate() {
   LoadTitlePictures();
   world.bak.SetSize(300, 400);
   world.bak2.SetSize(300, 400);
+  // The two layers hold little each frame: they are cleared and merged only where inked.
+  world.bak.TrackInk();
+  world.bak2.TrackInk();
 }
 
 // The four flash images, then one of the eleven title pictures at random. A picture that

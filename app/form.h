@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "records/records.h"
+#include "render/field.h"
 #include "sim/shell.h"
 #include "sim/world.h"
 
@@ -92,8 +93,14 @@ class Form1 final : public WindowClient, public Shell {
   void OnMouseMove(int x, int y) override { controls.MouseMove(x, y); }
   void OnClose() override { FormClose(); }
   void OnDestroy() override { FormDestroy(); }
-  void Paint(Canvas& client) override { controls.Paint(client); }
-  void PaintChanges(Canvas& client) override { controls.PaintChanges(client); }
+  void Paint(Canvas& client) override {
+    CatchUpField(world);
+    controls.Paint(client);
+  }
+  void PaintChanges(Canvas& client, std::vector<Rect>& changed) override {
+    CatchUpField(world);
+    controls.PaintChanges(client, &changed);
+  }
   void Invalidate() override { controls.Invalidate(); }
   // Start on a gamepad: Enter while the title (and the cat panel inside it) shows, so it
   // opens the panel and chooses the cat; Space in a run, so it pauses.

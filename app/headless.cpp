@@ -36,7 +36,12 @@ class HeadlessHost final : public HostServices {
  public:
   explicit HeadlessHost(std::ostream* log) : log_(log) {}
 
-  void SetClient(WindowClient* client) { client_ = client; }
+  // The client takes the events (the recorder in front of the form); the form's field is
+  // told which ticks nobody sees.
+  void SetClient(WindowClient* client, Form1* form) {
+    client_ = client;
+    form_ = form;
+  }
   int64_t ticks() const { return ticks_; }
   const std::string& caption() const { return caption_; }
   std::deque<Answer>& answers() { return answers_; }
@@ -45,8 +50,15 @@ class HeadlessHost final : public HostServices {
     if (log_) *log_ << ticks_ << ' ' << line << '\n' << std::flush;
   }
 
-  // One timer tick: the clock first advances by the interval and one millisecond.
-  void Tick() {
+  // One timer tick: the clock first advances by the interval and one millisecond. A tick
+  // that no command can follow before the next one (all but the last of `tick N`) is not
+  // seen: its frame draws nothing. Ticks run while a box is open keep the tick's setting.
+  void Tick(bool seen = true) {
+    SetFieldUnseen(form_->world, !seen);
+    TickInside();
+    SetFieldUnseen(form_->world, false);
+  }
+  void TickInside() {
     now_ += interval_ + 1;
     ++ticks_;
     client_->OnTimer();
@@ -73,13 +85,14 @@ class HeadlessHost final : public HostServices {
       a.reply = "ok";
     }
     Log("box " + LogText(box.text) + " -> " + a.reply);
-    for (int i = 0; i < a.ticks; ++i) Tick();
+    for (int i = 0; i < a.ticks; ++i) TickInside();
     return reply;
   }
 
  private:
   std::ostream* log_;
   WindowClient* client_ = nullptr;
+  Form1* form_ = nullptr;
   int64_t now_ = 0;
   int interval_ = kStartTimerInterval;
   int64_t ticks_ = 0;
@@ -177,7 +190,7 @@ bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& 
   if (op == "tick") {
     n = 1;
     if (w.size() > 1 && (!ParseInt(w[1], n) || n < 0)) return error = "bad tick count", false;
-    for (int64_t i = 0; i < n; ++i) host.Tick();
+    for (int64_t i = 0; i < n; ++i) host.Tick(i == n - 1);
   } else if (op == "down" || op == "up") {
     if (!ParseKey(arg(1), key)) return error = "unknown key " + arg(1), false;
     if (op == "down") client.OnKeyDown(key);
@@ -237,7 +250,9 @@ struct HeadlessSession::Impl {
         recorder(host),
         form(recorder, sound, WithStore(std::move(options))) {
     recorder.SetForm(&form);
-    host.SetClient(&recorder);
+    host.SetClient(&recorder, &form);
+    // Nothing shows the field between screenshots: it is enlarged when one is taken.
+    form.world.enlarge_on_demand = true;
   }
   FormOptions WithStore(FormOptions options) {
     options.records = &recorder;

@@ -54,7 +54,9 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
   void OnClose() override;
   void OnDestroy() override;
   void Paint(Canvas& client) override { form_->Paint(client); }
-  void PaintChanges(Canvas& client) override { form_->PaintChanges(client); }
+  void PaintChanges(Canvas& client, std::vector<Rect>& changed) override {
+    form_->PaintChanges(client, changed);
+  }
   void Invalidate() override { form_->Invalidate(); }
 
   // HostServices: the recorded clock and replies.

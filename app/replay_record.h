@@ -39,7 +39,9 @@ class ReplayRecorder final : public WindowClient, public HostServices, public Re
   // Destroys the form, then keeps the replay (see KeepReplay).
   void OnDestroy() override;
   void Paint(Canvas& client) override { form_->Paint(client); }
-  void PaintChanges(Canvas& client) override { form_->PaintChanges(client); }
+  void PaintChanges(Canvas& client, std::vector<Rect>& changed) override {
+    form_->PaintChanges(client, changed);
+  }
   void Invalidate() override { form_->Invalidate(); }
   int PadStartKey() override { return form_->PadStartKey(); }
 

@@ -133,6 +133,7 @@ World WorstFrame(const int32_t (&effect_kinds)[N], bool with_enemies = false) {
   w.cg2.SetSize(450, 600);
   w.bak.SetSize(300, 400);
   w.bak2.SetSize(300, 400);
+  w.bak.TrackInk(), w.bak2.TrackInk();  // as the game's window keeps them
   w.chosen_cat = 0;
   w.my.hp = 9, w.my.guard = 1, w.my.x = 20, w.my.y = 390, w.my.barrier = 13, w.my.speed = 6;
   // Level 1000 with 1000 points a level: a level-up would take 1,000,011 points of
@@ -372,6 +373,7 @@ World StageStart(int32_t stage) {
   w.cg2.SetSize(450, 600);
   w.bak.SetSize(300, 400);
   w.bak2.SetSize(300, 400);
+  w.bak.TrackInk(), w.bak2.TrackInk();  // as the game's window keeps them
   StartStreaks(w);
   LoadSprites(w);
   w.chosen_cat = 0;

@@ -93,6 +93,19 @@ void FillBox(Bitmap& bmp, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Colour
   for (int64_t y = top; y < bottom; ++y) FillSpan(bmp, y, x1, x2 - 1, c);
 }
 
+// Each of n destination pixels becomes itself OR the source pixel, four at a time.
+void OrRun(Colour* __restrict d, const Colour* __restrict s, int n) {
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    Four to, from;
+    std::memcpy(&to, d + x, sizeof to);
+    std::memcpy(&from, s + x, sizeof from);
+    to |= from;
+    std::memcpy(d + x, &to, sizeof to);
+  }
+  for (; x < n; ++x) d[x] |= s[x];
+}
+
 // The rows of the bitmap that [y1, y2) covers.
 std::pair<int64_t, int64_t> VisibleRows(const Bitmap& bmp, int64_t y1, int64_t y2) {
   return {std::max<int64_t>(y1, 0), std::min<int64_t>(y2, bmp.Height())};
@@ -441,8 +454,10 @@ void Canvas::SetFontSize(int points) {
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   ++version_;
+  if (blind_) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
+  InkShape(x1, y1, x2, y2);
   PaintShape(bitmap_, RoundBox(x1, y1, x2, y2, 0, 0),
              brush_clear_ ? std::nullopt : std::optional<Colour>(brush_colour_), pen_colour_,
              pen_width_);
@@ -450,8 +465,10 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
 
 void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
   ++version_;
+  if (blind_) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
+  InkShape(x1, y1, x2, y2);
   const int64_t w = int64_t{x2} - x1, h = int64_t{y2} - y1;
   PaintShape(bitmap_, RoundBox(x1, y1, x2, y2, w, h),
              brush_clear_ ? std::nullopt : std::optional<Colour>(brush_colour_), pen_colour_,
@@ -460,8 +477,10 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 void Canvas::RoundRect(int x1, int y1, int x2, int y2, int rw, int rh) {
   ++version_;
+  if (blind_) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
+  InkShape(x1, y1, x2, y2);
   PaintShape(bitmap_, RoundBox(x1, y1, x2, y2, std::abs(int64_t{rw}), std::abs(int64_t{rh})),
              brush_clear_ ? std::nullopt : std::optional<Colour>(brush_colour_), pen_colour_,
              pen_width_);
@@ -469,7 +488,16 @@ void Canvas::RoundRect(int x1, int y1, int x2, int y2, int rw, int rh) {
 
 void Canvas::LineTo(int x, int y) {
   ++version_;
+  if (blind_) {
+    pen_x_ = x, pen_y_ = y;
+    return;
+  }
   const int64_t x0 = pen_x_, y0 = pen_y_;
+  if (ink_tracked_) {
+    const int64_t m = int64_t{pen_width_} + 2;
+    Ink(std::min<int64_t>(x0, x) - m, std::min<int64_t>(y0, y) - m,
+        std::max<int64_t>(x0, x) + m + 1, std::max<int64_t>(y0, y) + m + 1);
+  }
   pen_x_ = x, pen_y_ = y;
   const int64_t ddx = int64_t{x} - x0, ddy = int64_t{y} - y0;
   const int64_t adx = std::abs(ddx), ady = std::abs(ddy);
@@ -631,6 +659,13 @@ void Canvas::LineTo(int x, int y) {
 
 void Canvas::TextOut(int x, int y, std::string_view utf8) {
   ++version_;
+  if (blind_) return;
+  if (ink_tracked_) {
+    // Glyphs may reach past their cell (italics, accents): a character height around it.
+    const Size size = MeasureText(font_, utf8);
+    const int64_t m = int64_t{std::max(font_.height, 0)} + 2;
+    Ink(int64_t{x} - m, int64_t{y} - m, int64_t{x} + size.width + m, int64_t{y} + size.height + m);
+  }
   if (!brush_clear_) {
     const Size size = MeasureText(font_, utf8);
     FillBox(bitmap_, x, y, int64_t{x} + size.width, int64_t{y} + size.height, brush_colour_);
@@ -642,36 +677,113 @@ Size Canvas::TextExtent(std::string_view utf8) const { return MeasureText(font_,
 
 void Canvas::FillRect(Rect r, Colour c) {
   ++version_;
+  if (blind_) return;
+  Ink(r.left, r.top, r.right, r.bottom);
   FillBox(bitmap_, r.left, r.top, r.right, r.bottom, c);
 }
 
 void Canvas::OrCopy(int dx, int dy, int width, int height, const Bitmap& src_in, int sx, int sy) {
   ++version_;
+  if (blind_) return;
   Bitmap snapshot;
   const Bitmap& src = Source(src_in, bitmap_, snapshot);
   const auto b = ClipBlock(dx, dy, width, height, bitmap_, src, sx, sy);
   if (!b) return;
+  Ink(b->dx, b->dy, int64_t{b->dx} + b->width, int64_t{b->dy} + b->height);
   for (int y = 0; y < b->height; ++y) {
-    const Colour* s = src.Row(b->sy + y) + b->sx;
-    Colour* d = bitmap_.Row(b->dy + y) + b->dx;
-    int x = 0;
-    for (; x + 4 <= b->width; x += 4) {
-      Four to, from;
-      std::memcpy(&to, d + x, sizeof to);
-      std::memcpy(&from, s + x, sizeof from);
-      to |= from;
-      std::memcpy(d + x, &to, sizeof to);
-    }
-    for (; x < b->width; ++x) d[x] |= s[x];
+    OrRun(bitmap_.Row(b->dy + y) + b->dx, src.Row(b->sy + y) + b->sx, b->width);
   }
+}
+
+void Canvas::OrCopy(int dx, int dy, const Canvas& src) {
+  if (blind_) return;
+  if (!src.ink_tracked_ || &src == this) {
+    OrCopy(dx, dy, src.Width(), src.Height(), src.bitmap_, 0, 0);
+    return;
+  }
+  ++version_;
+  const auto b = ClipBlock(dx, dy, src.Width(), src.Height(), bitmap_, src.bitmap_, 0, 0);
+  if (!b) return;
+  const int shift = src.ink_shift_;
+  const int from = b->sx, to = b->sx + b->width;  // the source columns that land inside
+  for (int y = 0; y < b->height; ++y) {
+    const int sy = b->sy + y;
+    for (uint64_t mask = src.ink_[static_cast<size_t>(sy)]; mask != 0; mask &= mask - 1) {
+      const int band = __builtin_ctzll(mask);
+      const int first = std::max(from, band << shift);
+      const int last = std::min(to, (band + 1) << shift);
+      if (first >= last) continue;
+      const int x = b->dx + (first - b->sx);
+      OrRun(bitmap_.Row(b->dy + y) + x, src.bitmap_.Row(sy) + first, last - first);
+      Ink(x, b->dy + y, int64_t{x} + (last - first), int64_t{b->dy} + y + 1);
+    }
+  }
+}
+
+void Canvas::TrackInk() {
+  ink_tracked_ = true;
+  // Bands of 32 columns, wider when the row would need more than 64 of them.
+  ink_shift_ = 5;
+  while ((int64_t{Width()} + (int64_t{1} << ink_shift_) - 1) >> ink_shift_ > 64) ++ink_shift_;
+  InkAll();
+}
+
+bool Canvas::MayHoldInk(int x, int y) const {
+  if (!ink_tracked_) return true;
+  if (y < 0 || y >= Height() || x < 0 || x >= Width()) return false;
+  return (ink_[static_cast<size_t>(y)] >> (x >> ink_shift_)) & 1;
+}
+
+void Canvas::ClearToBlack() {
+  ++version_;
+  if (blind_) return;
+  if (!ink_tracked_) {
+    bitmap_.Fill(0);
+    return;
+  }
+  const int w = Width();
+  for (int y = 0; y < Height(); ++y) {
+    uint64_t& mask = ink_[static_cast<size_t>(y)];
+    for (; mask != 0; mask &= mask - 1) {
+      const int band = __builtin_ctzll(mask);
+      const int first = band << ink_shift_;
+      const int last = std::min(w, (band + 1) << ink_shift_);
+      std::fill(bitmap_.Row(y) + first, bitmap_.Row(y) + last, Colour{0});
+    }
+  }
+}
+
+void Canvas::Ink(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  if (!ink_tracked_) return;
+  x1 = std::max<int64_t>(x1, 0), y1 = std::max<int64_t>(y1, 0);
+  x2 = std::min<int64_t>(x2, Width()), y2 = std::min<int64_t>(y2, Height());
+  if (x1 >= x2 || y1 >= y2) return;
+  const int64_t first = x1 >> ink_shift_, last = (x2 - 1) >> ink_shift_;
+  const uint64_t high = last >= 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1;
+  const uint64_t bits = high & ~((uint64_t{1} << first) - 1);
+  for (int64_t y = y1; y < y2; ++y) ink_[static_cast<size_t>(y)] |= bits;
+}
+
+void Canvas::InkAll() {
+  const int64_t bands = (int64_t{Width()} + (int64_t{1} << ink_shift_) - 1) >> ink_shift_;
+  const uint64_t all = bands >= 64 ? ~uint64_t{0} : (uint64_t{1} << bands) - 1;
+  ink_.assign(static_cast<size_t>(Height()), all);
+}
+
+void Canvas::InkShape(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  // The outline is centred on the bounds: half a pen outside them, and a pixel for rounding.
+  const int64_t m = int64_t{pen_width_} + 2;
+  Ink(x1 - m, y1 - m, x2 + m, y2 + m);
 }
 
 void Canvas::Copy(int dx, int dy, int width, int height, const Bitmap& src_in, int sx, int sy) {
   ++version_;
+  if (blind_) return;
   Bitmap snapshot;
   const Bitmap& src = Source(src_in, bitmap_, snapshot);
   const auto b = ClipBlock(dx, dy, width, height, bitmap_, src, sx, sy);
   if (!b) return;
+  Ink(b->dx, b->dy, int64_t{b->dx} + b->width, int64_t{b->dy} + b->height);
   for (int y = 0; y < b->height; ++y) {
     const Colour* s = src.Row(b->sy + y) + b->sx;
     std::copy(s, s + b->width, bitmap_.Row(b->dy + y) + b->dx);
@@ -680,6 +792,7 @@ void Canvas::Copy(int dx, int dy, int width, int height, const Bitmap& src_in, i
 
 void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
   ++version_;
+  if (blind_) return;
   const int64_t dst_w = int64_t{dst.right} - dst.left, dst_h = int64_t{dst.bottom} - dst.top;
   const int64_t src_w = int64_t{src_rect.right} - src_rect.left;
   const int64_t src_h = int64_t{src_rect.bottom} - src_rect.top;
@@ -689,6 +802,7 @@ void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
   const int64_t y_from = std::max<int64_t>(dst.top, 0);
   const int64_t y_to = std::min<int64_t>(dst.bottom, Height());
   if (x_from >= x_to || y_from >= y_to) return;
+  Ink(x_from, y_from, x_to, y_to);
   Bitmap snapshot;
   const Bitmap& src = Source(src_in, bitmap_, snapshot);
 
@@ -740,6 +854,7 @@ void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
 
 void Canvas::Draw(int x, int y, const Picture& pic) {
   ++version_;
+  if (blind_) return;
   const Bitmap& src = pic.bitmap;
   if (!pic.transparent) {
     Copy(x, y, src.Width(), src.Height(), src, 0, 0);
@@ -750,6 +865,7 @@ void Canvas::Draw(int x, int y, const Picture& pic) {
   const Bitmap& from = Source(src, bitmap_, snapshot);
   const auto b = ClipBlock(x, y, from.Width(), from.Height(), bitmap_, from, 0, 0);
   if (!b) return;
+  Ink(b->dx, b->dy, int64_t{b->dx} + b->width, int64_t{b->dy} + b->height);
   for (int row = 0; row < b->height; ++row) {
     const Colour* s = from.Row(b->sy + row) + b->sx;
     Colour* d = bitmap_.Row(b->dy + row) + b->dx;

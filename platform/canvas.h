@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/bitmap.h"
 
@@ -41,12 +42,14 @@ class Canvas {
   void SetSize(int width, int height) {
     ++version_;
     bitmap_.Resize(width, height);
+    if (ink_tracked_) TrackInk(), ink_.assign(static_cast<size_t>(Height()), 0);  // all black
   }
   int Width() const { return bitmap_.Width(); }
   int Height() const { return bitmap_.Height(); }
-  // Writable access counts as a change of the picture.
+  // Writable access counts as a change of the picture (and may ink all of it).
   Bitmap& bitmap() {
     ++version_;
+    if (ink_tracked_) InkAll();
     return bitmap_;
   }
   const Bitmap& bitmap() const { return bitmap_; }
@@ -109,7 +112,33 @@ class Canvas {
   // transparent colour untouched.
   void Draw(int x, int y, const Picture& pic);
 
+  // A blind canvas keeps its drawing state (pen, brush, font, pen position) through every
+  // operation but writes no pixel and inks nothing: for frames that nobody can see.
+  void SetBlind(bool blind) { blind_ = blind; }
+  bool Blind() const { return blind_; }
+
+  // Ink: for the field's layers, which are cleared and merged every frame and hold little,
+  // the canvas can keep in bands of columns of each row where it may hold anything but
+  // black, so that clearing and merging touch only those places. TrackInk turns it on with
+  // the whole picture counted as inked.
+  void TrackInk();
+  bool TracksInk() const { return ink_tracked_; }
+  // Whether the band of columns holding x in row y may hold ink (always, when not tracked).
+  bool MayHoldInk(int x, int y) const;
+  // Black over the whole bitmap (the drawing state is kept); with ink tracked, only the
+  // inked bands are written.
+  void ClearToBlack();
+  // OR copy of the whole of `src` with its top-left corner at (dx, dy); with src's ink
+  // tracked, only its inked bands are read (black ORs nothing).
+  void OrCopy(int dx, int dy, const Canvas& src);
+
  private:
+  // Marks [x1, x2) x [y1, y2), clipped to the bitmap, as possibly inked.
+  void Ink(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+  void InkAll();
+  // Marks a shape's bounds with room for its outline.
+  void InkShape(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+
   Bitmap bitmap_;
   Colour pen_colour_ = 0;
   int pen_width_ = 1;
@@ -118,6 +147,10 @@ class Canvas {
   Font font_;
   int pen_x_ = 0, pen_y_ = 0;
   uint64_t version_ = 0;
+  bool blind_ = false;
+  bool ink_tracked_ = false;
+  std::vector<uint64_t> ink_;  // per row, one bit per band of 1 << ink_shift_ columns
+  int ink_shift_ = 5;
 };
 
 }  // namespace v6

@@ -332,7 +332,7 @@ void ControlTree::Paint(Canvas& client) const {
   root_->PaintTree(client, 0, 0, Rect{0, 0, client.Width(), client.Height()});
 }
 
-void ControlTree::PaintChanges(Canvas& client) {
+void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed) {
   const Rect bounds{0, 0, client.Width(), client.Height()};
   const bool everything = painted_on_ != &client || painted_.size() != all_.size();
   std::vector<Rect> dirty;
@@ -356,11 +356,14 @@ void ControlTree::PaintChanges(Canvas& client) {
   painted_on_ = &client;
   if (everything) {
     Paint(client);
+    if (changed && !IsEmpty(bounds)) changed->push_back(bounds);
     return;
   }
   for (const Rect& r : dirty) {
     const Rect clip = Intersect(r, bounds);
-    if (!IsEmpty(clip)) root_->PaintTree(client, 0, 0, clip);
+    if (IsEmpty(clip)) continue;
+    root_->PaintTree(client, 0, 0, clip);
+    if (changed) changed->push_back(clip);
   }
 }
 

@@ -204,8 +204,10 @@ class ControlTree {
   // Paints the whole client area.
   void Paint(Canvas& client) const;
   // Repaints only the places whose controls changed since the last call on this canvas;
-  // after Invalidate (or on another canvas) everything.
-  void PaintChanges(Canvas& client);
+  // after Invalidate (or on another canvas) everything. The places repainted, clipped to
+  // the canvas, are added to `changed` when given (none when nothing changed), so that a
+  // window can show just those.
+  void PaintChanges(Canvas& client, std::vector<Rect>* changed = nullptr);
   void Invalidate() { painted_.clear(); }
   // A press of any button, its release (a left press and release on the same control is a
   // click) and movement, each to the topmost showing control under the pointer.

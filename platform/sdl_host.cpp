@@ -8,18 +8,40 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "platform/fonts.h"
 #include "platform/gamepad.h"
 #include "platform/modal_box.h"
 #include "platform/tick_schedule.h"
 
 namespace v6 {
 namespace {
+
+// With V6_FIRST_FRAME_SINCE set to an instant in nanoseconds since the epoch (taken by a
+// measuring tool just before it starts the game), the first frame shown is reported on
+// standard error as the milliseconds since that instant: start-up as the player sees it.
+void ReportFirstFrame() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  const char* since = SDL_getenv("V6_FIRST_FRAME_SINCE");
+  if (!since || !*since) return;
+  char* end = nullptr;
+  const long long start_ns = std::strtoll(since, &end, 10);
+  if (*end != '\0') return;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long long now_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  std::fprintf(stderr, "valkana6: first frame after %.1f ms\n", (now_ns - start_ns) / 1e6);
+}
 
 // Set by the signal handlers; the loop turns it into a close request. The loop never waits
 // longer than kMaxWaitMs, so a signal taken by another thread is still seen promptly.
@@ -58,12 +80,35 @@ int VirtualKey(SDL_Keycode sym) {
   return 0;
 }
 
-// One row of the client area from 0x00BBGGRR to the texture's 0xAARRGGBB (the rows never
-// overlap, which lets the compiler do several pixels at a time).
-void ConvertRow(const Colour* __restrict src, Uint32* __restrict dst) {
-  for (int x = 0; x < kClientWidth; ++x) {
+// A run of pixels of the client area from 0x00BBGGRR to the texture's 0xAARRGGBB (the runs
+// never overlap, which lets the compiler do several pixels at a time).
+void ConvertRow(const Colour* __restrict src, Uint32* __restrict dst, int n) {
+  for (int x = 0; x < n; ++x) {
     const Colour c = src[x];
     dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+  }
+}
+
+// Joins places that overlap or touch into their bounding box until none do, so that a
+// control's old and new places, or a picture and its frame, are copied once.
+void MergeOverlaps(std::vector<Rect>& rects) {
+  auto meet = [](const Rect& a, const Rect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+  };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i) {
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        if (!meet(rects[i], rects[j])) continue;
+        Rect& a = rects[i];
+        const Rect& b = rects[j];
+        a = Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom)};
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+    }
   }
 }
 
@@ -116,9 +161,7 @@ struct SdlHost::Impl {
   struct sigaction old_int {};
 
   Canvas canvas{kClientWidth, kClientHeight};
-  // The client area as last copied into the texture: only rows that differ are copied.
-  std::vector<Colour> shown = std::vector<Colour>(size_t{kClientWidth} * kClientHeight);
-  bool shown_valid = false;
+  std::vector<Rect> changed;  // the places the last paint changed
   bool software = false;  // the renderer draws on the CPU
   int interval_ms = 50;   // the interval the timer starts with
   TickSchedule ticks;
@@ -171,6 +214,16 @@ struct SdlHost::Impl {
   }
 
   bool Open(std::string* error) {
+    // The first frame needs the fonts as much as the window: fontconfig reads its settings
+    // and the faces are opened on a second thread while SDL connects to the display and
+    // makes the window, and Open returns once both are done. Nothing else uses the fonts
+    // before then.
+    struct JoinOnReturn {
+      std::thread thread;
+      ~JoinOnReturn() {
+        if (thread.joinable()) thread.join();
+      }
+    } fonts{std::thread([] { FontsAvailable(); })};
     auto fail = [&](const char* what) {
       if (error) *error = std::string(what) + ": " + SDL_GetError();
       return false;
@@ -295,6 +348,7 @@ struct SdlHost::Impl {
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, &dest);
     SDL_RenderPresent(renderer);
+    ReportFirstFrame();
   }
 
   // The player's choice of size or fullscreen, kept for the next run.
@@ -372,63 +426,64 @@ struct SdlHost::Impl {
     return true;
   }
 
-  // Shows a frame of which only `band` changed. The software renderer draws straight into
-  // the window's surface, which keeps the rest of the last frame, so only the band is
-  // copied; a GL back buffer holds nothing after a present and takes the whole picture.
-  void PresentBand(const SDL_Rect& band) {
+  // Shows a frame of which only the `changed` places differ from the last one. The software
+  // renderer draws straight into the window's surface, which keeps the rest of the last
+  // frame, so only those places are copied; a GL back buffer holds nothing after a present
+  // and takes the whole picture.
+  void PresentChanges(const std::vector<Rect>& changed) {
     if (!renderer) return;
     if (!software) return Present();
     const int k = factor;
-    const SDL_Rect dst{dest.x + band.x * k, dest.y + band.y * k, band.w * k, band.h * k};
-    SDL_RenderCopy(renderer, texture, &band, &dst);
+    for (const Rect& r : changed) {
+      const SDL_Rect src{r.left, r.top, r.Width(), r.Height()};
+      const SDL_Rect dst{dest.x + r.left * k, dest.y + r.top * k, r.Width() * k, r.Height() * k};
+      SDL_RenderCopy(renderer, texture, &src, &dst);
+    }
     SDL_RenderPresent(renderer);
+    ReportFirstFrame();
   }
 
-  // The form paints the client area, the open boxes go over it, and the result is shown.
+  // The form repaints what changed, the open boxes go over it, only the repainted places
+  // are copied into the texture, and the window is shown again only when one was.
   void PaintNow() {
     dirty = false;
     if (!texture) return;
+    changed.clear();
+    const Rect whole{0, 0, kClientWidth, kClientHeight};
     if (client) {
       // Boxes are painted over the form: while one is open, and once after it closed, the
       // whole client area is painted anew; otherwise only what changed.
-      if (!boxes.empty() || boxes_shown) client->Invalidate();
-      client->PaintChanges(canvas);
+      const bool boxes_over = !boxes.empty() || boxes_shown;
+      if (boxes_over) client->Invalidate();
+      client->PaintChanges(canvas, changed);
+      if (boxes_over) changed.assign(1, whole);
     } else {
       canvas.bitmap().Fill(0);
+      changed.assign(1, whole);
     }
     for (const OpenBox* b : boxes) PaintModalBox(canvas, *b->box, b->focused);
     boxes_shown = !boxes.empty();
-    SDL_Rect band;
-    if (Upload(&band)) PresentBand(band);
+    if (changed.empty()) return;
+    MergeOverlaps(changed);
+    if (Upload(changed)) PresentChanges(changed);
   }
 
-  // Copies the rows that changed since the last frame into the texture, converting
-  // 0x00BBGGRR to the texture's 0xAARRGGBB; false when nothing changed.
-  bool Upload(SDL_Rect* changed) {
+  // Copies the given places of the client area into the texture, converting 0x00BBGGRR to
+  // the texture's 0xAARRGGBB; false when the texture cannot be written.
+  bool Upload(const std::vector<Rect>& rects) {
     const Bitmap& bmp = canvas.bitmap();
-    const size_t row_bytes = sizeof(Colour) * kClientWidth;
-    int first = 0, last = kClientHeight - 1;
-    if (shown_valid) {
-      auto same = [&](int y) {
-        return std::memcmp(bmp.Row(y), &shown[static_cast<size_t>(y) * kClientWidth], row_bytes) ==
-               0;
-      };
-      while (first < kClientHeight && same(first)) ++first;
-      if (first == kClientHeight) return false;
-      while (last > first && same(last)) --last;
+    for (const Rect& r : rects) {
+      const SDL_Rect box{r.left, r.top, r.Width(), r.Height()};
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture, &box, &pixels, &pitch) != 0) return false;
+      for (int y = r.top; y < r.bottom; ++y) {
+        ConvertRow(bmp.Row(y) + r.left,
+                   reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + (y - r.top) * pitch),
+                   r.Width());
+      }
+      SDL_UnlockTexture(texture);
     }
-    const SDL_Rect band{0, first, kClientWidth, last - first + 1};
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, &band, &pixels, &pitch) != 0) return false;
-    for (int y = first; y <= last; ++y) {
-      const Colour* src = bmp.Row(y);
-      ConvertRow(src, reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + (y - first) * pitch));
-      std::memcpy(&shown[static_cast<size_t>(y) * kClientWidth], src, row_bytes);
-    }
-    SDL_UnlockTexture(texture);
-    shown_valid = true;
-    *changed = band;
     return true;
   }
 
@@ -720,6 +775,27 @@ void SdlHost::AnswerModal(ModalReply reply) {
 }
 
 void SdlHost::RequestClose() { impl_->close_requested = true; }
+
+
+bool SdlHost::ReadShownFrame(Bitmap* out) {
+  Impl& m = *impl_;
+  if (!m.renderer || !m.software || m.factor != 1 || m.dest.x != 0 || m.dest.y != 0) return false;
+  std::vector<Uint32> pixels(size_t{kClientWidth} * kClientHeight);
+  const SDL_Rect all{0, 0, kClientWidth, kClientHeight};
+  if (SDL_RenderReadPixels(m.renderer, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                           kClientWidth * 4) != 0) {
+    return false;
+  }
+  out->Resize(kClientWidth, kClientHeight);
+  for (int y = 0; y < kClientHeight; ++y) {
+    Colour* row = out->Row(y);
+    for (int x = 0; x < kClientWidth; ++x) {
+      const Uint32 p = pixels[static_cast<size_t>(y) * kClientWidth + x];
+      row[x] = ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+    }
+  }
+  return true;
+}
 
 }  // namespace v6
 

@@ -53,6 +53,10 @@ class SdlHost final : public HostServices {
   // A close request, as from the close box.
   void RequestClose();
 
+  // What the window shows now, read back at the game's size (for tests): false unless the
+  // plain software renderer draws it at scale 1, whose window keeps the frame shown.
+  bool ReadShownFrame(Bitmap* out);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/canvas.h"
 
@@ -51,8 +52,12 @@ class WindowClient {
   // Paints the 620 x 650 client area.
   virtual void Paint(Canvas& client) = 0;
   // Brings a canvas that only this host paints up to date, repainting what changed since
-  // the last call; after Invalidate everything.
-  virtual void PaintChanges(Canvas& client) { Paint(client); }
+  // the last call; after Invalidate everything. The places repainted are added to
+  // `changed` (nothing when nothing changed).
+  virtual void PaintChanges(Canvas& client, std::vector<Rect>& changed) {
+    Paint(client);
+    changed.push_back(Rect{0, 0, client.Width(), client.Height()});
+  }
   virtual void Invalidate() {}
   // The key a gamepad's Start button stands for at this moment (the menus take Enter,
   // play takes Space): asked when the button goes down.

@@ -14,11 +14,21 @@ constexpr int kFieldHeight = 400;
 void StartStreaks(World& w);
 // Black over the 300 x 400 field area of cg, bak and bak2.
 void ClearLayers(World& w);
+// ClearLayers then DrawStreaks, the same pixels and draws, with each row of cg written once.
+void ClearLayersAndDrawStreaks(World& w);
 // Advances and draws the 20 streaks on cg.
 void DrawStreaks(World& w);
 // OR copy of a whole layer onto cg at (0, 0).
 void MergeLayer(World& w, const Canvas& layer);
-// Stretched copy of cg's field onto the visible 450 x 600 field.
-void ShowField(const World& w, Canvas& cg2);
+// Stretched copy of cg's field onto the visible 450 x 600 field; with the world's
+// enlarge_on_demand, onto w.cg2 only once CatchUpField asks for it.
+void ShowField(World& w, Canvas& cg2);
+// For frames that nobody can see (the headless host's ticks that no screenshot can follow
+// before the next frame): the field's four canvases keep their drawing state and the
+// frame makes all its moves and random draws, but no pixel is written. Each frame clears
+// what it draws on, so the next frame that is drawn is the same picture.
+void SetFieldUnseen(World& w, bool unseen);
+// Brings w.cg2 up to date before it is looked at: painted, or read by the stage zoom.
+void CatchUpField(World& w);
 
 }  // namespace v6

@@ -90,8 +90,7 @@ void HitCat(World& w, int sound_slot) {
 }
 
 void StepFrame(World& w) {
-  ClearLayers(w);
-  DrawStreaks(w);
+  ClearLayersAndDrawStreaks(w);
 
   w.bak.SetBrushClear();
   w.bak.SetFontSize(12);

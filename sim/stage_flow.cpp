@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "render/field.h"
 #include "sim/effect_list.h"
 #include "sim/shell.h"
 #include "sim/wrap.h"
@@ -97,6 +98,7 @@ void Pay(World& w, Pays pays) {
 
 // The visible field zooms into its centre, eleven passes of 1.25 each, shown at once.
 void ZoomField(World& w) {
+  CatchUpField(w);
   for (int pass = 0; pass < 11; ++pass) {
     w.cg2.StretchCopy({0, 0, 450, 600}, w.cg2.bitmap(), {45, 60, 405, 540});
     w.shell->Repaint();

@@ -142,6 +142,10 @@ struct World {
 
   // The field images: the frame image, its two layers and the visible, enlarged field.
   Canvas cg, bak, bak2, cg2;
+  // A host that shows nothing (the headless one) enlarges the field onto cg2 only when
+  // something looks at it; `field_behind` then says cg2 has yet to catch up with cg.
+  bool enlarge_on_demand = false;
+  bool field_behind = false;
 
   // Where the world's sounds and window requests go; never null.
   Sound* sound;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fonts.h"
@@ -627,6 +628,165 @@ TEST(CanvasText, SolidBrushFillsTheCellThenDrawsGlyphs) {
       }
     EXPECT_GT(glyph_pixels, 20) << (clear ? "clear" : "solid");
   }
+}
+
+// A canvas that keeps its ink must count every pixel it draws: whatever is not black has to
+// lie in an inked band, or clearing and merging the layer would leave it or miss it. The
+// shapes start on the bands' edges (multiples of 32), where a pen reaching out of its
+// bounds crosses into the band before.
+TEST(CanvasInk, EveryDrawnPixelLiesInAnInkedBandAndClearingLeavesBlack) {
+  Picture sprite;
+  sprite.bitmap = Bitmap(40, 30, 0x00FF00);
+  sprite.bitmap.SetPixel(0, 29, 0x000000);
+  sprite.SetTransparentFixed(0x000000);
+  const Bitmap pattern(80, 90, 0x0A0B0C);
+  struct InkCase {
+    const char* what;
+    int width;
+    std::function<void(Canvas&)> draw;
+  };
+  const std::vector<InkCase> cases = {
+      {"thin box", 300, [](Canvas& c) { c.Rectangle(31, 40, 97, 45); }},
+      {"box with pen 0", 300, [](Canvas& c) { c.SetPenWidth(0), c.Rectangle(64, 64, 65, 65); }},
+      {"wide outline past the edge", 300,
+       [](Canvas& c) { c.SetPenWidth(9), c.Rectangle(288, -3, 330, 64); }},
+      {"ellipse with a wide pen", 300,
+       [](Canvas& c) { c.SetPenWidth(13), c.Ellipse(96, 96, 128, 192); }},
+      {"reversed round box", 300, [](Canvas& c) { c.RoundRect(200, 300, 150, 250, 20, 30); }},
+      {"outline only", 300,
+       [](Canvas& c) { c.SetBrushClear(), c.SetPenWidth(4), c.Ellipse(32, 5, 64, 33); }},
+      {"thick diagonal line", 300,
+       [](Canvas& c) { c.SetPenWidth(11), c.MoveTo(32, 390), c.LineTo(288, 20); }},
+      {"text in a large bold italic font", 300,
+       [](Canvas& c) {
+         c.font().height = 40, c.font().bold = true, c.font().italic = true;
+         c.font().colour = 0xFFFFFF;
+         c.SetBrushClear();
+         c.TextOut(64, 200, "ライフUP Wjy");
+       }},
+      {"text on a solid brush", 300, [](Canvas& c) { c.TextOut(-5, 390, "GAME"); }},
+      {"filled rectangle", 300, [](Canvas& c) { c.FillRect({33, 1, 34, 399}, 0x010101); }},
+      {"transparent picture", 300, [&](Canvas& c) { c.Draw(270, 380, sprite); }},
+      {"copy and OR copy", 300,
+       [&](Canvas& c) {
+         c.Copy(-20, 50, 80, 90, pattern, 0, 0);
+         c.OrCopy(250, 250, pattern);
+       }},
+      {"stretch", 300, [&](Canvas& c) { c.StretchCopy({100, 10, 230, 50}, pattern, {0, 0, 40, 20}); }},
+      {"far coordinates", 300,
+       [](Canvas& c) {
+         c.Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+       }},
+      {"written through the bitmap", 300, [](Canvas& c) { c.bitmap().SetPixel(299, 0, 0x0000FF); }},
+      {"wide canvas, bands of 64", 3000,
+       [](Canvas& c) { c.SetPenWidth(3), c.Ellipse(2900, 10, 3010, 50), c.Rectangle(0, 0, 2, 2); }},
+  };
+  for (const InkCase& k : cases) {
+    Canvas c(k.width, 400);
+    c.TrackInk();
+    c.ClearToBlack();
+    for (int y = 0; y < c.Height(); y += 7) ASSERT_FALSE(c.MayHoldInk(k.width / 2, y)) << k.what;
+    c.SetPenColour(0x3040FF);
+    c.SetBrushColour(0x80FF20);
+    // Twice, with a clear between, so that the second drawing starts from a cleared canvas.
+    for (int round = 0; round < 2; ++round) {
+      k.draw(c);
+      // Read through a const view: writable access to the bitmap would ink all of it.
+      const Bitmap& drawn = std::as_const(c).bitmap();
+      int64_t lit = 0;
+      for (int y = 0; y < c.Height(); ++y) {
+        for (int x = 0; x < c.Width(); ++x) {
+          if (drawn.Pixel(x, y) == 0) continue;
+          ++lit;
+          ASSERT_TRUE(c.MayHoldInk(x, y)) << k.what << " at " << x << "," << y;
+        }
+      }
+      ASSERT_GT(lit, 0) << k.what;
+      // Merging only the inked bands gives what merging the whole layer gives.
+      Canvas by_ink(k.width, 400), whole(k.width, 400);
+      by_ink.bitmap().Fill(0x100000), whole.bitmap().Fill(0x100000);
+      by_ink.OrCopy(0, 0, c);
+      whole.OrCopy(0, 0, c.Width(), c.Height(), drawn, 0, 0);
+      ASSERT_TRUE(by_ink.bitmap() == whole.bitmap()) << k.what;
+      c.ClearToBlack();
+      ASSERT_TRUE(drawn == Bitmap(k.width, 400)) << k.what;
+    }
+  }
+  // A new size, wider than 64 bands of 32 columns, is all black and keeps counting ink.
+  Canvas resized(300, 400);
+  resized.TrackInk();
+  resized.SetSize(2500, 50);
+  EXPECT_FALSE(resized.MayHoldInk(2400, 10));
+  resized.FillRect({2490, 10, 2500, 12}, 0xFFFFFF);
+  EXPECT_TRUE(resized.MayHoldInk(2499, 11));
+  EXPECT_FALSE(resized.MayHoldInk(100, 11));
+  // A small drawing inks its own neighbourhood, not the whole layer.
+  Canvas small(300, 400);
+  small.TrackInk();
+  small.ClearToBlack();
+  small.FillRect({10, 10, 12, 12}, 0xFFFFFF);
+  EXPECT_TRUE(small.MayHoldInk(11, 11));
+  EXPECT_FALSE(small.MayHoldInk(200, 11));
+  EXPECT_FALSE(small.MayHoldInk(11, 200));
+}
+
+// An OR merge of a layer that keeps its ink onto another canvas at an offset, partly
+// outside it, reads the same pixels as the plain merge.
+TEST(CanvasInk, MergeAtAnOffsetMatchesThePlainMerge) {
+  Canvas layer(300, 400);
+  layer.TrackInk();
+  layer.ClearToBlack();
+  layer.SetPenWidth(5);
+  for (int i = 0; i < 12; ++i) {
+    layer.SetPenColour(Rgb(20 * i, 255 - 20 * i, 7 * i));
+    layer.MoveTo(25 * i, 0);
+    layer.LineTo(299 - 20 * i, 399);
+  }
+  for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{0, 0}, {-33, 17}, {190, -250}, {5, 399}}) {
+    Canvas by_ink(450, 600), whole(450, 600);
+    by_ink.bitmap().Fill(0x000101), whole.bitmap().Fill(0x000101);
+    by_ink.OrCopy(dx, dy, layer);
+    whole.OrCopy(dx, dy, 300, 400, std::as_const(layer).bitmap(), 0, 0);
+    EXPECT_TRUE(by_ink.bitmap() == whole.bitmap()) << dx << "," << dy;
+  }
+}
+
+// A blind canvas writes no pixel and inks nothing through any operation, but its pen still
+// moves, so that the first frame drawn after blind ones starts where they left it.
+TEST(CanvasBlind, NoOperationWritesAPixelButThePenMoves) {
+  Picture sprite;
+  sprite.bitmap = Bitmap(8, 8, 0x00FF00);
+  const Bitmap pattern(20, 20, 0x0A0B0C);
+  Canvas layer(64, 64);
+  layer.TrackInk();
+  layer.ClearToBlack();
+  layer.FillRect({0, 0, 4, 4}, 0xFFFFFF);  // ink in the first band only
+  Canvas c(64, 64);
+  c.TrackInk();
+  c.bitmap().Fill(0x123456);
+  const Bitmap before = std::as_const(c).bitmap();
+  c.SetBlind(true);
+  c.SetPenWidth(3);
+  c.Rectangle(1, 1, 30, 30);
+  c.Ellipse(5, 5, 60, 60);
+  c.RoundRect(0, 0, 64, 64, 9, 9);
+  c.MoveTo(2, 3);
+  c.LineTo(50, 40);
+  c.TextOut(3, 3, "ライフUP");
+  c.FillRect({0, 0, 64, 64}, 0);
+  c.OrCopy(0, 0, pattern);
+  c.OrCopy(40, 40, layer);
+  c.Copy(0, 0, 20, 20, pattern, 0, 0);
+  c.StretchCopy({0, 0, 64, 64}, pattern, {0, 0, 20, 20});
+  c.Draw(10, 10, sprite);
+  c.ClearToBlack();
+  EXPECT_TRUE(std::as_const(c).bitmap() == before);
+  EXPECT_TRUE(c.MayHoldInk(63, 63)) << "the ink it had is kept for the next clear";
+  EXPECT_EQ(c.PenX(), 50);
+  EXPECT_EQ(c.PenY(), 40);
+  c.SetBlind(false);
+  c.ClearToBlack();
+  EXPECT_TRUE(std::as_const(c).bitmap() == Bitmap(64, 64));
 }
 
 }  // namespace

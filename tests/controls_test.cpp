@@ -163,19 +163,41 @@ TEST(Controls, RepaintingChangesMatchesAFullPaint) {
       [&] { cursor.visible = false; },
       [&] { frame.pen = 0xFFFFFF; },
   };
+  // `shown` stands for the window's texture: it receives only the places PaintChanges
+  // reports, and must still end up as the full picture.
   Canvas incremental(kClientWidth, kClientHeight);
-  t.PaintChanges(incremental);
+  Bitmap shown(kClientWidth, kClientHeight, 0xABCDEF);
+  auto show = [&](const std::vector<Rect>& places) {
+    for (const Rect& r : places) {
+      for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) shown.SetPixel(x, y, incremental.bitmap().Pixel(x, y));
+      }
+    }
+  };
+  std::vector<Rect> places;
+  t.PaintChanges(incremental, &places);
+  show(places);
   for (size_t i = 0; i < changes.size(); ++i) {
     changes[i]();
-    t.PaintChanges(incremental);
+    places.clear();
+    t.PaintChanges(incremental, &places);
+    show(places);
     Canvas full(kClientWidth, kClientHeight);
     t.Paint(full);
     ASSERT_TRUE(incremental.bitmap() == full.bitmap()) << "after change " << i;
+    ASSERT_TRUE(shown == full.bitmap()) << "places reported after change " << i;
+    for (const Rect& r : places) {
+      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= kClientWidth &&
+                  r.bottom <= kClientHeight && r.left < r.right && r.top < r.bottom)
+          << "change " << i;
+    }
   }
-  // Nothing changed: nothing is painted.
+  // Nothing changed: nothing is painted and no place is reported.
   incremental.bitmap().SetPixel(600, 640, 0x123456);
-  t.PaintChanges(incremental);
+  places.clear();
+  t.PaintChanges(incremental, &places);
   EXPECT_EQ(incremental.bitmap().Pixel(600, 640), 0x123456u);
+  EXPECT_TRUE(places.empty());
   t.Invalidate();
   t.PaintChanges(incremental);
   EXPECT_NE(incremental.bitmap().Pixel(600, 640), 0x123456u);

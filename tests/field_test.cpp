@@ -83,5 +83,59 @@ TEST(Field, ClearTouchesOnlyTheFieldAndShowFieldEnlarges) {
   EXPECT_EQ(w.cg2.bitmap().Pixel(448, 598), 0u);
 }
 
+// The frame's clearing with the streaks drawn in the same pass over cg's rows gives the
+// pixels, the streaks, the generator and the canvases' state of the two steps one after
+// the other: for every pen width cg may be left with, with streaks crossing every edge of
+// cg and of the field, being reseeded, and with layers that keep their ink or not.
+TEST(Field, OnePassClearAndStreaksMatchTheTwoSteps) {
+  struct Case {
+    int pen_width;
+    uint32_t seed;
+    bool layers_keep_ink;
+  };
+  const Case cases[] = {{0, 1, true}, {1, 2, true}, {1, 3, false}, {2, 4, true}, {7, 5, false}};
+  for (const Case& k : cases) {
+    World a = FieldWorld();
+    a.rng.set_seed(k.seed);
+    StartStreaks(a);
+    a.streaks[0] = {0, 90, 149};    // across the left edge
+    a.streaks[1] = {299, 10, 120};  // across the field's right edge into the rest of cg
+    a.streaks[2] = {440, 200, 70};  // across cg's right edge
+    a.streaks[3] = {150, 350, 60};  // past the field's bottom
+    a.streaks[4] = {80, 480, 50};   // reseeded
+    a.cg.SetPenWidth(k.pen_width);
+    if (k.layers_keep_ink) a.bak.TrackInk(), a.bak2.TrackInk();
+    for (Canvas* c : {&a.cg, &a.bak, &a.bak2}) {
+      Bitmap& bmp = c->bitmap();
+      for (int y = 0; y < bmp.Height(); ++y) {
+        for (int x = 0; x < bmp.Width(); ++x) bmp.SetPixel(x, y, Rgb(x, y, x ^ y));
+      }
+    }
+    World b = a;
+    for (int frame = 0; frame < 30; ++frame) {
+      ClearLayers(a);
+      DrawStreaks(a);
+      ClearLayersAndDrawStreaks(b);
+      ASSERT_TRUE(a.cg.bitmap() == b.cg.bitmap()) << "pen " << k.pen_width << " frame " << frame;
+      ASSERT_TRUE(a.bak.bitmap() == b.bak.bitmap()) << "pen " << k.pen_width;
+      ASSERT_TRUE(a.bak2.bitmap() == b.bak2.bitmap()) << "pen " << k.pen_width;
+      for (int i = 0; i < kStreaks; ++i) {
+        ASSERT_EQ(a.streaks[i].x, b.streaks[i].x);
+        ASSERT_EQ(a.streaks[i].y, b.streaks[i].y);
+        ASSERT_EQ(a.streaks[i].v, b.streaks[i].v);
+      }
+      ASSERT_EQ(a.rng.seed(), b.rng.seed());
+      ASSERT_EQ(a.cg.BrushColour(), b.cg.BrushColour());
+      ASSERT_EQ(a.cg.BrushClear(), b.cg.BrushClear());
+      ASSERT_EQ(a.cg.PenColour(), b.cg.PenColour());
+      ASSERT_EQ(a.bak.BrushColour(), b.bak.BrushColour());
+      ASSERT_EQ(a.bak2.PenColour(), b.bak2.PenColour());
+      // Something drawn on the layers between frames must be cleared by the next.
+      a.bak.FillRect({frame * 9, frame * 13, frame * 9 + 5, frame * 13 + 3}, 0xFFFFFF);
+      b.bak.FillRect({frame * 9, frame * 13, frame * 9 + 5, frame * 13 + 3}, 0xFFFFFF);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace v6

@@ -106,6 +106,64 @@ TEST(Headless, SameSeedAndScriptGiveTheSameRun) {
   EXPECT_EQ(shots[0], shots[1]);
 }
 
+// The headless host draws no frame that no command can follow (all but the last tick of
+// `tick N`) and enlarges the field only when something looks at it. Whenever a look comes,
+// after batches of every length, with both weapons held and through a stage's end with its
+// zoom, the state and the picture must be those of drawing and enlarging every frame.
+TEST(Headless, UnseenFramesAndTheFieldEnlargedOnDemandChangeNothingSeen) {
+  if (!std::filesystem::exists(std::string(V6_BUILD_DIR) + "/cg/my.bmp")) {
+    GTEST_SKIP() << "the build has no generated pictures";
+  }
+  const std::string roots[2] = {RootWithRecords(), RootWithRecords()};
+  for (const std::string& root : roots) {
+    std::filesystem::copy(std::string(V6_BUILD_DIR) + "/cg", root + "/cg",
+                          std::filesystem::copy_options::overwrite_existing |
+                              std::filesystem::copy_options::recursive);
+  }
+  v6test::Session batched(roots[0], 77), every_frame(roots[1], 77);
+  ASSERT_TRUE(batched.world().enlarge_on_demand);
+  every_frame.world().enlarge_on_demand = false;
+  auto both = [&](const std::string& lines) {
+    batched.Run(lines);
+    every_frame.Run(lines);
+  };
+  // n ticks: one command for the batched session, n single (each seen) for the other.
+  auto ticks = [&](int n) {
+    batched.Run("tick " + std::to_string(n));
+    for (int i = 0; i < n; ++i) every_frame.Run("tick");
+  };
+  int compared = 0, caught_up = 0;
+  auto compare = [&](const std::string& when) {
+    caught_up += batched.world().field_behind ? 1 : 0;
+    ASSERT_EQ(v6::DumpState(batched.form(), batched.s.caption()),
+              v6::DumpState(every_frame.form(), every_frame.s.caption()))
+        << when;
+    v6::Canvas a(v6::kClientWidth, v6::kClientHeight), b(v6::kClientWidth, v6::kClientHeight);
+    batched.form().Paint(a);
+    every_frame.form().Paint(b);
+    ASSERT_FALSE(batched.world().field_behind);
+    ASSERT_TRUE(a.bitmap() == b.bitmap()) << when;
+    ++compared;
+  };
+  both("tick\ndown Enter\nup Enter\ndown Enter\nup Enter\ndown X\ndown Z\ndown Left");
+  for (int n : {1, 2, 1, 7, 3, 25, 1, 40}) {
+    ticks(n);
+    compare("after a batch of " + std::to_string(n));
+    both(n % 2 ? "up Left\ndown Right" : "up Right\ndown Left");
+  }
+  const int32_t stage = batched.world().my.stage;
+  both("set my.stage_frame 1070");
+  ticks(15);  // the stage's end and its zoom in frames nobody sees
+  compare("after the stage's end");
+  EXPECT_EQ(batched.world().my.stage, stage + 1) << "the stage's end and its zoom were run";
+  both("set my.stage_frame 1075");
+  for (int t = 0; t < 8; ++t) {
+    ticks(1);
+    compare("stage end, tick " + std::to_string(t));
+  }
+  EXPECT_GT(caught_up, compared / 2) << "the field was mostly enlarged on demand";
+}
+
 TEST(Headless, RecordsAreWrittenAtTheEndOfTheScript) {
   const std::string root = RootWithRecords();
   const GameRun r = RunGame(root, "set my.hi_score 123456\nset my.best_combo 600\ntick\n");
