@@ -2,12 +2,7 @@
 // folder's replays/.
 #include "app/replay_record.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,42 +10,13 @@
 
 #include "app/headless.h"
 #include "app/state_names.h"
+#include "platform/whole_file.h"
 
 namespace v6 {
 namespace {
 
 int ButtonCode(MouseButton b) {
   return b == MouseButton::Right ? 1 : b == MouseButton::Middle ? 2 : 0;
-}
-
-// The bytes go to a fresh file beside `path`, reach the disk and only then take its name,
-// so a kill in the middle leaves the old replay as it was.
-std::optional<std::string> WriteWhole(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".new-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot create " + temp + ": " + std::strerror(errno);
-  auto fail = [&](int error) -> std::optional<std::string> {
-    ::unlink(temp.c_str());
-    return "cannot write " + path + ": " + std::strerror(error);
-  };
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      return fail(error);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return fail(error);
-  }
-  if (::close(fd) != 0) return fail(errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
-  return std::nullopt;
 }
 
 }  // namespace
@@ -64,7 +30,7 @@ std::optional<std::string> KeepReplay(const std::string& folder, const Replay& r
   std::filesystem::create_directories(folder, ec);
   if (ec) return "cannot make " + folder + ": " + ec.message();
   const std::string bytes = FormatReplay(replay);
-  if (auto err = WriteWhole(folder + "/last.v6r", bytes)) return err;
+  if (auto err = WriteFileWhole(folder + "/last.v6r", bytes)) return err;
   std::ifstream in(folder + "/best.v6r", std::ios::binary);
   bool keep_best = true;
   if (in) {
@@ -73,7 +39,7 @@ std::optional<std::string> KeepReplay(const std::string& folder, const Replay& r
     const auto best = ParseReplay(ss.str());
     if (const Replay* b = std::get_if<Replay>(&best)) keep_best = replay.score > b->score;
   }
-  if (keep_best) return WriteWhole(folder + "/best.v6r", bytes);
+  if (keep_best) return WriteFileWhole(folder + "/best.v6r", bytes);
   return std::nullopt;
 }
 

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/whole_file.h"
+
 namespace v6 {
 namespace {
 
@@ -114,30 +116,9 @@ bool WriteDisplaySettings(const std::string& path, const DisplaySettings& settin
       "# valkana6: the window as last chosen (F10 steps the size, F11 or Alt+Enter fullscreen)\n";
   text += "scale=" + std::to_string(settings.scale) + "\n";
   text += std::string("fullscreen=") + (settings.fullscreen ? "1" : "0") + "\n";
-  const std::string temp = path + ".new-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(std::strerror(errno));
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int why = n < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return fail(std::strerror(why));
-    }
-    done += static_cast<size_t>(n);
-  }
-  const int synced = ::fsync(fd) == 0 ? 0 : errno;
-  const int closed = ::close(fd) == 0 ? 0 : errno;
-  if (synced != 0 || closed != 0) {
-    ::unlink(temp.c_str());
-    return fail(std::strerror(synced != 0 ? synced : closed));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int why = errno;
-    ::unlink(temp.c_str());
-    return fail(std::strerror(why));
+  if (auto err = WriteFileWhole(path, text)) {
+    if (error) *error = *err;
+    return false;
   }
   return true;
 }

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/whole_file.h"
 
 namespace v6 {
 namespace {
@@ -114,68 +114,6 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string& out) 
       return "Cannot read file \"" + path + "\": too large for a record file";
     }
   }
-  return std::nullopt;
-}
-
-// The first number after "<file>.new-" in a leftover's name, or 0.
-pid_t LeftoverPid(const std::string& name, const std::string& prefix) {
-  if (name.rfind(prefix, 0) != 0) return 0;
-  const std::string digits = name.substr(prefix.size());
-  if (digits.empty() || digits.size() > 9 ||
-      digits.find_first_not_of("0123456789") != std::string::npos) {
-    return 0;
-  }
-  return static_cast<pid_t>(std::stol(digits));
-}
-
-// A save that was cut off (the program killed, the machine stopped) leaves its fresh file
-// "<file>.new-PID" beside the old one. Those of programs that no longer run are removed
-// before the next save, so they never pile up; one of a copy still running is its own.
-void RemoveLeftovers(const std::string& path) {
-  namespace fs = std::filesystem;
-  const fs::path p(path);
-  const std::string prefix = p.filename().string() + ".new-";
-  std::error_code ec;
-  for (fs::directory_iterator it(p.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const pid_t pid = LeftoverPid(it->path().filename().string(), prefix);
-    if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
-      std::error_code rm;
-      fs::remove(it->path(), rm);
-    }
-  }
-}
-
-// Writes the file whole or not at all: the bytes go to a fresh file beside it, reach the
-// disk, and only then take the old file's name, so a failed write, a full disk or a kill
-// in the middle leaves the old file as it was. The error names the file and the reason
-// given by the call that failed.
-std::optional<std::string> WriteWhole(const std::string& path, const std::string& bytes,
-                                      const FileCalls& calls) {
-  RemoveLeftovers(path);
-  const std::string temp = path + ".new-" + std::to_string(::getpid());
-  const int fd = calls.open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return "Cannot create file \"" + path + "\": " + std::strerror(errno);
-  auto fail = [&](int error) -> std::optional<std::string> {
-    ::unlink(temp.c_str());
-    return "Cannot write file \"" + path + "\": " + std::strerror(error);
-  };
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = calls.write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      calls.close(fd);
-      return fail(error);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (calls.fsync(fd) != 0) {
-    const int error = errno;
-    calls.close(fd);
-    return fail(error);
-  }
-  if (calls.close(fd) != 0) return fail(errno);
-  if (calls.rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
   return std::nullopt;
 }
 
@@ -323,19 +261,12 @@ std::string RecordText(const tmy& my) {
   return out;
 }
 
-const FileCalls& SystemFileCalls() {
-  static const FileCalls calls{
-      [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-      ::write, ::fsync, ::close, ::rename};
-  return calls;
-}
-
 std::optional<std::string> SaveRecords(const std::string& root, const tmy& my,
                                        const FileCalls& calls) {
-  if (auto err = WriteWhole(root + "/dat/my.dat", Utf8ToCp932(RecordFileText(my)), calls)) {
+  if (auto err = WriteFileWhole(root + "/dat/my.dat", Utf8ToCp932(RecordFileText(my)), calls)) {
     return err;
   }
-  return WriteWhole(root + "/記録.txt", Utf8ToCp932(RecordText(my)), calls);
+  return WriteFileWhole(root + "/記録.txt", Utf8ToCp932(RecordText(my)), calls);
 }
 
 void ClearRecords(tmy& my) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/whole_file.h"
 #include "sim/world.h"
 
 namespace v6 {
@@ -30,16 +31,6 @@ std::string RecordsFolder(const std::string& program_root);
 // ~/.local/share/valkana6 from $HOME or the password database); "" when there is no home.
 std::string UserDataFolder();
 
-// The system calls a save puts its bytes on disk with. The game uses the system's own;
-// tests hand in calls that fail (or stop the process) at a chosen point.
-struct FileCalls {
-  int (*open)(const char* path, int flags, mode_t mode);
-  ssize_t (*write)(int fd, const void* bytes, size_t count);
-  int (*fsync)(int fd);
-  int (*close)(int fd);
-  int (*rename)(const char* from, const char* to);
-};
-const FileCalls& SystemFileCalls();
 
 // Reads dat/my.dat into `my` and then dat/name.dat into `names`. On failure returns the
 // error's text; fields read before the failing line keep their new values.
