@@ -177,3 +177,15 @@ put("script_fuzz", "refused-set", "tick\nset my.stage 3\nset my.nothing 1\n")
 put("script_fuzz", "refused-set-value", "set globals.combo x12\n")
 put("script_fuzz", "keys-and-crlf", "down Left\r\ndown Up\r\ndown Right\r\ndown Down\r\n"
     "down C\r\ndown X\r\ndown Z\r\ndown Space\r\ntick 2\r\nup Space\r\n")
+
+# ---- replays (the stored recordings, and small hand-made ones)
+copy("replay_fuzz", "fixture-clear.v6r", os.path.join(fixtures, "replay", "clear.v6r"))
+put("replay_fuzz", "tiny",
+    "valkana6 replay\nversion 1\nseed 7\nscore 0\nrecords ok\nmy name =cat%25\nevents\n"
+    "0 clock 51\n0 tick\n1 down 13\n1 up 13\n1 box =a%0Db\n1 reply yes\n1 close\nend 7\n")
+put("replay_fuzz", "other-version", "valkana6 replay\nversion 2\n")
+
+# ---- the window's settings file
+put("settings_fuzz", "plain", "scale=2\nfullscreen=0\n")
+put("settings_fuzz", "comments-crlf", "# mine\r\nscale = 3\r\nfullscreen=1\r\nnext=thing\r\n")
+put("settings_fuzz", "broken", "scale=9\n")
