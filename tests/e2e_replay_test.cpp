@@ -19,6 +19,7 @@
 
 #include "app/replay_file.h"
 #include "gtest/gtest.h"
+#include "tests/child_process.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -38,59 +39,15 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-// Starts a program in its own process group with extra environment variables; its output
-// goes to `out_fd` (-1: nowhere). `keep_fd` stays open in it.
-pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-            int out_fd, int keep_fd = -1) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);
-  prctl(PR_SET_PDEATHSIG, SIGTERM);  // nothing outlives the test
-  if (getppid() != parent) _exit(127);
-  const int null_fd = open("/dev/null", O_RDWR);
-  dup2(null_fd, 0);
-  dup2(out_fd >= 0 ? out_fd : null_fd, 1);
-  dup2(out_fd >= 0 ? out_fd : null_fd, 2);
-  for (int fd = 3; fd < 256; ++fd) {
-    if (fd != keep_fd) close(fd);
-  }
-  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-  execvp(args[0], args.data());
-  _exit(127);
-}
-
-bool WaitExit(pid_t pid, std::chrono::milliseconds bound, int* status) {
-  const auto deadline = Clock::now() + bound;
-  for (;;) {
-    const pid_t r = waitpid(pid, status, WNOHANG);
-    if (r == pid) return true;
-    if (r < 0 || Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-// Ends a child that is still running, and its group: SIGTERM, then SIGKILL.
-void Stop(pid_t& pid) {
-  if (pid <= 0) return;
-  int status = 0;
-  kill(-pid, SIGTERM);
-  if (!WaitExit(pid, std::chrono::seconds(5), &status)) {
-    kill(-pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  kill(-pid, SIGKILL);
-  pid = -1;
-}
+using v6test::Spawn;
+using v6test::Stop;
+using v6test::WaitExit;
 
 // Runs a program to its end within the bound; its exit status, or -1 when it was stopped.
 int RunToEnd(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
              const std::string& out_file) {
   const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = Spawn(argv, env, out);
+  pid_t pid = Spawn(argv, env, out, out);
   close(out);
   int status = 0;
   if (!WaitExit(pid, kWaitBound, &status)) {
@@ -114,7 +71,7 @@ class RecordedWindow : public ::testing::Test {
     ASSERT_EQ(pipe(fds), 0);
     xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
                    "1280x1024x24"},
-                  {}, -1, fds[1]);
+                  {}, -1, -1, fds[1]);
     close(fds[1]);
     std::string number;
     const auto deadline = Clock::now() + kWaitBound;
@@ -179,7 +136,7 @@ TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToIts
   }
   fs::remove(fs::path(root) / "dat" / "my.dat");
   const std::string exe = V6_GAME_EXE;
-  game_ = Spawn({exe, "--root", root, "--seed", "1"}, env_, -1);
+  game_ = Spawn({exe, "--root", root, "--seed", "1"}, env_, -1, -1);
   const std::string id = WaitForWindow();
   ASSERT_FALSE(id.empty()) << "no window appeared";
   ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
@@ -261,7 +218,7 @@ TEST_F(RecordedWindow, ABoxOpenOverTicksPlaysBackInTheWindowAndTheViewerOnlyPaus
   ASSERT_NE(v6test::ReadText(replay).find(" box =GAME%20CLEAR!!"), std::string::npos);
 
   const int out = open((work_ + "/replay.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  game_ = Spawn({exe, "--root", V6_BUILD_DIR, "--replay", replay}, env_, out);
+  game_ = Spawn({exe, "--root", V6_BUILD_DIR, "--replay", replay}, env_, out, out);
   close(out);
   const std::string id = WaitForWindow();
   ASSERT_FALSE(id.empty()) << "no window appeared";
