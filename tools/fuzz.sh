@@ -20,7 +20,8 @@ done
 shift $((OPTIND - 1))
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] ||
-  targets=(records_fuzz names_fuzz bmp_fuzz jpeg_fuzz wave_fuzz midi_fuzz script_fuzz)
+  targets=(records_fuzz names_fuzz bmp_fuzz jpeg_fuzz wave_fuzz midi_fuzz script_fuzz replay_fuzz
+    settings_fuzz)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6_FUZZ=ON \
   -DV6_TESTS=OFF >/dev/null
