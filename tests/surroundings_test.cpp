@@ -135,7 +135,7 @@ TEST_P(Surroundings, TheGameStartsTicksClosesAndSaysWhatIsMissingOnce) {
   fs::create_directories(out);
   ::chmod(out.c_str(), 0777);
   const std::string cmd = as_user + "env XDG_DATA_HOME='" + data + "' HOME=/nonexistent " + e.env +
-                          " timeout 60 " + V6_GAME_EXE + " --root '" + e.root +
+                          " timeout 60 " + v6test::ExeAnyoneCanRun(V6_GAME_EXE) + " --root '" + e.root +
                           "' --seed 3 --headless '" + script + "' --log '" + out +
                           "/log.txt' > /dev/null 2> '" + out + "/err.txt'";
   const int status = std::system(cmd.c_str());

@@ -1,10 +1,12 @@
 #include "tests/test_support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -47,6 +49,20 @@ std::string ReadText(const std::string& path) {
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
+}
+
+std::string ExeAnyoneCanRun(const std::string& exe) {
+  static std::map<std::string, std::string> copies;
+  auto [it, fresh] = copies.try_emplace(exe);
+  if (fresh) {
+    const std::string dir = TempDir("exe");
+    ::chmod(dir.c_str(), 0755);
+    it->second = dir + "/" + std::filesystem::path(exe).filename().string();
+    std::error_code ec;
+    std::filesystem::copy_file(exe, it->second, ec);
+    ::chmod(it->second.c_str(), 0755);
+  }
+  return it->second;
 }
 
 }  // namespace v6test
