@@ -213,8 +213,8 @@ void PaintModalBox(Canvas& client, const ModalBox& box, int focused) {
   const Font text = TextFont();
   int y = l.text_top;
   for (const std::string& line : l.lines) {
-    if (!line.empty()) DrawText(client.bitmap(), l.text_left, y, text, line, l.text_area,
-                                TextEdges::Smooth);
+    if (!line.empty())
+      DrawText(client.bitmap(), l.text_left, y, text, line, l.text_area, TextEdges::Smooth);
     y += l.line_height;
   }
   for (int i = 0; i < l.buttons; ++i) {

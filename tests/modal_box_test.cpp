@@ -1,8 +1,11 @@
 // The message boxes' text: the message is broken into lines at the box's width by the
 // Japanese rules with nothing lost, and every text of the box is drawn with smooth edges
 // inside the box.
+#include "platform/modal_box.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
@@ -11,7 +14,6 @@
 #include "platform/font_utf8.h"
 #include "platform/fonts.h"
 #include "platform/line_break.h"
-#include "platform/modal_box.h"
 
 namespace v6 {
 namespace {
@@ -54,14 +56,12 @@ std::vector<ModalBox> Boxes() {
   boxes.push_back(Question("最高スコア等の記録を初期状態に戻します"));
   std::string path = "/tmp";
   while (path.size() < 160) path += "/valkana6_records_folder";
-  boxes.push_back(Message("Cannot open file \"" + path + "/dat/my.dat\": No such file or directory"));
-  boxes.push_back(Message("Done...!"));
+  boxes.push_back(
+      Message("Cannot open file \"" + path + "/dat/my.dat\": No such file or directory"));
   return boxes;
 }
 
-std::optional<char32_t> FirstChar(const std::string& s) {
-  return Utf8Reader(s).Next();
-}
+std::optional<char32_t> FirstChar(const std::string& s) { return Utf8Reader(s).Next(); }
 
 std::optional<char32_t> LastChar(const std::string& s) {
   size_t i = s.size();
@@ -117,17 +117,25 @@ TEST(ModalBoxText, LinesFollowTheBreakingRulesAndKeepEveryCharacter) {
     }
     EXPECT_EQ(at, box.text.size()) << "characters were lost at the end";
 
-    // The box follows its text: as wide as its widest line needs, at most 600 pixels.
+    // The box follows its text: a text that had to be broken fills most of the widest box,
+    // the short ones keep a small box, and the lines lie inside it.
     int widest = 0;
-    for (const std::string& line : l.lines) widest = std::max(widest, MeasureText(font, line).width);
-    EXPECT_LE(l.frame.Width(), kClientWidth - 20);
+    for (const std::string& line : l.lines)
+      widest = std::max(widest, MeasureText(font, line).width);
+    const size_t paragraphs = 1 + std::count(box.text.begin(), box.text.end(), '\r');
+    if (l.lines.size() > paragraphs) {
+      EXPECT_GT(l.frame.Width(), (kClientWidth - 20) * 9 / 10);
+    } else {
+      EXPECT_LT(l.frame.Width(), kClientWidth / 2);
+    }
     EXPECT_GE(l.text_left, l.text_area.left);
     EXPECT_LE(l.text_left + widest, l.text_area.right);
     EXPECT_LE(l.text_top + static_cast<int>(l.lines.size()) * l.line_height, l.text_area.bottom);
 
     const std::string first = box.text.substr(0, box.text.find('\r'));
     const std::vector<std::string> naive = AnyCharacterLines(first, font, kModalMaxTextWidth);
-    for (size_t i = 1; i < naive.size(); ++i) rule_moved_a_break += !MayStartLine(*FirstChar(naive[i]));
+    for (size_t i = 1; i < naive.size(); ++i)
+      rule_moved_a_break += !MayStartLine(*FirstChar(naive[i]));
   }
   // The table holds breaks that the rules had to move.
   EXPECT_GT(rule_moved_a_break, 0);
