@@ -1,5 +1,6 @@
 // The modal message box as a plain desktop dialog: grey face, caption bar, the message in
-// lines, and one or two push buttons; the painter and the hit test share one layout.
+// lines broken by the Japanese rules, and one or two push buttons, all text drawn with smooth
+// edges; the painter and the hit test share one layout.
 #include "platform/modal_box.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/controls.h"
 #include "platform/fonts.h"
 
 namespace v6 {
@@ -29,14 +31,9 @@ constexpr int kButtonGap = 10;
 constexpr int kMinWidth = 180;
 constexpr int kMaxWidth = kClientWidth - 20;
 constexpr int kMaxTextWidth = kMaxWidth - 2 * kBorder - 2 * kPad;
+static_assert(kMaxTextWidth == kModalMaxTextWidth);
 
-Font TextFont() {
-  Font f;
-  f.height = 12;
-  f.colour = kText;
-  f.face = FontFace::Proportional;
-  return f;
-}
+Font TextFont() { return ModalTextFont(); }
 
 Font CaptionFont() {
   Font f = TextFont();
@@ -45,7 +42,8 @@ Font CaptionFont() {
   return f;
 }
 
-int LineHeight(const Font& f) { return std::max(MeasureText(f, "Ag").height, f.height) + 4; }
+// The box sets its lines a little apart, more than the labels and memos do.
+int BoxLineHeight(const Font& f) { return std::max(MeasureText(f, "Ag").height, f.height) + 4; }
 
 // Length of the UTF-8 sequence that starts with byte c.
 size_t Utf8Length(unsigned char c) {
@@ -53,45 +51,6 @@ size_t Utf8Length(unsigned char c) {
   if (c >= 0xE0) return 3;
   if (c >= 0xC0) return 2;
   return 1;
-}
-
-// The message split at carriage returns (a CR LF pair is one break), each line further
-// broken between characters where it would be wider than the box allows.
-std::vector<std::string> MessageLines(const Font& f, std::string_view text) {
-  std::vector<std::string> raw;
-  std::string cur;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      raw.push_back(cur);
-      cur.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-    }
-  }
-  raw.push_back(cur);
-  std::vector<std::string> lines;
-  for (const std::string& line : raw) {
-    if (MeasureText(f, line).width <= kMaxTextWidth) {
-      lines.push_back(line);
-      continue;
-    }
-    std::string part;
-    for (size_t i = 0; i < line.size();) {
-      const size_t n = std::min(Utf8Length(static_cast<unsigned char>(line[i])), line.size() - i);
-      const std::string next = part + line.substr(i, n);
-      if (!part.empty() && MeasureText(f, next).width > kMaxTextWidth) {
-        lines.push_back(part);
-        part = line.substr(i, n);
-      } else {
-        part = next;
-      }
-      i += n;
-    }
-    lines.push_back(part);
-  }
-  return lines;
 }
 
 // A button label as shown: "&" marks the next character as the access key and is not
@@ -108,61 +67,6 @@ std::string ShownLabel(std::string_view label, size_t* key_at) {
     out += label[i];
   }
   return out;
-}
-
-struct Layout {
-  Rect frame;    // the whole box
-  Rect caption;  // the caption bar
-  std::vector<std::string> lines;
-  int text_left = 0, text_top = 0, line_height = 0;
-  int buttons = 1;
-  Rect button[2];
-  std::string label[2];
-};
-
-Layout LayOut(const ModalBox& box) {
-  Layout l;
-  const Font text_font = TextFont();
-  l.lines = MessageLines(text_font, box.text);
-  l.line_height = LineHeight(text_font);
-  int text_w = 0;
-  for (const std::string& line : l.lines)
-    text_w = std::max(text_w, MeasureText(text_font, line).width);
-  const int caption_w = MeasureText(CaptionFont(), box.caption).width;
-
-  l.buttons = box.kind == ModalBox::Kind::YesNo ? 2 : 1;
-  if (l.buttons == 2) {
-    l.label[0] = box.yes_label, l.label[1] = box.no_label;
-  } else {
-    l.label[0] = "OK";
-  }
-  int button_w = kButtonWidth;
-  for (int i = 0; i < l.buttons; ++i) {
-    size_t key_at;
-    button_w =
-        std::max(button_w, MeasureText(text_font, ShownLabel(l.label[i], &key_at)).width + 16);
-  }
-  const int row_w = l.buttons * button_w + (l.buttons - 1) * kButtonGap;
-
-  const int inner_w = std::max({text_w, row_w, caption_w + 8});
-  const int width = std::clamp(inner_w + 2 * kPad + 2 * kBorder, kMinWidth, kMaxWidth);
-  const int text_h = static_cast<int>(l.lines.size()) * l.line_height;
-  const int height = std::min(
-      kClientHeight, 2 * kBorder + kCaptionHeight + kPad + text_h + kPad + kButtonHeight + kPad);
-  const int left = (kClientWidth - width) / 2, top = (kClientHeight - height) / 2;
-  l.frame = {left, top, left + width, top + height};
-  l.caption = {left + kBorder, top + kBorder, left + width - kBorder,
-               top + kBorder + kCaptionHeight};
-  l.text_left = left + (width - text_w) / 2;
-  l.text_top = l.caption.bottom + kPad;
-
-  const int row_left = left + (width - row_w) / 2;
-  const int row_top = top + height - kBorder - kPad - kButtonHeight;
-  for (int i = 0; i < l.buttons; ++i) {
-    const int x = row_left + i * (button_w + kButtonGap);
-    l.button[i] = {x, row_top, x + button_w, row_top + kButtonHeight};
-  }
-  return l;
 }
 
 void HLine(Canvas& c, int x1, int x2, int y, Colour col) { c.FillRect({x1, y, x2, y + 1}, col); }
@@ -209,7 +113,7 @@ void PaintButton(Canvas& c, Rect r, const std::string& label, bool focused) {
   const Size size = MeasureText(f, shown);
   const int x = r.left + (r.Width() - size.width) / 2;
   const int y = r.top + (r.Height() - size.height) / 2;
-  DrawText(c.bitmap(), x, y, f, shown, r);
+  DrawText(c.bitmap(), x, y, f, shown, r, TextEdges::Smooth);
   if (key_at != std::string::npos) {
     // The access key is underlined.
     const int kx = x + MeasureText(f, shown.substr(0, key_at)).width;
@@ -225,8 +129,63 @@ bool Inside(const Rect& r, int x, int y) {
 
 }  // namespace
 
+Font ModalTextFont() {
+  Font f;
+  f.height = 12;
+  f.colour = kText;
+  f.face = FontFace::Proportional;
+  return f;
+}
+
+ModalLayout LayOutModalBox(const ModalBox& box) {
+  ModalLayout l;
+  const Font text_font = TextFont();
+  // Broken where the widest box would run out, so the width still follows the longest line.
+  l.lines = TextLines(text_font, box.text, kMaxTextWidth, true);
+  l.line_height = BoxLineHeight(text_font);
+  int text_w = 0;
+  for (const std::string& line : l.lines)
+    text_w = std::max(text_w, MeasureText(text_font, line).width);
+  const int caption_w = MeasureText(CaptionFont(), box.caption).width;
+
+  l.buttons = box.kind == ModalBox::Kind::YesNo ? 2 : 1;
+  if (l.buttons == 2) {
+    l.label[0] = box.yes_label, l.label[1] = box.no_label;
+  } else {
+    l.label[0] = "OK";
+  }
+  int button_w = kButtonWidth;
+  for (int i = 0; i < l.buttons; ++i) {
+    size_t key_at;
+    button_w =
+        std::max(button_w, MeasureText(text_font, ShownLabel(l.label[i], &key_at)).width + 16);
+  }
+  const int row_w = l.buttons * button_w + (l.buttons - 1) * kButtonGap;
+
+  const int inner_w = std::max({text_w, row_w, caption_w + 8});
+  const int width = std::clamp(inner_w + 2 * kPad + 2 * kBorder, kMinWidth, kMaxWidth);
+  const int text_h = static_cast<int>(l.lines.size()) * l.line_height;
+  const int height = std::min(
+      kClientHeight, 2 * kBorder + kCaptionHeight + kPad + text_h + kPad + kButtonHeight + kPad);
+  const int left = (kClientWidth - width) / 2, top = (kClientHeight - height) / 2;
+  l.frame = {left, top, left + width, top + height};
+  l.caption = {left + kBorder, top + kBorder, left + width - kBorder,
+               top + kBorder + kCaptionHeight};
+  l.text_left = left + (width - text_w) / 2;
+  l.text_top = l.caption.bottom + kPad;
+
+  const int row_left = left + (width - row_w) / 2;
+  const int row_top = top + height - kBorder - kPad - kButtonHeight;
+  for (int i = 0; i < l.buttons; ++i) {
+    const int x = row_left + i * (button_w + kButtonGap);
+    l.button[i] = {x, row_top, x + button_w, row_top + kButtonHeight};
+  }
+  l.text_area = {left + kBorder, l.caption.bottom, left + width - kBorder, row_top - 2};
+  return l;
+}
+
 int ModalButtonAt(const ModalBox& box, int x, int y) {
-  const Layout l = LayOut(box);
+  const ModalLayout l = LayOutModalBox(box);
   for (int i = 0; i < l.buttons; ++i) {
     if (Inside(l.button[i], x, y)) return i + 1;
   }
@@ -234,7 +193,7 @@ int ModalButtonAt(const ModalBox& box, int x, int y) {
 }
 
 void PaintModalBox(Canvas& client, const ModalBox& box, int focused) {
-  const Layout l = LayOut(box);
+  const ModalLayout l = LayOutModalBox(box);
   const Rect& f = l.frame;
   client.FillRect(f, kFace);
   // Outer frame: a dark line, then a raised edge inside it.
@@ -248,14 +207,14 @@ void PaintModalBox(Canvas& client, const ModalBox& box, int focused) {
   client.FillRect(l.caption, kCaptionBar);
   const Font cap = CaptionFont();
   const int cap_y = l.caption.top + (kCaptionHeight - MeasureText(cap, box.caption).height) / 2;
-  DrawText(client.bitmap(), l.caption.left + 6, cap_y, cap, box.caption, l.caption);
+  DrawText(client.bitmap(), l.caption.left + 6, cap_y, cap, box.caption, l.caption,
+           TextEdges::Smooth);
 
   const Font text = TextFont();
-  const Rect text_clip = {f.left + kBorder, l.caption.bottom, f.right - kBorder,
-                          l.button[0].top - 2};
   int y = l.text_top;
   for (const std::string& line : l.lines) {
-    DrawText(client.bitmap(), l.text_left, y, text, line, text_clip);
+    if (!line.empty())
+      DrawText(client.bitmap(), l.text_left, y, text, line, l.text_area, TextEdges::Smooth);
     y += l.line_height;
   }
   for (int i = 0; i < l.buttons; ++i) {
