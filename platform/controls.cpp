@@ -108,11 +108,17 @@ uint64_t Label::Signature() const {
 
 uint64_t ImageControl::Signature() const {
   const Canvas& shown = Shown();
-  return BaseHash(*this)
-      .Add(reinterpret_cast<uintptr_t>(&shown))
-      .Add(shown.version())
-      .Add(stretch)
-      .value();
+  if (&shown != seen_canvas_ || shown.version() != seen_version_) {
+    seen_canvas_ = &shown;
+    seen_version_ = shown.version();
+    const Bitmap& now = shown.bitmap();
+    const bool small = static_cast<int64_t>(now.Width()) * now.Height() <= kComparedPixels;
+    if (!small || !(now == seen_)) {
+      ++seen_changes_;
+      seen_ = small ? now : Bitmap{};
+    }
+  }
+  return BaseHash(*this).Add(seen_changes_).Add(stretch).value();
 }
 
 uint64_t Shape::Signature() const {

@@ -123,10 +123,23 @@ class ImageControl final : public Control {
 
   const Canvas& Shown() const { return source ? *source : canvas; }
 
+  // Pictures up to this many pixels are compared with what the control showed last, so
+  // that drawing the same pixels again (the title's flash area blackened while it is
+  // already black) repaints nothing; larger ones count every drawing as a change.
+  static constexpr int kComparedPixels = 100000;
+
  uint64_t Signature() const override;
 
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
+
+ private:
+  // The picture as last seen (small pictures only), which canvas and which of its
+  // drawings that was, and a count that moves on whenever the pixels seen differ.
+  mutable Bitmap seen_;
+  mutable const Canvas* seen_canvas_ = nullptr;
+  mutable uint64_t seen_version_ = 0;
+  mutable uint64_t seen_changes_ = 0;
 };
 
 class Shape final : public Control {

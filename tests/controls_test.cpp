@@ -203,5 +203,60 @@ TEST(Controls, RepaintingChangesMatchesAFullPaint) {
   EXPECT_NE(incremental.bitmap().Pixel(600, 640), 0x123456u);
 }
 
+// A small picture drawn again with the same pixels (the title's flash area blackened while
+// black) repaints nothing; any pixel that differs from what was shown, a new size or
+// another picture shown in its place is repainted; a large picture counts every drawing.
+TEST(Controls, AnImageRepaintsWhenItsPixelsDifferFromWhatItShowed) {
+  ControlTree t;
+  ImageControl& flash = t.Add<ImageControl>(t.root(), "flash");
+  flash.SetBounds(470, 190, 154, 456);
+  flash.canvas.SetSize(154, 456);
+  ImageControl& other = t.Add<ImageControl>(t.root(), "other");
+  other.visible = false;
+  other.canvas.SetSize(154, 456);
+  other.canvas.FillRect({0, 0, 154, 456}, 0x102030);
+  ImageControl& field = t.Add<ImageControl>(t.root(), "field");
+  field.SetBounds(0, 0, 450, 600);
+  field.canvas.SetSize(450, 600);
+  ASSERT_GT(450 * 600, ImageControl::kComparedPixels);
+  ASSERT_LE(154 * 456, ImageControl::kComparedPixels);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool repainted;
+  };
+  const std::vector<Step> steps = {
+      {"black drawn on black", [&] { flash.canvas.FillRect({-1, -1, 456, 154}, 0); }, false},
+      {"a picture drawn", [&] { flash.canvas.FillRect({0, 0, 105, 105}, 0x00FF00); }, true},
+      {"the same picture again", [&] { flash.canvas.FillRect({0, 0, 105, 105}, 0x00FF00); }, false},
+      {"blackened again", [&] { flash.canvas.FillRect({-1, -1, 456, 154}, 0); }, true},
+      {"one pixel at the far corner", [&] { flash.canvas.bitmap().SetPixel(153, 455, 1); }, true},
+      {"changed and changed back unseen",
+       [&] {
+         flash.canvas.bitmap().SetPixel(0, 0, 0xFFFFFF);
+         flash.canvas.bitmap().SetPixel(0, 0, 0);
+       },
+       false},
+      {"another picture shown", [&] { flash.source = &other.canvas; }, true},
+      {"its own picture back", [&] { flash.source = nullptr; }, true},
+      {"a new size of the same black", [&] { flash.canvas.SetSize(154, 400); }, true},
+      {"the large picture drawn the same", [&] { field.canvas.FillRect({0, 0, 10, 10}, 0); }, true},
+      {"nothing drawn at all", [] {}, false},
+  };
+  Canvas incremental(kClientWidth, kClientHeight);
+  std::vector<Rect> places;
+  t.PaintChanges(incremental, &places);
+  for (const Step& step : steps) {
+    step.change();
+    places.clear();
+    t.PaintChanges(incremental, &places);
+    EXPECT_EQ(!places.empty(), step.repainted) << step.what;
+    Canvas full(kClientWidth, kClientHeight);
+    t.Paint(full);
+    ASSERT_TRUE(incremental.bitmap() == full.bitmap()) << step.what;
+  }
+}
+
 }  // namespace
 }  // namespace v6
