@@ -148,7 +148,14 @@ uint64_t ImageControl::Signature() const {
       ++seen_changes_;
       last_change_known_ = small && same_size && !stretch;
       last_change_ = place;
-      seen_ = small ? now : Bitmap{};
+      if (small && same_size) {
+        // Only the rows that differ need taking over.
+        for (int y = place.top; y < place.bottom; ++y) {
+          std::copy_n(now.Row(y), now.Width(), seen_.Row(y));
+        }
+      } else {
+        seen_ = small ? now : Bitmap{};
+      }
     }
   }
   return SignatureAt(seen_changes_);
