@@ -72,7 +72,12 @@ struct AudioDevice::Impl {
     want.freq = options.rate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = Uint16(options.buffer_frames);
+    // SDL's dummy driver plays to no one: unless its output is copied to a file, a block
+    // may as well be long, which wakes the sound thread an eighth as often.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool unheard = driver && std::string_view(driver) == "dummy" && options.copy_to_wav.empty();
+    want.samples = Uint16(unheard ? std::max(options.buffer_frames, kUnheardBufferFrames)
+                                  : options.buffer_frames);
     want.callback = &Impl::Callback;
     want.userdata = this;
     SDL_AudioSpec have;

@@ -9,6 +9,9 @@
 
 namespace v6 {
 
+// The block of SDL's dummy driver when nothing copies its output: no one hears it.
+constexpr int kUnheardBufferFrames = 4096;  // 93 ms at 44.1 kHz
+
 struct AudioDeviceOptions {
   int rate = 44100;
   int buffer_frames = 512;  // 11.6 ms at 44.1 kHz

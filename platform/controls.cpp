@@ -106,13 +106,70 @@ uint64_t Label::Signature() const {
       .value();
 }
 
+namespace {
+
+// The smallest place holding every pixel where two pictures of one size differ; false
+// when none does.
+bool DifferingPlace(const Bitmap& a, const Bitmap& b, Rect* place) {
+  const int w = a.Width(), h = a.Height();
+  Rect r{w, h, 0, 0};
+  for (int y = 0; y < h; ++y) {
+    const Colour* pa = a.Row(y);
+    const Colour* pb = b.Row(y);
+    if (std::equal(pa, pa + w, pb)) continue;
+    r.top = std::min(r.top, y);
+    r.bottom = y + 1;
+    int x0 = 0, x1 = w;
+    while (pa[x0] == pb[x0]) ++x0;
+    while (pa[x1 - 1] == pb[x1 - 1]) --x1;
+    r.left = std::min(r.left, x0);
+    r.right = std::max(r.right, x1);
+  }
+  *place = r;
+  return r.bottom > 0;
+}
+
+}  // namespace
+
+uint64_t ImageControl::SignatureAt(uint64_t changes) const {
+  return BaseHash(*this).Add(changes).Add(stretch).value();
+}
+
 uint64_t ImageControl::Signature() const {
   const Canvas& shown = Shown();
-  return BaseHash(*this)
-      .Add(reinterpret_cast<uintptr_t>(&shown))
-      .Add(shown.version())
-      .Add(stretch)
-      .value();
+  if (&shown != seen_canvas_ || shown.version() != seen_version_) {
+    seen_canvas_ = &shown;
+    seen_version_ = shown.version();
+    const Bitmap& now = shown.bitmap();
+    const bool small = static_cast<int64_t>(now.Width()) * now.Height() <= kComparedPixels;
+    const bool same_size = now.Width() == seen_.Width() && now.Height() == seen_.Height();
+    Rect place;
+    if (!small || !same_size || DifferingPlace(now, seen_, &place)) {
+      ++seen_changes_;
+      last_change_known_ = small && same_size && !stretch;
+      last_change_ = place;
+      if (small && same_size) {
+        // Only the rows that differ need taking over.
+        for (int y = place.top; y < place.bottom; ++y) {
+          std::copy_n(now.Row(y), now.Width(), seen_.Row(y));
+        }
+      } else {
+        seen_ = small ? now : Bitmap{};
+      }
+    }
+  }
+  return SignatureAt(seen_changes_);
+}
+
+bool ImageControl::OnlyPixelsChanged(uint64_t before, Rect* place) const {
+  if (!last_change_known_ || seen_changes_ == 0 || SignatureAt(seen_changes_ - 1) != before) {
+    return false;
+  }
+  const int x = ClientLeft(), y = ClientTop();
+  *place = Intersect(Rect{x + last_change_.left, y + last_change_.top, x + last_change_.right,
+                          y + last_change_.bottom},
+                     Rect{x, y, x + width, y + height});
+  return true;
 }
 
 uint64_t Shape::Signature() const {
@@ -347,6 +404,13 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed) {
     const Painted& was = painted_[i];
     if (p.showing == was.showing &&
         (!p.showing || (p.signature == was.signature && SameRect(p.rect, was.rect)))) {
+      continue;
+    }
+    // A picture whose pixels alone changed is repainted only where they did.
+    Rect place;
+    if (p.showing && was.showing && SameRect(p.rect, was.rect) && c.kind() == Control::Kind::Image &&
+        static_cast<const ImageControl&>(c).OnlyPixelsChanged(was.signature, &place)) {
+      if (!IsEmpty(place)) dirty.push_back(place);
       continue;
     }
     if (was.showing) dirty.push_back(was.rect);

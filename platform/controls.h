@@ -123,10 +123,31 @@ class ImageControl final : public Control {
 
   const Canvas& Shown() const { return source ? *source : canvas; }
 
+  // Pictures up to this many pixels are compared with what the control showed last, so
+  // that drawing the same pixels again (the title's flash area blackened while it is
+  // already black) repaints nothing; larger ones count every drawing as a change.
+  static constexpr int kComparedPixels = 100000;
+
  uint64_t Signature() const override;
+  // When the picture's pixels are all that changed since the look `before` (one change,
+  // seen by Signature), the place in client coordinates that holds every pixel that
+  // differs; otherwise false, and the whole control counts as changed.
+  bool OnlyPixelsChanged(uint64_t before, Rect* place) const;
 
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
+
+ private:
+  uint64_t SignatureAt(uint64_t changes) const;
+  // The picture as last seen (small pictures only), which canvas and which of its
+  // drawings that was, a count that moves on whenever the pixels seen differ, and where
+  // in the picture the last such change lies (false: anywhere).
+  mutable Bitmap seen_;
+  mutable const Canvas* seen_canvas_ = nullptr;
+  mutable uint64_t seen_version_ = 0;
+  mutable uint64_t seen_changes_ = 0;
+  mutable bool last_change_known_ = false;
+  mutable Rect last_change_;
 };
 
 class Shape final : public Control {

@@ -162,6 +162,7 @@ struct SdlHost::Impl {
 
   Canvas canvas{kClientWidth, kClientHeight};
   std::vector<Rect> changed;  // the places the last paint changed
+  std::vector<SDL_Rect> shown;  // where they lie in the window
   bool software = false;  // the renderer draws on the CPU
   int interval_ms = 50;   // the interval the timer starts with
   TickSchedule ticks;
@@ -428,18 +429,26 @@ struct SdlHost::Impl {
 
   // Shows a frame of which only the `changed` places differ from the last one. The software
   // renderer draws straight into the window's surface, which keeps the rest of the last
-  // frame, so only those places are copied; a GL back buffer holds nothing after a present
-  // and takes the whole picture.
+  // frame, so only those places are copied, and only they are sent to the display (a
+  // present would send the whole surface, 1.6 MB at 1x, however little changed); a GL back
+  // buffer holds nothing after a present and takes the whole picture.
   void PresentChanges(const std::vector<Rect>& changed) {
     if (!renderer) return;
     if (!software) return Present();
     const int k = factor;
+    shown.clear();
     for (const Rect& r : changed) {
       const SDL_Rect src{r.left, r.top, r.Width(), r.Height()};
       const SDL_Rect dst{dest.x + r.left * k, dest.y + r.top * k, r.Width() * k, r.Height() * k};
       SDL_RenderCopy(renderer, texture, &src, &dst);
+      shown.push_back(dst);
     }
-    SDL_RenderPresent(renderer);
+    // The copies are queued until a flush; a surface that is gone (the window just changed
+    // size) is sent whole by the present, which makes it anew.
+    if (SDL_RenderFlush(renderer) != 0 ||
+        SDL_UpdateWindowSurfaceRects(window, shown.data(), static_cast<int>(shown.size())) != 0) {
+      SDL_RenderPresent(renderer);
+    }
     ReportFirstFrame();
   }
 

@@ -10,6 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include "tests/test_support.h"
 
 namespace v6 {
 namespace {
@@ -50,6 +53,44 @@ class AudioDeviceTest : public ::testing::Test {
     return AudioDevice::Open(options, [render](float*, int) { render->Block(); });
   }
 };
+
+// Runs before the test below, which leaves a stuck device behind that no later open gets past.
+// SDL's dummy driver plays to no one, so its blocks are long unless its output is copied to
+// a file, which keeps the blocks of a real device.
+TEST_F(AudioDeviceTest, TheDummyDriversBlocksAreLongUnlessItsOutputIsCopied) {
+  struct Case {
+    const char* what;
+    bool copied;
+    int frames;
+  };
+  const std::string dir = v6test::TempDir("audio_device");
+  for (const Case c : {Case{"heard by no one", false, kUnheardBufferFrames},
+                       Case{"copied to a file", true, 512}}) {
+    SCOPED_TRACE(c.what);
+    struct Seen {
+      std::mutex mu;
+      std::condition_variable cv;
+      std::vector<int> frames;
+    };
+    auto seen = std::make_shared<Seen>();
+    AudioDeviceOptions options;
+    if (c.copied) options.copy_to_wav = dir + "/copy.wav";
+    std::unique_ptr<AudioDevice> device = AudioDevice::Open(options, [seen](float*, int frames) {
+      std::lock_guard<std::mutex> lock(seen->mu);
+      seen->frames.push_back(frames);
+      seen->cv.notify_all();
+    });
+    ASSERT_TRUE(device) << "not even SDL's dummy driver opens";
+    EXPECT_EQ(device->driver(), "dummy");
+    {
+      std::unique_lock<std::mutex> lock(seen->mu);
+      ASSERT_TRUE(seen->cv.wait_for(lock, std::chrono::seconds(20),
+                                    [&] { return seen->frames.size() >= 2; }));
+    }
+    EXPECT_TRUE(device->Close());
+    for (int frames : seen->frames) EXPECT_EQ(frames, c.frames);
+  }
+}
 
 TEST_F(AudioDeviceTest, ClosingEndsTheCallbacksAndIsBoundedWhenOneNeverReturns) {
   struct Case {

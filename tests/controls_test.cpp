@@ -203,5 +203,89 @@ TEST(Controls, RepaintingChangesMatchesAFullPaint) {
   EXPECT_NE(incremental.bitmap().Pixel(600, 640), 0x123456u);
 }
 
+// A small picture drawn again with the same pixels (the title's flash area blackened while
+// black) repaints nothing, and one whose pixels changed only where they differ from what
+// was shown; a new size or another picture shown in its place is repainted; a large picture
+// counts every drawing.
+TEST(Controls, AnImageRepaintsWhenItsPixelsDifferFromWhatItShowed) {
+  ControlTree t;
+  ImageControl& flash = t.Add<ImageControl>(t.root(), "flash");
+  flash.SetBounds(470, 190, 154, 456);
+  flash.canvas.SetSize(154, 456);
+  ImageControl& other = t.Add<ImageControl>(t.root(), "other");
+  other.visible = false;
+  other.canvas.SetSize(154, 456);
+  other.canvas.FillRect({0, 0, 154, 456}, 0x102030);
+  ImageControl& field = t.Add<ImageControl>(t.root(), "field");
+  field.SetBounds(0, 0, 450, 600);
+  field.canvas.SetSize(450, 600);
+  ASSERT_GT(450 * 600, ImageControl::kComparedPixels);
+  ASSERT_LE(154 * 456, ImageControl::kComparedPixels);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool repainted;
+    int most_pixels;  // the area the places reported may cover at most, 0 for any
+  };
+  const std::vector<Step> steps = {
+      {"black drawn on black", [&] { flash.canvas.FillRect({-1, -1, 456, 154}, 0); }, false, 0},
+      {"a picture drawn", [&] { flash.canvas.FillRect({0, 0, 105, 105}, 0x00FF00); }, true,
+       105 * 105},
+      {"the same picture again", [&] { flash.canvas.FillRect({0, 0, 105, 105}, 0x00FF00); },
+       false, 0},
+      {"blackened again", [&] { flash.canvas.FillRect({-1, -1, 456, 154}, 0); }, true, 105 * 105},
+      {"one pixel near the bottom", [&] { flash.canvas.bitmap().SetPixel(140, 455, 1); }, true, 1},
+      {"a pixel outside the window", [&] { flash.canvas.bitmap().SetPixel(153, 100, 1); }, false,
+       0},
+      {"two places apart",
+       [&] {
+         flash.canvas.bitmap().SetPixel(2, 3, 1);
+         flash.canvas.bitmap().SetPixel(5, 400, 1);
+       },
+       true, 4 * 398},
+      {"changed and changed back unseen",
+       [&] {
+         flash.canvas.bitmap().SetPixel(0, 0, 0xFFFFFF);
+         flash.canvas.bitmap().SetPixel(0, 0, 0);
+       },
+       false, 0},
+      {"another picture shown", [&] { flash.source = &other.canvas; }, true, 0},
+      {"its own picture back", [&] { flash.source = nullptr; }, true, 0},
+      {"a new size of the same black", [&] { flash.canvas.SetSize(154, 400); }, true, 0},
+      {"the large picture drawn the same", [&] { field.canvas.FillRect({0, 0, 10, 10}, 0); },
+       true, 0},
+      {"nothing drawn at all", [] {}, false, 0},
+  };
+  // `shown` stands for the window: it receives only the places reported.
+  Canvas incremental(kClientWidth, kClientHeight);
+  Bitmap shown(kClientWidth, kClientHeight, 0xABCDEF);
+  std::vector<Rect> places;
+  auto paint = [&] {
+    places.clear();
+    t.PaintChanges(incremental, &places);
+    for (const Rect& r : places) {
+      for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) shown.SetPixel(x, y, incremental.bitmap().Pixel(x, y));
+      }
+    }
+  };
+  paint();
+  for (const Step& step : steps) {
+    step.change();
+    paint();
+    EXPECT_EQ(!places.empty(), step.repainted) << step.what;
+    if (step.most_pixels > 0) {
+      int area = 0;
+      for (const Rect& r : places) area += r.Width() * r.Height();
+      EXPECT_LE(area, step.most_pixels) << step.what;
+    }
+    Canvas full(kClientWidth, kClientHeight);
+    t.Paint(full);
+    ASSERT_TRUE(incremental.bitmap() == full.bitmap()) << step.what;
+    ASSERT_TRUE(shown == full.bitmap()) << "places reported: " << step.what;
+  }
+}
+
 }  // namespace
 }  // namespace v6

@@ -821,6 +821,48 @@ class HostWindow : public PrivateDisplay {
     close(log);
   }
 
+  // The picture the X server holds for this session's window at the game's size, asked of
+  // the server itself: what the host sent it, not what the host keeps. False without Xlib
+  // or before the window shows.
+  bool ReadWindowFromX(v6::Bitmap* out) {
+#ifdef V6_TEST_XLIB
+    if (x_window_.empty()) {
+      const CommandResult r = RunCommand({"xdotool", "search", "--onlyvisible", "--pid",
+                                          std::to_string(getpid()), "--name", "^" + g_caption + "$"},
+                                         {});
+      if (!r.ok()) return false;
+      x_window_ = r.out.substr(0, r.out.find('\n'));
+    }
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY);
+    if (!xlib) return false;
+    auto open_display = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(xlib, "XOpenDisplay"));
+    auto get_image = reinterpret_cast<decltype(&XGetImage)>(dlsym(xlib, "XGetImage"));
+    auto close_display = reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(xlib, "XCloseDisplay"));
+    if (!open_display || !get_image || !close_display) return false;
+    Display* link = open_display(display_.c_str());
+    if (!link) return false;
+    XImage* image = get_image(link, std::stoul(x_window_), 0, 0, v6::kClientWidth,
+                              v6::kClientHeight, AllPlanes, ZPixmap);
+    if (image) {
+      out->Resize(v6::kClientWidth, v6::kClientHeight);
+      for (int y = 0; y < v6::kClientHeight; ++y) {
+        for (int x = 0; x < v6::kClientWidth; ++x) {
+          const unsigned long p = image->f.get_pixel(image, x, y);  // 0xRRGGBB at depth 24
+          out->SetPixel(x, y, static_cast<v6::Colour>(((p >> 16) & 0xFF) | (p & 0xFF00) |
+                                                      ((p & 0xFF) << 16)));
+        }
+      }
+      image->f.destroy_image(image);
+    }
+    close_display(link);
+    return image != nullptr;
+#else
+    (void)out;
+    return false;
+#endif
+  }
+  std::string x_window_;  // this session's window, once found
+
   // A new X server for the next session, so that nothing an earlier session left in the
   // server (focus, a key still held) can reach it.
   void FreshDisplay() {
@@ -1033,6 +1075,7 @@ TEST_F(HostWindow, ShowsAfterEveryChangeWhatAFullRepaintGives) {
   };
   size_t next = 0;
   int compared = 0;
+  int read_from_x = 0;
   form.script = [&](int) {
     if (in_box) return;  // ticks go on under the open box
     // What the last tick's paint showed must be the whole picture of the state now.
@@ -1041,6 +1084,12 @@ TEST_F(HostWindow, ShowsAfterEveryChangeWhatAFullRepaintGives) {
     v6::Canvas full(v6::kClientWidth, v6::kClientHeight);
     t.Paint(full);
     EXPECT_TRUE(shown == full.bitmap()) << "after change " << next;
+    // Only the changed places are sent to the display: it must hold the same picture.
+    v6::Bitmap on_display;
+    if (ReadWindowFromX(&on_display)) {
+      EXPECT_TRUE(on_display == full.bitmap()) << "on the display after change " << next;
+      ++read_from_x;
+    }
     ++compared;
     if (next == changes.size()) {
       raise(SIGTERM);
@@ -1051,6 +1100,9 @@ TEST_F(HostWindow, ShowsAfterEveryChangeWhatAFullRepaintGives) {
   host.SetClient(&form);
   EXPECT_EQ(host.Run(), 0);
   EXPECT_GE(compared, 8) << "the frames shown were read back";
+#ifdef V6_TEST_XLIB
+  EXPECT_GE(read_from_x, 8) << "the frames shown were read back from the display";
+#endif
 }
 
 TEST_F(HostWindow, CloseRequestAnswersTheOpenBoxThenClosesTheWindow) {
