@@ -121,6 +121,15 @@ v6::SdlHostOptions WindowOptions(int scale) {
   return host_options;
 }
 
+// What the surroundings lack, said once on the terminal under either host. The window says
+// it once it is open: its host finds the fonts while SDL makes the window, and asking for
+// them here first would make start-up wait for fontconfig.
+void SaySurroundings(const std::string& root) {
+  for (const std::string& line : v6::CheckSurroundings(root)) {
+    std::cerr << "valkana6: " << line << '\n';
+  }
+}
+
 // The sound device for the window, saying on the terminal when nothing will be heard.
 std::unique_ptr<v6::Sound> DeviceSound(const std::string& root, const std::string& audio_out) {
   std::string sound_notice;
@@ -142,6 +151,7 @@ int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
     std::cerr << "valkana6: " << error << '\n';
     return 1;
   }
+  SaySurroundings(options.root);
   std::unique_ptr<v6::Sound> sound = DeviceSound(options.root, audio_out);
   options.seed = replay.seed;
   v6::ReplayPlayer player(std::move(replay), &host);
@@ -225,10 +235,7 @@ int main(int argc, char** argv) {
     return BadCommandLine("a replay plays with its own seed: --seed goes without --replay");
   }
 
-  // What the surroundings lack is said once, on the terminal, under either host.
-  for (const std::string& line : v6::CheckSurroundings(headless.form.root)) {
-    std::cerr << "valkana6: " << line << '\n';
-  }
+  if (!verify_file.empty() || run_headless) SaySurroundings(headless.form.root);
   if (!verify_file.empty()) return VerifyReplayFile(verify_file, headless.form.root);
   if (run_headless) return v6::RunHeadless(headless);
   if (!replay_file.empty()) {
@@ -247,6 +254,7 @@ int main(int argc, char** argv) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
   }
+  SaySurroundings(headless.form.root);
   std::unique_ptr<v6::Sound> sound = DeviceSound(headless.form.root, audio_out);
   // Every session is recorded, and kept in the records folder's replays/ at the close.
   v6::ReplayRecorder recorder(host);
