@@ -40,7 +40,7 @@ int16_t FloatToPcm16(float v) {
 }
 
 bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::string* error,
-                WaveFormat* format) {
+                WaveFormat* format, int max_seconds) {
   if (rate <= 0) return Fail(error, "bad output rate");
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
       std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
@@ -94,8 +94,9 @@ bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::str
   const uint64_t converted_frames =
       fmt.rate == rate ? in_frames : (uint64_t(in_frames) * rate + fmt.rate - 1) / fmt.rate;
   out->samples.clear();
-  if (converted_frames > uint64_t(kMaxWaveSeconds) * uint64_t(rate)) {
-    return Fail(error, "too long for a sound effect");
+  if (converted_frames > uint64_t(std::max(max_seconds, 0)) * uint64_t(rate)) {
+    const std::string why = "too long (more than " + std::to_string(max_seconds) + " s)";
+    return Fail(error, why.c_str());
   }
   if (fmt.rate == rate) {
     out->samples.resize(in_frames * 2);
@@ -126,10 +127,11 @@ bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* out) {
   return ReadOutsideFile(path, kMaxSoundFileBytes, *out, nullptr);
 }
 
-bool LoadWaveFile(const std::string& path, int rate, PcmWave* out, std::string* error) {
+bool LoadWaveFile(const std::string& path, int rate, PcmWave* out, std::string* error,
+                  int max_seconds) {
   std::vector<uint8_t> bytes;
   if (!ReadSoundFile(path, &bytes)) return Fail(error, "cannot read the file");
-  return DecodeWave(bytes, rate, out, error);
+  return DecodeWave(bytes, rate, out, error, nullptr, max_seconds);
 }
 
 WaveWriter::~WaveWriter() { Close(); }

@@ -30,10 +30,12 @@ constexpr int kMaxWaveSeconds = 30;
 // Decodes a RIFF WAVE image and converts it once to 16-bit stereo at `rate` (linear
 // interpolation when the rates differ). False with a reason for anything that is not plain
 // PCM of 8 or 16 bits and 1 or 2 channels, for files cut short inside a header or the data,
-// and for a wave longer than kMaxWaveSeconds (refused before its samples are allocated).
+// and for a wave longer than `max_seconds` (refused before its samples are allocated; the
+// mixer's sound effects are held to kMaxWaveSeconds, a tool reading a recording may allow more).
 bool DecodeWave(std::span<const uint8_t> bytes, int rate, PcmWave* out, std::string* error,
-                WaveFormat* format = nullptr);
-bool LoadWaveFile(const std::string& path, int rate, PcmWave* out, std::string* error);
+                WaveFormat* format = nullptr, int max_seconds = kMaxWaveSeconds);
+bool LoadWaveFile(const std::string& path, int rate, PcmWave* out, std::string* error,
+                  int max_seconds = kMaxWaveSeconds);
 
 // Reads a whole sound or music file; false for a missing file, anything but a plain file,
 // a file larger than kMaxSoundFileBytes or a read error.

@@ -43,10 +43,13 @@ bool RenderPiece(v6::MidiPlayer& player, const std::string& path, std::vector<fl
   return true;
 }
 
+// A recording of a played run (--audio-out) is far longer than any sound effect.
+constexpr int kLongestRecordingSeconds = 180;
+
 bool ReadWave(const std::string& path, std::vector<float>* out) {
   v6::PcmWave pcm;
   std::string error;
-  if (!v6::LoadWaveFile(path, kRate, &pcm, &error)) {
+  if (!v6::LoadWaveFile(path, kRate, &pcm, &error, kLongestRecordingSeconds)) {
     std::fprintf(stderr, "measure_loudness: %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
