@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/font_utf8.h"
 #include "platform/fonts.h"
 #include "platform/line_break.h"
+#include "tests/ink_box.h"
 
 namespace v6 {
 namespace {
@@ -141,17 +141,7 @@ TEST(ModalBoxText, LinesFollowTheBreakingRulesAndKeepEveryCharacter) {
   EXPECT_GT(rule_moved_a_break, 0);
 }
 
-// The rows and columns of an area of `b` where anything differs from `back`.
-Rect InkBox(const Bitmap& b, Rect area, Colour back) {
-  Rect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) {
-      if (b.Pixel(x, y) == back) continue;
-      r.left = std::min(r.left, x), r.top = std::min(r.top, y);
-      r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
-    }
-  return r;
-}
+using v6test::InkBox;
 
 // The pixels of an area that differ from the paper: all of them, and those of a grey level
 // strictly between paper and ink (a one-bit text has none).

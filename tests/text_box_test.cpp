@@ -3,10 +3,10 @@
 // the same baseline, where a plain label cuts it.
 #include <gtest/gtest.h>
 
-#include <climits>
 
 #include "platform/controls.h"
 #include "platform/fonts.h"
+#include "tests/ink_box.h"
 
 namespace v6 {
 namespace {
@@ -22,17 +22,7 @@ Font EntryFont(int height = 13) {
   return f;
 }
 
-// The rows and columns of a canvas area where anything differs from `back`.
-Rect InkBox(const Bitmap& b, Rect area, Colour back) {
-  Rect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) {
-      if (b.Pixel(x, y) == back) continue;
-      r.left = std::min(r.left, x), r.top = std::min(r.top, y);
-      r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
-    }
-  return r;
-}
+using v6test::InkBox;
 
 TEST(TextBox, MemoWrapsLongLinesAtItsWidthInsideItsMargin) {
   REQUIRE_FONTS();
