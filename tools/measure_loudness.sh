@@ -26,34 +26,12 @@ done
 echo "== every piece and every effect in $source_root/dat"
 "$meter" "$source_root/dat"
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  for pid in $game_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in $game_pid $xvfb_pid; do
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tool=measure_loudness
+# shellcheck source=tools/private_x.sh
+. tools/private_x.sh
+start_private_x
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "measure_loudness: the X server did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# A private program folder, so that the records the run writes land there.
-root="$work/root"
-mkdir -p "$root"
-cp -r "$source_root/cg" "$source_root/dat" "$root/"
+make_private_root "$source_root"
 SDL_AUDIODRIVER=dummy "$exe" --root "$root" --seed 1 --audio-out "$work/run.wav" \
   >"$work/game.log" 2>&1 &
 game_pid=$!

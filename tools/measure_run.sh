@@ -15,38 +15,12 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "measure_run: $tool is not installed" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  for pid in $game_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in $game_pid $xvfb_pid; do
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tool=measure_run
+# shellcheck source=tools/private_x.sh
+. tools/private_x.sh
+start_private_x
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "measure_run: the X server did not start" >&2; exit 1; }
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
-
-# A private program folder, so that the records the game writes land there.
-root="$work/root"
-mkdir -p "$root/dat"
-exe_dir=$(dirname "$exe")
-for sub in cg dat; do
-  [ -d "$exe_dir/$sub" ] && cp -r "$exe_dir/$sub/." "$root/$sub/"
-done
+make_private_root "$(dirname "$exe")"
 
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$exe" --root "$root" --seed 1 >"$work/game.log" 2>&1 &
 game_pid=$!
