@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,23 +46,16 @@ struct AudioDevice::Impl {
   std::string driver;
   WaveWriter copy;
   PeakLimiter limiter{44100};  // set to the device's rate when it opens
-  std::atomic<long long> cpu_ns{0};
-  std::atomic<long long> blocks{0};
 
   static void Callback(void* self, Uint8* stream, int len) {
     static_cast<Impl*>(self)->Fill(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
   }
 
   void Fill(float* out, int frames) {
-    timespec t0, t1;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
     std::fill(out, out + 2 * size_t(frames), 0.0f);
     render(out, frames);
     limiter.Process(out, frames);
     if (copy.is_open()) copy.Write(out, frames);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
-    cpu_ns += (t1.tv_sec - t0.tv_sec) * 1000000000LL + (t1.tv_nsec - t0.tv_nsec);
-    ++blocks;
   }
 
   bool OpenDevice() {
@@ -174,7 +166,5 @@ bool AudioDevice::Close() {
 
 int AudioDevice::rate() const { return impl_->options.rate; }
 const std::string& AudioDevice::driver() const { return impl_->driver; }
-double AudioDevice::callback_seconds() const { return impl_->cpu_ns.load() * 1e-9; }
-long long AudioDevice::blocks() const { return impl_->blocks.load(); }
 
 }  // namespace v6

@@ -1,4 +1,4 @@
-// The sound device: one SDL audio output (44.1 kHz stereo, a buffer of about 10 ms) whose
+// The sound device: one SDL audio output (44.1 kHz stereo, a buffer of about 23 ms) whose
 // callback asks a render function for each block, optionally copying everything to a WAV file.
 #pragma once
 
@@ -14,7 +14,7 @@ constexpr int kUnheardBufferFrames = 4096;  // 93 ms at 44.1 kHz
 
 struct AudioDeviceOptions {
   int rate = 44100;
-  int buffer_frames = 512;  // 11.6 ms at 44.1 kHz
+  int buffer_frames = 1024;  // 23 ms at 44.1 kHz
   std::string copy_to_wav;  // when not empty, every block is also written to this WAV file
 };
 
@@ -40,9 +40,6 @@ class AudioDevice {
 
   int rate() const;
   const std::string& driver() const;
-  // CPU time spent inside the callback so far, in seconds, and blocks rendered.
-  double callback_seconds() const;
-  long long blocks() const;
 
   struct Impl;
 

@@ -65,7 +65,7 @@ TEST_F(AudioDeviceTest, TheDummyDriversBlocksAreLongUnlessItsOutputIsCopied) {
   };
   const std::string dir = v6test::TempDir("audio_device");
   for (const Case c : {Case{"heard by no one", false, kUnheardBufferFrames},
-                       Case{"copied to a file", true, 512}}) {
+                       Case{"copied to a file", true, AudioDeviceOptions{}.buffer_frames}}) {
     SCOPED_TRACE(c.what);
     struct Seen {
       std::mutex mu;
