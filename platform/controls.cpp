@@ -259,6 +259,8 @@ void Control::PaintSelf(Canvas& c, Rect box, Rect clip) const {
   if (kind_ == Kind::Panel || kind_ == Kind::Form) FillClipped(c, box, clip, colour);
 }
 
+Rect Control::Covers(Rect box) const { return kind_ == Kind::Panel ? box : Rect{}; }
+
 void Control::PaintTree(Canvas& c, int x, int y, Rect clip) const {
   if (!visible) return;
   const Rect box{x, y, x + width, y + height};
@@ -272,15 +274,17 @@ void Control::PaintTree(Canvas& c, int x, int y, Rect clip) const {
       if (child->Windowed() == (pass == 1)) order.push_back(child);
     }
   }
-  // A shown panel that covers the whole clip hides everything painted before it.
+  // A shown child that covers the whole clip (a panel, a picture) hides everything painted
+  // before it: the play field's picture is not painted over the form's colour each frame.
   size_t first = 0;
   bool covered = false;
   for (size_t i = order.size(); i-- > 0;) {
     const Control* ch = order[i];
-    if (ch->kind() != Kind::Panel || !ch->visible) continue;
+    if (!ch->visible) continue;
     const int l = x + ch->left, t = y + ch->top;
-    if (l <= inner.left && t <= inner.top && l + ch->width >= inner.right &&
-        t + ch->height >= inner.bottom) {
+    const Rect hidden = ch->Covers(Rect{l, t, l + ch->width, t + ch->height});
+    if (!IsEmpty(hidden) && hidden.left <= inner.left && hidden.top <= inner.top && hidden.right >= inner.right &&
+        hidden.bottom >= inner.bottom) {
       first = i;
       covered = true;
       break;
@@ -312,6 +316,14 @@ void Label::PaintSelf(Canvas& c, Rect box, Rect clip) const {
 
 void ImageControl::PaintSelf(Canvas& c, Rect box, Rect clip) const {
   BlitClipped(c, box, clip, Shown().bitmap(), stretch);
+}
+
+Rect ImageControl::Covers(Rect box) const {
+  const Bitmap& src = Shown().bitmap();
+  if (src.Empty()) return Rect{};
+  if (stretch) return box;
+  return Rect{box.left, box.top, std::min(box.right, box.left + src.Width()),
+              std::min(box.bottom, box.top + src.Height())};
 }
 
 void Shape::PaintSelf(Canvas& c, Rect box, Rect clip) const {

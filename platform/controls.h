@@ -58,6 +58,10 @@ class Control {
 
  protected:
   virtual void PaintSelf(Canvas& c, Rect box, Rect clip) const;
+  // The part of `box` (the control's place) that painting the control covers with pixels
+  // of its own, hiding whatever was painted there before: all of a panel, none of the
+  // other kinds unless they say otherwise.
+  virtual Rect Covers(Rect box) const;
 
  private:
   friend class ControlTree;
@@ -136,6 +140,8 @@ class ImageControl final : public Control {
 
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
+  // Its picture, where the picture reaches.
+  Rect Covers(Rect box) const override;
 
  private:
   uint64_t SignatureAt(uint64_t changes) const;

@@ -111,14 +111,30 @@ TEST(Controls, ImagesDrawAtTheirOwnSizeOrStretched) {
   big.stretch = true;
   big.canvas.SetSize(2, 2);
   big.canvas.bitmap().SetPixel(1, 1, 0x00FF00);
+  t.root().colour = 0x101010;
   Canvas c(kClientWidth, kClientHeight);
+  c.bitmap().Fill(0xABCDEF);  // what was shown before: all of it must be painted over
   t.Paint(c);
   EXPECT_EQ(c.bitmap().Pixel(3, 1), 0x0000FFu);
-  EXPECT_EQ(c.bitmap().Pixel(4, 1), 0u);  // clipped to the control
-  EXPECT_EQ(c.bitmap().Pixel(3, 2), 0u);  // the picture is only 2 high
+  EXPECT_EQ(c.bitmap().Pixel(4, 1), 0x101010u);  // clipped to the control
+  EXPECT_EQ(c.bitmap().Pixel(3, 2), 0x101010u);  // the picture is only 2 high: the form shows
   EXPECT_EQ(c.bitmap().Pixel(11, 1), 0u);
   EXPECT_EQ(c.bitmap().Pixel(12, 2), 0x00FF00u);
   EXPECT_EQ(c.bitmap().Pixel(13, 3), 0x00FF00u);
+  // Repainting a picture's place paints the form under it only where the picture does not
+  // reach: a picture made shorter, then an empty one.
+  own.canvas.SetSize(8, 1);
+  own.canvas.bitmap().Fill(0x0000FF);
+  t.PaintChanges(c);
+  c.bitmap().Fill(0xABCDEF);
+  own.canvas.SetSize(8, 2);
+  own.canvas.bitmap().Fill(0x0000FF);
+  t.PaintChanges(c);
+  EXPECT_EQ(c.bitmap().Pixel(3, 1), 0x0000FFu);
+  EXPECT_EQ(c.bitmap().Pixel(3, 2), 0x101010u);
+  own.canvas.SetSize(0, 0);
+  t.PaintChanges(c);
+  EXPECT_EQ(c.bitmap().Pixel(1, 1), 0x101010u);
 }
 
 }  // namespace
