@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/frame_copy.h"
 #include "platform/image_io.h"
+#include "platform/window.h"
 #include "render/effects.h"
 #include "render/field.h"
 #include "sim/bullets.h"
@@ -620,5 +623,27 @@ BENCHMARK(BM_Stretch<true>)
     ->Iterations(1)
     ->Repetitions(15 * kStretchFrames)
     ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+namespace {
+
+// The window's copy of a frame: the whole client area converted (and enlarged) into a
+// window surface's pixels, as after the play field changed all over.
+void BM_WindowCopy(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  v6::Bitmap picture(v6::kClientWidth, v6::kClientHeight);
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) picture.SetPixel(x, y, v6::Rgb(x, y, x ^ y));
+  }
+  const int pitch = 4 * v6::kClientWidth * k;
+  std::vector<uint8_t> surface(static_cast<size_t>(pitch) * v6::kClientHeight * k);
+  const v6::Rect field{10, 10, 460, 610};
+  for (auto _ : state) {
+    v6::CopyEnlarged(picture, field, v6::PixelOrder::Xrgb, k, surface.data(), pitch, 10 * k, 10 * k);
+    benchmark::DoNotOptimize(surface.data());
+  }
+}
+BENCHMARK(BM_WindowCopy)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/fonts.h"
+#include "platform/frame_copy.h"
 #include "platform/gamepad.h"
 #include "platform/modal_box.h"
 #include "platform/tick_schedule.h"
@@ -78,15 +79,6 @@ int VirtualKey(SDL_Keycode sym) {
   if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
   if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
   return 0;
-}
-
-// A run of pixels of the client area from 0x00BBGGRR to the texture's 0xAARRGGBB (the runs
-// never overlap, which lets the compiler do several pixels at a time).
-void ConvertRow(const Colour* __restrict src, Uint32* __restrict dst, int n) {
-  for (int x = 0; x < n; ++x) {
-    const Colour c = src[x];
-    dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-  }
 }
 
 // Joins places that overlap or touch into their bounding box until none do, so that a
@@ -164,6 +156,11 @@ struct SdlHost::Impl {
   std::vector<Rect> changed;  // the places the last paint changed
   std::vector<SDL_Rect> shown;  // where they lie in the window
   bool software = false;  // the renderer draws on the CPU
+  // Without a renderer, the picture is written straight into the window's surface in its
+  // byte order: one pass over each changed place, enlarged on the way.
+  bool direct = false;
+  PixelOrder direct_order = PixelOrder::Xrgb;
+  SDL_Surface* direct_surface = nullptr;  // the surface the last frame went to
   int interval_ms = 50;   // the interval the timer starts with
   TickSchedule ticks;
   bool close_requested = false;
@@ -247,14 +244,15 @@ struct SdlHost::Impl {
       return false;
     }
     // A window surface made directly through the X server, not through a GL texture: the
-    // software renderer below then costs a plain copy per frame.
+    // picture is then written straight into what the display is sent.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Enlarged pixels stay sharp squares.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (!CreateWindow()) return fail("window");
-    // Up to twice the size, one plain copy a frame is all the window needs, and the plain
-    // software renderer does it without loading a GL stack (tens of milliseconds and
-    // megabytes at start-up). Larger windows try the GPU for the enlargement.
+    // Up to twice the size, one pass over each changed place, converting and enlarging
+    // into the window's surface, is all the window needs, without loading a GL stack (tens
+    // of milliseconds and megabytes at start-up). Larger windows try the GPU for the
+    // enlargement.
     if (options.scale > 2) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer && IsSoftwareGl(renderer)) {
       // A GL rasterised on the CPU (what a virtual display offers) costs several times
@@ -264,8 +262,10 @@ struct SdlHost::Impl {
       renderer = nullptr, window = nullptr;
       if (!CreateWindow()) return fail("window");
     }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) return fail("renderer");
+    if (!renderer) direct = UseWindowSurface();
+    if (!renderer && !direct) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer && !direct) return fail("renderer");
+    if (direct) return FinishOpen();
     SDL_RendererInfo info{};
     software =
         SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -273,6 +273,10 @@ struct SdlHost::Impl {
                                 kClientWidth, kClientHeight);
     if (!texture) return fail("texture");
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    return FinishOpen();
+  }
+
+  bool FinishOpen() {
     // Gamepads are a bonus: without the subsystem the keyboard still plays. Pads already
     // plugged in arrive as device-added events, like those plugged in later.
     pads_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -282,6 +286,25 @@ struct SdlHost::Impl {
     SDL_ShowWindow(window);
     ticks.SetInterval(NowMs(), interval_ms);
     return true;
+  }
+
+  // Whether the window's own surface takes the picture: 32 bits a pixel in an order the
+  // copy knows. Anything else goes through SDL's software renderer.
+  bool UseWindowSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return false;
+    switch (surface->format->format) {
+      case SDL_PIXELFORMAT_RGB888:
+      case SDL_PIXELFORMAT_ARGB8888:
+        direct_order = PixelOrder::Xrgb;
+        return true;
+      case SDL_PIXELFORMAT_BGR888:
+      case SDL_PIXELFORMAT_ABGR8888:
+        direct_order = PixelOrder::Xbgr;
+        return true;
+      default:
+        return false;
+    }
   }
 
   bool CreateWindow() {
@@ -315,7 +338,7 @@ struct SdlHost::Impl {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-    texture = nullptr, renderer = nullptr, window = nullptr;
+    texture = nullptr, renderer = nullptr, window = nullptr, direct_surface = nullptr;
   }
 
   static int64_t NowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
@@ -327,6 +350,11 @@ struct SdlHost::Impl {
   void PlaceImage() {
     int w = kClientWidth * options.scale, h = kClientHeight * options.scale;
     if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return;
+    if (direct) {
+      SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+      if (!surface) return;
+      w = surface->w, h = surface->h;
+    }
     factor = std::max(1, std::min(w / kClientWidth, h / kClientHeight));
     dest = {(w - kClientWidth * factor) / 2, (h - kClientHeight * factor) / 2,
             kClientWidth * factor, kClientHeight * factor};
@@ -343,6 +371,7 @@ struct SdlHost::Impl {
   // Shows what is in the texture again (after the window was uncovered or resized), on
   // black where the picture does not reach.
   void Present() {
+    if (direct) return PresentDirect();
     if (!renderer) return;
     PlaceImage();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -427,6 +456,44 @@ struct SdlHost::Impl {
     return true;
   }
 
+  // The whole picture into the window's surface, on black where it does not reach.
+  void PresentDirect() {
+    PlaceImage();
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface) return;
+    direct_surface = surface;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    CopyEnlarged(canvas.bitmap(), Rect{0, 0, kClientWidth, kClientHeight}, direct_order, factor,
+                 static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window);
+    ReportFirstFrame();
+  }
+
+  // Only the `changed` places into the window's surface, which keeps the rest of the last
+  // frame, and only they are sent to the display. A surface made anew (the window changed
+  // size) holds nothing yet and takes the whole picture.
+  void PresentChangesDirect(const std::vector<Rect>& changed) {
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface) return;
+    if (surface != direct_surface) return PresentDirect();
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const int k = factor;
+    shown.clear();
+    for (const Rect& r : changed) {
+      const int x = dest.x + r.left * k, y = dest.y + r.top * k;
+      CopyEnlarged(canvas.bitmap(), r, direct_order, k, static_cast<uint8_t*>(surface->pixels),
+                   surface->pitch, x, y);
+      shown.push_back(SDL_Rect{x, y, r.Width() * k, r.Height() * k});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (SDL_UpdateWindowSurfaceRects(window, shown.data(), static_cast<int>(shown.size())) != 0) {
+      SDL_UpdateWindowSurface(window);
+    }
+    ReportFirstFrame();
+  }
+
   // Shows a frame of which only the `changed` places differ from the last one. The software
   // renderer draws straight into the window's surface, which keeps the rest of the last
   // frame, so only those places are copied, and only they are sent to the display (a
@@ -456,7 +523,7 @@ struct SdlHost::Impl {
   // are copied into the texture, and the window is shown again only when one was.
   void PaintNow() {
     dirty = false;
-    if (!texture) return;
+    if (!texture && !direct) return;
     changed.clear();
     const Rect whole{0, 0, kClientWidth, kClientHeight};
     if (client) {
@@ -474,11 +541,15 @@ struct SdlHost::Impl {
     boxes_shown = !boxes.empty();
     if (changed.empty()) return;
     MergeOverlaps(changed);
-    if (Upload(changed)) PresentChanges(changed);
+    if (direct) {
+      PresentChangesDirect(changed);
+    } else if (Upload(changed)) {
+      PresentChanges(changed);
+    }
   }
 
-  // Copies the given places of the client area into the texture, converting 0x00BBGGRR to
-  // the texture's 0xAARRGGBB; false when the texture cannot be written.
+  // Copies the given places of the client area into the texture (0xAARRGGBB); false when
+  // the texture cannot be written.
   bool Upload(const std::vector<Rect>& rects) {
     const Bitmap& bmp = canvas.bitmap();
     for (const Rect& r : rects) {
@@ -486,11 +557,7 @@ struct SdlHost::Impl {
       void* pixels = nullptr;
       int pitch = 0;
       if (SDL_LockTexture(texture, &box, &pixels, &pitch) != 0) return false;
-      for (int y = r.top; y < r.bottom; ++y) {
-        ConvertRow(bmp.Row(y) + r.left,
-                   reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + (y - r.top) * pitch),
-                   r.Width());
-      }
+      CopyEnlarged(bmp, r, PixelOrder::Xrgb, 1, static_cast<uint8_t*>(pixels), pitch, 0, 0);
       SDL_UnlockTexture(texture);
     }
     return true;
@@ -795,11 +862,20 @@ void SdlHost::RequestClose() { impl_->close_requested = true; }
 
 bool SdlHost::ReadShownFrame(Bitmap* out) {
   Impl& m = *impl_;
-  if (!m.renderer || !m.software || m.factor != 1 || m.dest.x != 0 || m.dest.y != 0) return false;
+  if (m.factor != 1 || m.dest.x != 0 || m.dest.y != 0) return false;
   std::vector<Uint32> pixels(size_t{kClientWidth} * kClientHeight);
   const SDL_Rect all{0, 0, kClientWidth, kClientHeight};
-  if (SDL_RenderReadPixels(m.renderer, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                           kClientWidth * 4) != 0) {
+  if (m.direct) {
+    SDL_Surface* surface = m.direct_surface;
+    if (!surface || surface->w < kClientWidth || surface->h < kClientHeight) return false;
+    if (SDL_ConvertPixels(kClientWidth, kClientHeight, surface->format->format, surface->pixels,
+                          surface->pitch, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                          kClientWidth * 4) != 0) {
+      return false;
+    }
+  } else if (!m.renderer || !m.software ||
+             SDL_RenderReadPixels(m.renderer, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                  kClientWidth * 4) != 0) {
     return false;
   }
   out->Resize(kClientWidth, kClientHeight);

@@ -1,0 +1,93 @@
+#include "platform/frame_copy.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace v6 {
+namespace {
+
+// Eight pixels at a time in vectors of the compiler's own (two SSE registers, or one AVX2
+// register where the processor has it, chosen when the program starts), the rest one by
+// one: the plain loops are not vectorised at the optimisation the game is built with.
+using Eight = uint32_t __attribute__((vector_size(32)));
+using Four = uint32_t __attribute__((vector_size(16)));
+
+__attribute__((target_clones("avx2", "default"))) void ToXrgb(const Colour* __restrict src,
+                                                               uint32_t* __restrict dst, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    Eight c;
+    std::memcpy(&c, src + x, sizeof c);
+    const Eight d = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    std::memcpy(dst + x, &d, sizeof d);
+  }
+  for (; x < n; ++x) {
+    const Colour c = src[x];
+    dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void ToXbgr(const Colour* __restrict src,
+                                                               uint32_t* __restrict dst, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    Eight c;
+    std::memcpy(&c, src + x, sizeof c);
+    c |= 0xFF000000u;
+    std::memcpy(dst + x, &c, sizeof c);
+  }
+  for (; x < n; ++x) dst[x] = 0xFF000000u | src[x];
+}
+
+// Each pixel twice, four at a time.
+__attribute__((target_clones("avx2", "default"))) void Double(const uint32_t* __restrict src,
+                                                               uint32_t* __restrict dst, int n) {
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    Four c;
+    std::memcpy(&c, src + x, sizeof c);
+    const Eight d = __builtin_shufflevector(c, c, 0, 0, 1, 1, 2, 2, 3, 3);
+    std::memcpy(dst + 2 * x, &d, sizeof d);
+  }
+  for (; x < n; ++x) dst[2 * x] = dst[2 * x + 1] = src[x];
+}
+
+}  // namespace
+
+void CopyEnlarged(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_t* pixels,
+                  int pitch, int x0, int y0) {
+  const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+  const int right = std::min(r.right, picture.Width());
+  const int bottom = std::min(r.bottom, picture.Height());
+  if (left >= right || top >= bottom || k < 1) return;
+  x0 += (left - r.left) * k;
+  y0 += (top - r.top) * k;
+  const int n = right - left;
+  auto convert = order == PixelOrder::Xrgb ? &ToXrgb : &ToXbgr;
+  // Converted once into a row of its own when enlarged, then widened into the first of
+  // its k rows, which the other k - 1 copy.
+  thread_local std::vector<uint32_t> converted;
+  if (k > 1) converted.resize(static_cast<size_t>(n));
+  for (int y = top; y < bottom; ++y) {
+    uint8_t* first = pixels + static_cast<ptrdiff_t>(y0 + (y - top) * k) * pitch;
+    auto* dst = reinterpret_cast<uint32_t*>(first) + x0;
+    if (k == 1) {
+      convert(picture.Row(y) + left, dst, n);
+      continue;
+    }
+    convert(picture.Row(y) + left, converted.data(), n);
+    if (k == 2) {
+      Double(converted.data(), dst, n);
+    } else {
+      for (int x = 0; x < n; ++x) std::fill_n(dst + static_cast<ptrdiff_t>(k) * x, k, converted[x]);
+    }
+    for (int i = 1; i < k; ++i) {
+      std::memcpy(first + static_cast<ptrdiff_t>(i) * pitch + x0 * 4, dst,
+                  static_cast<size_t>(n) * k * 4);
+    }
+  }
+}
+
+}  // namespace v6
