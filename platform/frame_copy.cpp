@@ -14,31 +14,25 @@ namespace {
 using Eight = uint32_t __attribute__((vector_size(32)));
 using Four = uint32_t __attribute__((vector_size(16)));
 
-__attribute__((target_clones("avx2", "default"))) void ToXrgb(const Colour* __restrict src,
-                                                               uint32_t* __restrict dst, int n) {
-  int x = 0;
-  for (; x + 8 <= n; x += 8) {
-    Eight c;
-    std::memcpy(&c, src + x, sizeof c);
-    const Eight d = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-    std::memcpy(dst + x, &d, sizeof d);
-  }
-  for (; x < n; ++x) {
-    const Colour c = src[x];
-    dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-  }
+// One pixel, or eight, in the window's order with the top byte set.
+template <typename Pixels>
+inline Pixels InWindowOrder(Pixels c, PixelOrder order) {
+  c |= 0xFF000000u;
+  if (order == PixelOrder::Xbgr) return c;
+  return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
 }
 
-__attribute__((target_clones("avx2", "default"))) void ToXbgr(const Colour* __restrict src,
-                                                               uint32_t* __restrict dst, int n) {
+__attribute__((target_clones("avx2", "default"))) void Convert(const Colour* __restrict src,
+                                                                uint32_t* __restrict dst, int n,
+                                                                PixelOrder order) {
   int x = 0;
   for (; x + 8 <= n; x += 8) {
     Eight c;
     std::memcpy(&c, src + x, sizeof c);
-    c |= 0xFF000000u;
+    c = InWindowOrder(c, order);
     std::memcpy(dst + x, &c, sizeof c);
   }
-  for (; x < n; ++x) dst[x] = 0xFF000000u | src[x];
+  for (; x < n; ++x) dst[x] = InWindowOrder(src[x], order);
 }
 
 // Each pixel twice, four at a time.
@@ -65,7 +59,6 @@ void CopyEnlarged(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_
   x0 += (left - r.left) * k;
   y0 += (top - r.top) * k;
   const int n = right - left;
-  auto convert = order == PixelOrder::Xrgb ? &ToXrgb : &ToXbgr;
   // Converted once into a row of its own when enlarged, then widened into the first of
   // its k rows, which the other k - 1 copy.
   thread_local std::vector<uint32_t> converted;
@@ -74,10 +67,10 @@ void CopyEnlarged(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_
     uint8_t* first = pixels + static_cast<ptrdiff_t>(y0 + (y - top) * k) * pitch;
     auto* dst = reinterpret_cast<uint32_t*>(first) + x0;
     if (k == 1) {
-      convert(picture.Row(y) + left, dst, n);
+      Convert(picture.Row(y) + left, dst, n, order);
       continue;
     }
-    convert(picture.Row(y) + left, converted.data(), n);
+    Convert(picture.Row(y) + left, converted.data(), n, order);
     if (k == 2) {
       Double(converted.data(), dst, n);
     } else {

@@ -54,7 +54,8 @@ class SdlHost final : public HostServices {
   void RequestClose();
 
   // What the window shows now, read back at the game's size (for tests): false unless the
-  // plain software renderer draws it at scale 1, whose window keeps the frame shown.
+  // picture is drawn on the CPU at scale 1 (straight into the window's surface, or by SDL's
+  // software renderer), whose window keeps the frame shown.
   bool ReadShownFrame(Bitmap* out);
 
  private:
