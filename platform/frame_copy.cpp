@@ -14,12 +14,12 @@ namespace {
 using Eight = uint32_t __attribute__((vector_size(32)));
 using Four = uint32_t __attribute__((vector_size(16)));
 
-// One pixel, or eight, in the window's order with the top byte set.
+// One pixel, or eight, put in the window's order with the top byte set (in place: a vector
+// passed by value would depend on the instructions the caller was built for).
 template <typename Pixels>
-inline Pixels InWindowOrder(Pixels c, PixelOrder order) {
+inline void ToWindowOrder(Pixels& c, PixelOrder order) {
   c |= 0xFF000000u;
-  if (order == PixelOrder::Xbgr) return c;
-  return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+  if (order == PixelOrder::Xrgb) c = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
 }
 
 __attribute__((target_clones("avx2", "default"))) void Convert(const Colour* __restrict src,
@@ -29,10 +29,14 @@ __attribute__((target_clones("avx2", "default"))) void Convert(const Colour* __r
   for (; x + 8 <= n; x += 8) {
     Eight c;
     std::memcpy(&c, src + x, sizeof c);
-    c = InWindowOrder(c, order);
+    ToWindowOrder(c, order);
     std::memcpy(dst + x, &c, sizeof c);
   }
-  for (; x < n; ++x) dst[x] = InWindowOrder(src[x], order);
+  for (; x < n; ++x) {
+    uint32_t c = src[x];
+    ToWindowOrder(c, order);
+    dst[x] = c;
+  }
 }
 
 // Each pixel twice, four at a time.
