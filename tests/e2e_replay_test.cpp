@@ -69,8 +69,10 @@ class RecordedWindow : public ::testing::Test {
     work_ = v6test::TempDir("e2e_replay");
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
-                   "1280x1024x24"},
+    // -noreset: by default the server starts over whenever its last client leaves, and a
+    // window opened just then (the next session of a test) finds no display.
+    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
+                   "-screen", "0", "1280x1024x24"},
                   {}, -1, -1, fds[1]);
     close(fds[1]);
     std::string number;

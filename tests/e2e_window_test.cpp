@@ -144,8 +144,10 @@ class PrivateDisplay : public ::testing::Test {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const int log = open((work_ + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
-                   "2000x1600x24"},
+    // -noreset: by default the server starts over whenever its last client leaves, and a
+    // window opened just then (the next session of a test) finds no display.
+    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
+                   "-screen", "0", "2000x1600x24"},
                   {}, log, log, fds[1]);
     close(fds[1]);
     close(log);
