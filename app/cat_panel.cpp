@@ -21,16 +21,17 @@ struct CatRow {
 
 // The roster, one row per cat.
 constexpr CatRow kRoster[9] = {
-    // name             music            sprite     hp en max step bomb stab spd shout grace bar rate
-    {"テオン",          "1.mid",         "my.bmp",  3, 2, 5, 10, 3, 2, 6, 15, 90, 1, 1},
-    {"アルマ",          "end.mid",       "my2.bmp", 3, 3, 6, 6, 2, 0, 5, 19, 120, 4, 1},
-    {"ロビン",          "2.mid",         "my3.bmp", 2, 0, 4, 25, 1, 4, 10, 12, 80, 2, 2},
-    {"ヘルプ！！！",    "help.mid",      "my4.bmp", 3, 3, 4, 6, 9, 0, 5, 16, 100, 8, 3},
-    {"ＶＩＣＴＯＲＹ",  "victory.mid",   "my5.bmp", 5, 1, 8, 10, 5, 2, 7, 23, 80, 0, 8},
-    {"あんこくねこ",    "eyeslazer.mid", "my6.bmp", 3, 1, 5, 5, 6, 0, 6, 19, 130, 4, 4},
-    {"交響曲12番",      "1.mid",         "my7.bmp", 5, 0, 6, 4, 4, 0, 9, 9, 180, 11, 5},
-    {"Ｃ・ステフ",      "2.mid",         "my8.bmp", 5, 0, 1, 4, 0, 4, 10, 20, 190, 13, 5},
-    {"もふちゃん",      "1.mid",         "my9.bmp", 3, 1, 3, 5, 5, 0, 6, 18, 150, 13, 2},
+    // name             music            sprite     hp en max step bomb stab spd shout grace bar
+    // rate
+    {"テオン", "1.mid", "my.bmp", 3, 2, 5, 10, 3, 2, 6, 15, 90, 1, 1},
+    {"アルマ", "end.mid", "my2.bmp", 3, 3, 6, 6, 2, 0, 5, 19, 120, 4, 1},
+    {"ロビン", "2.mid", "my3.bmp", 2, 0, 4, 25, 1, 4, 10, 12, 80, 2, 2},
+    {"ヘルプ！！！", "help.mid", "my4.bmp", 3, 3, 4, 6, 9, 0, 5, 16, 100, 8, 3},
+    {"ＶＩＣＴＯＲＹ", "victory.mid", "my5.bmp", 5, 1, 8, 10, 5, 2, 7, 23, 80, 0, 8},
+    {"あんこくねこ", "eyeslazer.mid", "my6.bmp", 3, 1, 5, 5, 6, 0, 6, 19, 130, 4, 4},
+    {"交響曲12番", "1.mid", "my7.bmp", 5, 0, 6, 4, 4, 0, 9, 9, 180, 11, 5},
+    {"Ｃ・ステフ", "2.mid", "my8.bmp", 5, 0, 1, 4, 0, 4, 10, 20, 190, 13, 5},
+    {"もふちゃん", "1.mid", "my9.bmp", 3, 1, 3, 5, 5, 0, 6, 18, 150, 13, 2},
 };
 
 // The awakened forms of cats 0, 1 and 2, applied over their rows when unlocked.
@@ -55,10 +56,14 @@ void Awaken(uint32_t cat, tmy& my) {
 
 int32_t AwakeFlag(const tmy& my, uint32_t cat) {
   switch (cat) {
-    case 0: return my.awake_cat0;
-    case 1: return my.awake_cat1;
-    case 2: return my.awake_cat2;
-    default: return 0;
+    case 0:
+      return my.awake_cat0;
+    case 1:
+      return my.awake_cat1;
+    case 2:
+      return my.awake_cat2;
+    default:
+      return 0;
   }
 }
 
@@ -150,7 +155,8 @@ void Form1::SelectCat(uint32_t i) {
 void Form1::ShowCatInfo(uint32_t i) {
   if (i > 8) return;
   // The description tests the flag for not 0.
-  const int text = (i <= 2 && AwakeFlag(world.my, i) != 0) ? static_cast<int>(9 + i) : static_cast<int>(i);
+  const int text =
+      (i <= 2 && AwakeFlag(world.my, i) != 0) ? static_cast<int>(9 + i) : static_cast<int>(i);
   c.cat_l->text = Description(text);
 }
 

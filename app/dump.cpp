@@ -13,11 +13,21 @@ std::string Quote(const std::string& s) {
   std::string out = "\"";
   for (unsigned char ch : s) {
     switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (ch < 0x20) {
           char buf[8];
@@ -68,7 +78,6 @@ void DumpPool(Json& j, const char* name, const Pool& pool, int slots) {
   }
   j.Close(']');
 }
-
 
 }  // namespace
 
@@ -137,8 +146,12 @@ std::string DumpState(const Form1& form, const std::string& caption) {
     j.Int("left", ctl.left), j.Int("top", ctl.top), j.Int("width", ctl.width),
         j.Int("height", ctl.height);
     switch (ctl.kind()) {
-      case Control::Kind::Label: j.Str("text", static_cast<const Label&>(ctl).text); break;
-      case Control::Kind::Memo: j.Str("text", static_cast<const Memo&>(ctl).text); break;
+      case Control::Kind::Label:
+        j.Str("text", static_cast<const Label&>(ctl).text);
+        break;
+      case Control::Kind::Memo:
+        j.Str("text", static_cast<const Memo&>(ctl).text);
+        break;
       case Control::Kind::Gauge: {
         const auto& g = static_cast<const Gauge&>(ctl);
         j.Int("min", g.min()), j.Int("max", g.max()), j.Int("progress", g.progress());
@@ -147,7 +160,8 @@ std::string DumpState(const Form1& form, const std::string& caption) {
       case Control::Kind::Image:
         j.Str("picture", static_cast<const ImageControl&>(ctl).picture);
         break;
-      default: break;
+      default:
+        break;
     }
     j.Close('}');
   }

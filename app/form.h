@@ -37,8 +37,8 @@ class RecordStore {
 };
 
 struct FormOptions {
-  std::string root;               // the program folder: cg/, dat/ and the record text
-  std::optional<uint32_t> seed;   // the random generator's start; the time of day if unset
+  std::string root;                // the program folder: cg/, dat/ and the record text
+  std::optional<uint32_t> seed;    // the random generator's start; the time of day if unset
   RecordStore* records = nullptr;  // null: the record files themselves
 };
 
@@ -140,10 +140,10 @@ class Form1 final : public WindowClient, public Shell {
     Label *Label1, *Label2, *Label3, *Label4, *Label16, *score_l, *mes_l;
     Label *state_l, *lv_l2, *combo_l2, *lv_bonus_l, *moji_l, *cat_l, *sel_cat_l;
     Gauge *lv_l, *combo_l, *lv_bonus_l2;
-    std::array<ImageControl*, 9> cat;         // cat0 .. cat8
-    std::array<ImageControl*, 11> ex_cg;      // [1..10]: Image1..Image3, ex_cg4..ex_cg10
-    std::array<Label*, 11> ex_l;              // [1..10]
-    std::array<Label*, 4> ex_p;               // [1..3]
+    std::array<ImageControl*, 9> cat;     // cat0 .. cat8
+    std::array<ImageControl*, 11> ex_cg;  // [1..10]: Image1..Image3, ex_cg4..ex_cg10
+    std::array<Label*, 11> ex_l;          // [1..10]
+    std::array<Label*, 4> ex_p;           // [1..3]
     Label *Label10, *Label12, *Label13, *Label14;
     Memo *Memo1, *Memo2, *Memo3;
   } c{};

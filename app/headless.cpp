@@ -20,9 +20,12 @@ namespace {
 std::string LogText(const std::string& s) {
   std::string out;
   for (char ch : s) {
-    if (ch == '\r') out += "\\r";
-    else if (ch == '\n') out += "\\n";
-    else out += ch;
+    if (ch == '\r')
+      out += "\\r";
+    else if (ch == '\n')
+      out += "\\n";
+    else
+      out += ch;
   }
   return out;
 }
@@ -180,8 +183,8 @@ bool ReadScript(const std::string& path, std::vector<Command>& commands, std::st
 
 // Runs one command; false with a message for a command that cannot be understood.
 // Input and the close go through `client`, the recorder in front of the form.
-bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& form,
-         bool& closed, std::string& error) {
+bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& form, bool& closed,
+         std::string& error) {
   const auto& w = cmd.words;
   const std::string& op = w[0];
   const auto arg = [&](size_t i) -> std::string { return i < w.size() ? w[i] : ""; };
@@ -193,8 +196,10 @@ bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& 
     for (int64_t i = 0; i < n; ++i) host.Tick(i == n - 1);
   } else if (op == "down" || op == "up") {
     if (!ParseKey(arg(1), key)) return error = "unknown key " + arg(1), false;
-    if (op == "down") client.OnKeyDown(key);
-    else client.OnKeyUp(key);
+    if (op == "down")
+      client.OnKeyDown(key);
+    else
+      client.OnKeyUp(key);
   } else if (op == "press" || op == "click" || op == "move") {
     int64_t x = 0, y = 0;
     if (!ParseInt(arg(1), x) || !ParseInt(arg(2), y)) return error = "bad coordinates", false;
@@ -206,9 +211,12 @@ bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& 
     } else {
       const std::string b = w.size() > 3 ? w[3] : "left";
       MouseButton button = MouseButton::Left;
-      if (b == "right") button = MouseButton::Right;
-      else if (b == "middle") button = MouseButton::Middle;
-      else if (b != "left") return error = "unknown button " + b, false;
+      if (b == "right")
+        button = MouseButton::Right;
+      else if (b == "middle")
+        button = MouseButton::Middle;
+      else if (b != "left")
+        return error = "unknown button " + b, false;
       client.OnMouseDown(static_cast<int>(x), static_cast<int>(y), button);
     }
   } else if (op == "answer") {
@@ -224,11 +232,13 @@ bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& 
     client.NoteSet(arg(1), n);
     s->set(form, n);
   } else if (op == "dump") {
-    if (!WriteText(arg(1), DumpState(form, host.caption()))) return error = "cannot write " + arg(1), false;
+    if (!WriteText(arg(1), DumpState(form, host.caption())))
+      return error = "cannot write " + arg(1), false;
   } else if (op == "shot") {
     Canvas area(kClientWidth, kClientHeight);
     form.Paint(area);
-    if (!WriteFile(arg(1), EncodePng(area.bitmap()))) return error = "cannot write " + arg(1), false;
+    if (!WriteFile(arg(1), EncodePng(area.bitmap())))
+      return error = "cannot write " + arg(1), false;
   } else if (op == "close") {
     client.OnClose();
     client.OnDestroy();

@@ -39,7 +39,8 @@ Label& AddLabel(ControlTree& t, Control& parent, const char* name, int l, int tp
 // The START-style buttons: lime bold italic 16 pixels on dark green, centred.
 Label& AddButton(ControlTree& t, Control& parent, const char* name, int l, int tp, int w, int h,
                  const std::string& text) {
-  Label& lb = AddLabel(t, parent, name, l, tp, w, h, MakeFont(16, kLime, true, true), kButtonBack, text);
+  Label& lb =
+      AddLabel(t, parent, name, l, tp, w, h, MakeFont(16, kLime, true, true), kButtonBack, text);
   lb.align = Align::Centre;
   lb.centre_vertically = true;
   return lb;
@@ -126,7 +127,8 @@ void Form1::BuildLayout() {
   c.state_l = &AddLabel(t, form, "state_l", 460, 16, 149, 185, status_font, kFrameBrush, "state_l");
   c.lv_l2 = &AddLabel(t, form, "lv_l2", 460, 204, 153, 25, status_font, kFrameBrush, "state_l");
   c.lv_l = &AddGauge(t, form, "lv_l", 232, 0x0000C600);
-  c.combo_l2 = &AddLabel(t, form, "combo_l2", 460, 244, 149, 25, status_font, kFrameBrush, "state_l");
+  c.combo_l2 =
+      &AddLabel(t, form, "combo_l2", 460, 244, 149, 25, status_font, kFrameBrush, "state_l");
   c.combo_l = &AddGauge(t, form, "combo_l", 272, 0x0000C600);
   c.lv_bonus_l =
       &AddLabel(t, form, "lv_bonus_l", 460, 312, 149, 25, status_font, kFrameBrush, "state_l");
@@ -137,7 +139,8 @@ void Form1::BuildLayout() {
   const Font deco = MakeFont(12, kLime, true, false);
   AddLabel(t, form, "Label6", 464, 376, 145, 17, deco, kFrameBrush, "/:/:-/:-:/-:/-::/-/::/:-/");
   AddLabel(t, form, "Label8", 464, 396, 145, 17, deco, kFrameBrush, "**==-**=:-::-/-:/-/;;;;;;;:0");
-  AddLabel(t, form, "Label7", 464, 416, 145, 17, deco, kFrameBrush, "-----;;:;-.:;:.-;:;-:.-/-:/---");
+  AddLabel(t, form, "Label7", 464, 416, 145, 17, deco, kFrameBrush,
+           "-----;;:;-.:;:.-;:;-:.-/-:/---");
 
   // The title screen, covering the whole window.
   Panel& title = AddPanel(t, form, "start_box", 0, 0, 625, 649, 0, true);
@@ -155,7 +158,8 @@ void Form1::BuildLayout() {
   c.Label3 = &AddButton(t, title, "Label3", 4, 456, 138, 33, "START");
   c.Label4 = &AddButton(t, title, "Label4", 4, 492, 138, 33, "MESSAGE");
   c.Label4->word_wrap = true;
-  c.score_l = &AddLabel(t, title, "score_l", 8, 532, 377, 37, MakeFont(15, kLime, false, true), 0, "");
+  c.score_l =
+      &AddLabel(t, title, "score_l", 8, 532, 377, 37, MakeFont(15, kLime, false, true), 0, "");
   c.score_l->transparent = true;
   c.score_l->word_wrap = true;
   c.score_l->centre_vertically = true;
@@ -192,7 +196,9 @@ void Form1::BuildLayout() {
   c.Image6 = &AddImage(t, cats, "Image6", 28, 32, 563, 591);
   LoadLayoutPicture(*c.Image6, "cat_background");
   // Top row 8, 7, 6; middle row 0, 1, 2; bottom row 3, 4, 5.
-  struct CatPlace { int index, left, top; };
+  struct CatPlace {
+    int index, left, top;
+  };
   constexpr CatPlace kCatPlaces[] = {{8, 148, 120}, {7, 280, 120}, {6, 412, 120},
                                      {0, 148, 196}, {1, 280, 196}, {2, 412, 196},
                                      {3, 148, 272}, {4, 280, 272}, {5, 412, 272}};
@@ -208,8 +214,8 @@ void Form1::BuildLayout() {
                       MakeFont(13, kLime, false, true, FontFace::Fixed), 0x00004600,
                       "SELECT YOUR CAT !!!!!!!!! ―――――→");
   c.cat_l->centre_vertically = true;
-  c.sel_cat_l = &AddLabel(t, cats, "sel_cat_l", 168, 112, 24, 24, MakeFont(21, 0x0000FFFF, true, false),
-                          0, "▼");
+  c.sel_cat_l = &AddLabel(t, cats, "sel_cat_l", 168, 112, 24, 24,
+                          MakeFont(21, 0x0000FFFF, true, false), 0, "▼");
   c.sel_cat_l->transparent = true;
   c.Image5 = &AddImage(t, cats, "Image5", 0, 4, 595, 38);
   LoadLayoutPicture(*c.Image5, "cat_heading");
@@ -234,7 +240,11 @@ void Form1::BuildLayout() {
   c.Label14 = &AddButton(t, *c.help_box2, "Label14", 424, 584, 166, 37, "BACK");
 
   // The three pattern pages, each one chat memo.
-  struct MemoPlace { const char* panel; const char* memo; int l, tp, w, h; };
+  struct MemoPlace {
+    const char* panel;
+    const char* memo;
+    int l, tp, w, h;
+  };
   constexpr MemoPlace kMemos[] = {{"help_box3", "Memo1", 16, 16, 417, 385},
                                   {"help_box4", "Memo2", 12, 8, 417, 421},
                                   {"help_box5", "Memo3", 16, 8, 417, 421}};

@@ -93,8 +93,8 @@ int VerifyReplayFile(const std::string& path, const std::string& root) {
               << " ticks\n";
     return 0;
   }
-  std::cerr << "valkana6: " << path << ": " << (out.diverged ? "went astray " : "")
-            << out.message << '\n';
+  std::cerr << "valkana6: " << path << ": " << (out.diverged ? "went astray " : "") << out.message
+            << '\n';
   return 1;
 }
 
@@ -169,8 +169,8 @@ int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
     return 1;
   }
   if (out.finished) {
-    std::cout << "the replay played to its end: " << out.hashes << " hashes held over "
-              << out.ticks << " ticks\n";
+    std::cout << "the replay played to its end: " << out.hashes << " hashes held over " << out.ticks
+              << " ticks\n";
   }
   return code;
 }

@@ -73,9 +73,15 @@ void Form1::ConnectScreens() {
     PlaySound1("3.wav");
     c.help_box2->visible = false;
   };
-  c.ex_p[1]->on_click = [this] { OpenPattern(c.help_box3, world.my.awake_cat0, "テオンがパワーアップした!!"); };
-  c.ex_p[2]->on_click = [this] { OpenPattern(c.help_box4, world.my.awake_cat1, "アルマがパワーアップした!!"); };
-  c.ex_p[3]->on_click = [this] { OpenPattern(c.help_box5, world.my.awake_cat2, "ロビンがパワーアップした!!"); };
+  c.ex_p[1]->on_click = [this] {
+    OpenPattern(c.help_box3, world.my.awake_cat0, "テオンがパワーアップした!!");
+  };
+  c.ex_p[2]->on_click = [this] {
+    OpenPattern(c.help_box4, world.my.awake_cat1, "アルマがパワーアップした!!");
+  };
+  c.ex_p[3]->on_click = [this] {
+    OpenPattern(c.help_box5, world.my.awake_cat2, "ロビンがパワーアップした!!");
+  };
   c.Memo1->on_mouse_down = [this](int, int, MouseButton) {
     PlaySound1("3.wav");
     c.help_box3->visible = false;

@@ -32,18 +32,18 @@ void Form1::UpdateStatus() {
   if (my.hp > 9) my.hp = 9;
 
   const std::string s = "\r";
-  c.state_l->text = "名前" + my.name + s + s + "HP:" + std::to_string(my.hp) + s + s +
-                    "エナジー:" + Repeat("★", my.energy) + s + s + "ブルーボム:" +
-                    Repeat("Φ", my.bombs) + s + s + "弾:" + std::to_string(my.shots_fired) + s +
-                    s + "STAGE:" + std::to_string(Add32(my.stage, 1)) + s +
-                    "距離:" + std::to_string(my.stage_frame) + "Km" + s + s + "スコア:" +
-                    std::to_string(my.score) + "pt." + s + "(Hi-score:" +
-                    std::to_string(my.hi_score) + "pt.)";
+  c.state_l->text =
+      "名前" + my.name + s + s + "HP:" + std::to_string(my.hp) + s + s +
+      "エナジー:" + Repeat("★", my.energy) + s + s + "ブルーボム:" + Repeat("Φ", my.bombs) + s + s +
+      "弾:" + std::to_string(my.shots_fired) + s + s +
+      "STAGE:" + std::to_string(Add32(my.stage, 1)) + s + "距離:" + std::to_string(my.stage_frame) +
+      "Km" + s + s + "スコア:" + std::to_string(my.score) + "pt." + s +
+      "(Hi-score:" + std::to_string(my.hi_score) + "pt.)";
 
   w.combo_gauge -= 2;
   if (w.combo_gauge <= 0) w.combo_gauge = 0, w.combo = 1;
-  c.combo_l2->text = "コンボ:" + std::to_string(w.combo) + s + "(最大コンボ:" +
-                     std::to_string(w.max_combo) + ")";
+  c.combo_l2->text =
+      "コンボ:" + std::to_string(w.combo) + s + "(最大コンボ:" + std::to_string(w.max_combo) + ")";
   c.combo_l->SetProgress(w.combo_gauge);
 
   w.lv_bonus_gauge -= 1;

@@ -96,8 +96,14 @@ void BM_RenderPieceAhead(benchmark::State& state, const char* piece) {
   state.counters["music_s_per_s"] =
       benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK_CAPTURE(BM_RenderPieceAhead, teon, "teon.mid")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderPieceAhead, stage1, "1.mid")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderPieceAhead, end, "end.mid")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderPieceAhead, teon, "teon.mid")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderPieceAhead, stage1, "1.mid")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderPieceAhead, end, "end.mid")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

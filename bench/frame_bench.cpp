@@ -640,7 +640,8 @@ void BM_WindowCopy(benchmark::State& state) {
   std::vector<uint8_t> surface(static_cast<size_t>(pitch) * v6::kClientHeight * k);
   const v6::Rect field{10, 10, 460, 610};
   for (auto _ : state) {
-    v6::CopyEnlarged(picture, field, v6::PixelOrder::Xrgb, k, surface.data(), pitch, 10 * k, 10 * k);
+    v6::CopyEnlarged(picture, field, v6::PixelOrder::Xrgb, k, surface.data(), pitch, 10 * k,
+                     10 * k);
     benchmark::DoNotOptimize(surface.data());
   }
 }

@@ -9,10 +9,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/peak_limiter.h"
@@ -67,7 +67,8 @@ struct AudioDevice::Impl {
     // SDL's dummy driver plays to no one: unless its output is copied to a file, a block
     // may as well be long, which wakes the sound thread an eighth as often.
     const char* driver = SDL_GetCurrentAudioDriver();
-    const bool unheard = driver && std::string_view(driver) == "dummy" && options.copy_to_wav.empty();
+    const bool unheard =
+        driver && std::string_view(driver) == "dummy" && options.copy_to_wav.empty();
     want.samples = Uint16(unheard ? std::max(options.buffer_frames, kUnheardBufferFrames)
                                   : options.buffer_frames);
     want.callback = &Impl::Callback;

@@ -15,7 +15,7 @@ constexpr int kUnheardBufferFrames = 4096;  // 93 ms at 44.1 kHz
 struct AudioDeviceOptions {
   int rate = 44100;
   int buffer_frames = 1024;  // 23 ms at 44.1 kHz
-  std::string copy_to_wav;  // when not empty, every block is also written to this WAV file
+  std::string copy_to_wav;   // when not empty, every block is also written to this WAV file
 };
 
 class AudioDevice {

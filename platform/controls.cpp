@@ -69,8 +69,12 @@ class Hasher {
     return *this;
   }
   Hasher& Add(const Font& f) {
-    return Add(static_cast<uint64_t>(f.height)).Add(f.bold).Add(f.italic).Add(f.colour).Add(
-        static_cast<uint64_t>(f.face)).Add(static_cast<uint64_t>(f.spacing));
+    return Add(static_cast<uint64_t>(f.height))
+        .Add(f.bold)
+        .Add(f.italic)
+        .Add(f.colour)
+        .Add(static_cast<uint64_t>(f.face))
+        .Add(static_cast<uint64_t>(f.spacing));
   }
   uint64_t value() const { return h_; }
 
@@ -232,7 +236,8 @@ void PaintTextBox(Canvas& c, Rect box, Rect clip, const Font& font, const std::s
   const std::vector<std::string> lines = TextLines(font, text, width, word_wrap);
   const int line_height = LineHeight(font);
   int y = box.top + margin;
-  if (centre_vertically) y = box.top + (box.Height() - line_height * static_cast<int>(lines.size())) / 2;
+  if (centre_vertically)
+    y = box.top + (box.Height() - line_height * static_cast<int>(lines.size())) / 2;
   const Rect inner = Intersect(box, clip);
   for (const std::string& l : lines) {
     // A line too wide for a box that fits its text is drawn smaller, on the same baseline.
@@ -283,8 +288,8 @@ void Control::PaintTree(Canvas& c, int x, int y, Rect clip) const {
     if (!ch->visible) continue;
     const int l = x + ch->left, t = y + ch->top;
     const Rect hidden = ch->Covers(Rect{l, t, l + ch->width, t + ch->height});
-    if (!IsEmpty(hidden) && hidden.left <= inner.left && hidden.top <= inner.top && hidden.right >= inner.right &&
-        hidden.bottom >= inner.bottom) {
+    if (!IsEmpty(hidden) && hidden.left <= inner.left && hidden.top <= inner.top &&
+        hidden.right >= inner.right && hidden.bottom >= inner.bottom) {
       first = i;
       covered = true;
       break;
@@ -375,7 +380,8 @@ void Gauge::PaintSelf(Canvas& c, Rect box, Rect clip) const {
   FillClipped(c, box, clip, back);
   const int range = max_ - min_;
   if (range <= 0) return;
-  const int filled = static_cast<int>(static_cast<int64_t>(box.Width()) * (progress_ - min_) / range);
+  const int filled =
+      static_cast<int>(static_cast<int64_t>(box.Width()) * (progress_ - min_) / range);
   FillClipped(c, Rect{box.left, box.top, box.left + filled, box.bottom}, clip, fore);
 }
 
@@ -410,7 +416,8 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed) {
     const Control& c = *all_[i];
     Painted& p = now[i];
     p.showing = c.Showing();
-    p.rect = Rect{c.ClientLeft(), c.ClientTop(), c.ClientLeft() + c.width, c.ClientTop() + c.height};
+    p.rect =
+        Rect{c.ClientLeft(), c.ClientTop(), c.ClientLeft() + c.width, c.ClientTop() + c.height};
     p.signature = p.showing ? c.Signature() : 0;
     if (everything) continue;
     const Painted& was = painted_[i];
@@ -420,7 +427,8 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed) {
     }
     // A picture whose pixels alone changed is repainted only where they did.
     Rect place;
-    if (p.showing && was.showing && SameRect(p.rect, was.rect) && c.kind() == Control::Kind::Image &&
+    if (p.showing && was.showing && SameRect(p.rect, was.rect) &&
+        c.kind() == Control::Kind::Image &&
         static_cast<const ImageControl&>(c).OnlyPixelsChanged(was.signature, &place)) {
       if (!IsEmpty(place)) dirty.push_back(place);
       continue;
@@ -446,14 +454,16 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed) {
 void ControlTree::MouseDown(int x, int y, MouseButton button) {
   Control* hit = root_->HitTest(x, y);
   pressed_ = button == MouseButton::Left ? hit : nullptr;
-  if (hit && hit->on_mouse_down) hit->on_mouse_down(x - hit->ClientLeft(), y - hit->ClientTop(), button);
+  if (hit && hit->on_mouse_down)
+    hit->on_mouse_down(x - hit->ClientLeft(), y - hit->ClientTop(), button);
 }
 
 void ControlTree::MouseUp(int x, int y, MouseButton button) {
   Control* hit = root_->HitTest(x, y);
   Control* pressed = pressed_;
   pressed_ = nullptr;
-  if (button == MouseButton::Left && hit && hit == pressed && hit->Showing() && hit->on_click) hit->on_click();
+  if (button == MouseButton::Left && hit && hit == pressed && hit->Showing() && hit->on_click)
+    hit->on_click();
 }
 
 void ControlTree::MouseMove(int x, int y) {

@@ -109,7 +109,7 @@ class Label final : public Control {
   // Lines too wide for the box are drawn smaller rather than cut (no word wrap).
   bool shrink_to_fit = false;
 
- uint64_t Signature() const override;
+  uint64_t Signature() const override;
 
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
@@ -132,7 +132,7 @@ class ImageControl final : public Control {
   // already black) repaints nothing; larger ones count every drawing as a change.
   static constexpr int kComparedPixels = 100000;
 
- uint64_t Signature() const override;
+  uint64_t Signature() const override;
   // When the picture's pixels are all that changed since the look `before` (one change,
   // seen by Signature), the place in client coordinates that holds every pixel that
   // differs; otherwise false, and the whole control counts as changed.
@@ -163,10 +163,11 @@ class Shape final : public Control {
   Colour pen = 0;
   int pen_width = 1;
 
- uint64_t Signature() const override;
+  uint64_t Signature() const override;
 
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
+
  private:
   mutable Bitmap drawn_;  // the shape as last drawn, and the look it was drawn for
   mutable uint64_t drawn_look_ = 0;
@@ -182,7 +183,7 @@ class Memo final : public Control {
   Font font;
   bool word_wrap = true;
 
- uint64_t Signature() const override;
+  uint64_t Signature() const override;
 
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
@@ -202,7 +203,7 @@ class Gauge final : public Control {
   Colour fore = 0x000000;
   Colour back = 0xFFFFFF;
 
- uint64_t Signature() const override;
+  uint64_t Signature() const override;
 
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;

@@ -23,8 +23,8 @@ inline void ToWindowOrder(Pixels& c, PixelOrder order) {
 }
 
 __attribute__((target_clones("avx2", "default"))) void Convert(const Colour* __restrict src,
-                                                                uint32_t* __restrict dst, int n,
-                                                                PixelOrder order) {
+                                                               uint32_t* __restrict dst, int n,
+                                                               PixelOrder order) {
   int x = 0;
   for (; x + 8 <= n; x += 8) {
     Eight c;
@@ -41,7 +41,7 @@ __attribute__((target_clones("avx2", "default"))) void Convert(const Colour* __r
 
 // Each pixel twice, four at a time.
 __attribute__((target_clones("avx2", "default"))) void Double(const uint32_t* __restrict src,
-                                                               uint32_t* __restrict dst, int n) {
+                                                              uint32_t* __restrict dst, int n) {
   int x = 0;
   for (; x + 4 <= n; x += 4) {
     Four c;

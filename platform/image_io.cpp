@@ -147,11 +147,11 @@ std::vector<uint8_t> EncodePngWithAlpha(const Bitmap& bmp, std::span<const uint8
   std::vector<uint8_t> ihdr;
   PutBe32(ihdr, static_cast<uint32_t>(w));
   PutBe32(ihdr, static_cast<uint32_t>(h));
-  ihdr.push_back(8);  // bits per channel
+  ihdr.push_back(8);             // bits per channel
   ihdr.push_back(rgba ? 6 : 2);  // colour type: RGB with or without alpha
-  ihdr.push_back(0);  // deflate
-  ihdr.push_back(0);  // adaptive filtering
-  ihdr.push_back(0);  // no interlace
+  ihdr.push_back(0);             // deflate
+  ihdr.push_back(0);             // adaptive filtering
+  ihdr.push_back(0);             // no interlace
   PutPngChunk(out, "IHDR", ihdr);
   PutPngChunk(out, "IDAT", packed);
   PutPngChunk(out, "IEND", {});

@@ -102,10 +102,9 @@ std::vector<std::string> BreakLines(std::string_view para, const Font& font, int
     size_t end = start;
     for (; end < pieces.size(); ++end) {
       const Piece& p = pieces[end];
-      const int64_t text =
-          (end == start && start_byte != p.begin)
-              ? TextAdvance(font, para.substr(start_byte, p.text_end - start_byte))
-              : p.text;
+      const int64_t text = (end == start && start_byte != p.begin)
+                               ? TextAdvance(font, para.substr(start_byte, p.text_end - start_byte))
+                               : p.text;
       if (!fits(before + text)) break;
       before += text + p.spaces;
     }

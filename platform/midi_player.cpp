@@ -77,12 +77,18 @@ uint32_t Be32(const uint8_t* p) {
 // key signature.
 bool FixedMetaLengthFits(uint8_t type, uint32_t len) {
   switch (type) {
-    case 0x2F: return len == 0;
-    case 0x51: return len == 3;
-    case 0x54: return len == 5;
-    case 0x58: return len == 4;
-    case 0x59: return len == 2;
-    default: return true;
+    case 0x2F:
+      return len == 0;
+    case 0x51:
+      return len == 3;
+    case 0x54:
+      return len == 5;
+    case 0x58:
+      return len == 4;
+    case 0x59:
+      return len == 2;
+    default:
+      return true;
   }
 }
 
@@ -218,7 +224,6 @@ int64_t ReadSmf(std::span<const uint8_t> bytes, int* division_out,
 
 int64_t MeasureSmf(std::span<const uint8_t> bytes) { return ReadSmf(bytes, nullptr, nullptr); }
 
-
 // One event on the piece's clock of output frames. System-exclusive data lies in `sysex`
 // (without its leading F0 and closing F7).
 struct MidiEventAt {
@@ -230,8 +235,8 @@ struct MidiEventAt {
 struct MidiPiece {
   std::vector<MidiEventAt> events;  // in playing order
   std::vector<uint8_t> sysex;
-  int64_t frames = 0;                          // one time through, to the latest track's end
-  std::vector<std::pair<int, int>> presets;    // (bank, program) of every note played
+  int64_t frames = 0;                        // one time through, to the latest track's end
+  std::vector<std::pair<int, int>> presets;  // (bank, program) of every note played
   std::set<int> default_channels;  // channels that play notes before choosing an instrument
 };
 
@@ -364,8 +369,8 @@ struct MidiPlayer::Core {
   std::condition_variable wake;     // the music thread waits on it for requests
   std::condition_variable changed;  // the callers wait on it for the music thread
   bool device_selected = false;
-  bool started = false;   // the music thread was started
-  bool loading = false;   // it is loading the soundfont
+  bool started = false;  // the music thread was started
+  bool loading = false;  // it is loading the soundfont
   bool has_synth = false;
   bool quit = false;
   bool worker_done = false;
@@ -444,13 +449,27 @@ void MidiPlayer::Core::DeleteSynth() {
 void MidiPlayer::Core::Dispatch(const MidiPiece& piece, const MidiEventAt& e) {
   const int ch = e.status & 0x0F;
   switch (e.status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(synth, ch, e.a); break;
-    case 0x90: fluid_synth_noteon(synth, ch, e.a, e.b); break;
-    case 0xA0: fluid_synth_key_pressure(synth, ch, e.a, e.b); break;
-    case 0xB0: fluid_synth_cc(synth, ch, e.a, e.b); break;
-    case 0xC0: fluid_synth_program_change(synth, ch, e.a); break;
-    case 0xD0: fluid_synth_channel_pressure(synth, ch, e.a); break;
-    case 0xE0: fluid_synth_pitch_bend(synth, ch, e.a | e.b << 7); break;
+    case 0x80:
+      fluid_synth_noteoff(synth, ch, e.a);
+      break;
+    case 0x90:
+      fluid_synth_noteon(synth, ch, e.a, e.b);
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(synth, ch, e.a, e.b);
+      break;
+    case 0xB0:
+      fluid_synth_cc(synth, ch, e.a, e.b);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(synth, ch, e.a);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(synth, ch, e.a);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(synth, ch, e.a | e.b << 7);
+      break;
     case 0xF0:
       if (e.size > 0) {
         fluid_synth_sysex(synth, reinterpret_cast<const char*>(piece.sysex.data() + e.data),

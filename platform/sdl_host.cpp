@@ -153,15 +153,15 @@ struct SdlHost::Impl {
   struct sigaction old_int {};
 
   Canvas canvas{kClientWidth, kClientHeight};
-  std::vector<Rect> changed;  // the places the last paint changed
+  std::vector<Rect> changed;    // the places the last paint changed
   std::vector<SDL_Rect> shown;  // where they lie in the window
-  bool software = false;  // the renderer draws on the CPU
+  bool software = false;        // the renderer draws on the CPU
   // Without a renderer, the picture is written straight into the window's surface in its
   // byte order: one pass over each changed place, enlarged on the way.
   bool direct = false;
   PixelOrder direct_order = PixelOrder::Xrgb;
   SDL_Surface* direct_surface = nullptr;  // the surface the last frame went to
-  int interval_ms = 50;   // the interval the timer starts with
+  int interval_ms = 50;                   // the interval the timer starts with
   TickSchedule ticks;
   bool close_requested = false;
   bool close_by_signal = false;  // the close request came from SIGTERM or SIGINT
@@ -858,7 +858,6 @@ void SdlHost::AnswerModal(ModalReply reply) {
 }
 
 void SdlHost::RequestClose() { impl_->close_requested = true; }
-
 
 bool SdlHost::ReadShownFrame(Bitmap* out) {
   Impl& m = *impl_;

@@ -44,8 +44,8 @@ void RemoveLeftovers(const std::string& path) {
 
 const FileCalls& SystemFileCalls() {
   static const FileCalls calls{
-      [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-      ::write, ::fsync, ::close, ::rename};
+      [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }, ::write,
+      ::fsync, ::close, ::rename};
   return calls;
 }
 

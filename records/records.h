@@ -31,7 +31,6 @@ std::string RecordsFolder(const std::string& program_root);
 // ~/.local/share/valkana6 from $HOME or the password database); "" when there is no home.
 std::string UserDataFolder();
 
-
 // Reads dat/my.dat into `my` and then dat/name.dat into `names`. On failure returns the
 // error's text; fields read before the failing line keep their new values.
 std::optional<std::string> LoadRecords(const std::string& root, tmy& my, NameTable& names);

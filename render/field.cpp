@@ -142,7 +142,8 @@ void ClearLayersAndDrawStreaks(World& w) {
     }
     for (int64_t y = top; y < end; ++y) {
       Colour* row = bmp.Row(static_cast<int>(y));
-      for (size_t r = 0; r < n_runs; ++r) FillRun(row + runs[r].first, runs[r].last - runs[r].first, runs[r].colour);
+      for (size_t r = 0; r < n_runs; ++r)
+        FillRun(row + runs[r].first, runs[r].last - runs[r].first, runs[r].colour);
     }
   }
 }
@@ -175,7 +176,8 @@ void ShowField(World& w, Canvas& cg2) {
     w.field_behind = true;
     return;
   }
-  cg2.StretchCopy({0, 0, 450, 600}, std::as_const(w.cg).bitmap(), {0, 0, kFieldWidth, kFieldHeight});
+  cg2.StretchCopy({0, 0, 450, 600}, std::as_const(w.cg).bitmap(),
+                  {0, 0, kFieldWidth, kFieldHeight});
 }
 
 void SetFieldUnseen(World& w, bool unseen) {
@@ -185,7 +187,8 @@ void SetFieldUnseen(World& w, bool unseen) {
 void CatchUpField(World& w) {
   if (!w.field_behind) return;
   w.field_behind = false;
-  w.cg2.StretchCopy({0, 0, 450, 600}, std::as_const(w.cg).bitmap(), {0, 0, kFieldWidth, kFieldHeight});
+  w.cg2.StretchCopy({0, 0, 450, 600}, std::as_const(w.cg).bitmap(),
+                    {0, 0, kFieldWidth, kFieldHeight});
 }
 
 }  // namespace v6

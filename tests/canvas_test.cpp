@@ -310,8 +310,9 @@ TEST(CanvasShapes, SameShapeAnywhereGivesTheSamePixels) {
     int w, h, rw, rh, pen;
     bool clear;
   };
-  const Shape shapes[] = {{9, 9, 9, 9, 1, false},   {12, 7, 12, 7, 3, true}, {15, 10, 6, 4, 2, false},
-                          {14, 14, 14, 14, 6, false}, {8, 11, 0, 0, 4, false}, {10, 10, 10, 10, 9, true}};
+  const Shape shapes[] = {{9, 9, 9, 9, 1, false},   {12, 7, 12, 7, 3, true},
+                          {15, 10, 6, 4, 2, false}, {14, 14, 14, 14, 6, false},
+                          {8, 11, 0, 0, 4, false},  {10, 10, 10, 10, 9, true}};
   constexpr int kSize = 40, kAt = 12;
   for (const Shape& s : shapes) {
     Canvas whole = Paper(kSize, kSize, s.pen, s.clear);
@@ -327,8 +328,8 @@ TEST(CanvasShapes, SameShapeAnywhereGivesTheSamePixels) {
         for (int y = 0; y < kSize; ++y) {
           for (int x = 0; x < kSize; ++x) {
             ASSERT_EQ(moved.bitmap().Pixel(x, y), whole.bitmap().Pixel(x - dx, y - dy))
-                << s.w << "x" << s.h << " pen " << s.pen << " moved " << dx << "," << dy
-                << " at " << x << "," << y;
+                << s.w << "x" << s.h << " pen " << s.pen << " moved " << dx << "," << dy << " at "
+                << x << "," << y;
           }
         }
       }
@@ -665,18 +666,21 @@ TEST(CanvasInk, EveryDrawnPixelLiesInAnInkedBandAndClearingLeavesBlack) {
          c.TextOut(64, 200, "ライフUP Wjy");
        }},
       {"text on a solid brush", 300, [](Canvas& c) { c.TextOut(-5, 390, "GAME"); }},
-      {"filled rectangle", 300, [](Canvas& c) { c.FillRect({33, 1, 34, 399}, 0x010101); }},
+      {"filled rectangle", 300,
+       [](Canvas& c) {
+         c.FillRect({33, 1, 34, 399}, 0x010101);
+       }},
       {"transparent picture", 300, [&](Canvas& c) { c.Draw(270, 380, sprite); }},
       {"copy and OR copy", 300,
        [&](Canvas& c) {
          c.Copy(-20, 50, 80, 90, pattern, 0, 0);
          c.OrCopy(250, 250, pattern);
        }},
-      {"stretch", 300, [&](Canvas& c) { c.StretchCopy({100, 10, 230, 50}, pattern, {0, 0, 40, 20}); }},
-      {"far coordinates", 300,
-       [](Canvas& c) {
-         c.Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+      {"stretch", 300,
+       [&](Canvas& c) {
+         c.StretchCopy({100, 10, 230, 50}, pattern, {0, 0, 40, 20});
        }},
+      {"far coordinates", 300, [](Canvas& c) { c.Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX); }},
       {"written through the bitmap", 300, [](Canvas& c) { c.bitmap().SetPixel(299, 0, 0x0000FF); }},
       {"wide canvas, bands of 64", 3000,
        [](Canvas& c) { c.SetPenWidth(3), c.Ellipse(2900, 10, 3010, 50), c.Rectangle(0, 0, 2, 2); }},
@@ -742,7 +746,8 @@ TEST(CanvasInk, MergeAtAnOffsetMatchesThePlainMerge) {
     layer.MoveTo(25 * i, 0);
     layer.LineTo(299 - 20 * i, 399);
   }
-  for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{0, 0}, {-33, 17}, {190, -250}, {5, 399}}) {
+  for (const auto& [dx, dy] :
+       std::vector<std::pair<int, int>>{{0, 0}, {-33, 17}, {190, -250}, {5, 399}}) {
     Canvas by_ink(450, 600), whole(450, 600);
     by_ink.bitmap().Fill(0x000101), whole.bitmap().Fill(0x000101);
     by_ink.OrCopy(dx, dy, layer);

@@ -33,9 +33,8 @@ TEST(CommandLine, HelpListsTheOptionsAndEndsWell) {
   for (const char* flag : {"--help", "-h"}) {
     const Result r = RunGame(flag);
     EXPECT_EQ(r.exit_code, 0) << flag;
-    for (const char* option :
-         {"--root", "--seed", "--scale", "--audio-out", "--headless", "--log", "--replay",
-          "--verify-replay"}) {
+    for (const char* option : {"--root", "--seed", "--scale", "--audio-out", "--headless", "--log",
+                               "--replay", "--verify-replay"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }

@@ -338,8 +338,9 @@ TEST(ContentFiles, MusicPlaysToItsEndInFluidSynthAtOneLevelWithTheEffects) {
 
   // The effects of a run, each over its whole length.
   std::vector<double> effects;
-  for (const char* name : {"start", "bluebom", "energy", "str", "hp", "up", "ycat", "damage",
-                           "over", "piano", "bom", "bom2", "bom3", "bom4", "bom5", "bom6", "bom7"}) {
+  for (const char* name :
+       {"start", "bluebom", "energy", "str", "hp", "up", "ycat", "damage", "over", "piano", "bom",
+        "bom2", "bom3", "bom4", "bom5", "bom6", "bom7"}) {
     v6::PcmWave wave;
     std::string error;
     ASSERT_TRUE(v6::LoadWaveFile(kDat + name + ".wav", kRate, &wave, &error)) << error;

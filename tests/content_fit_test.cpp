@@ -111,11 +111,13 @@ TEST(ContentFit, EveryCatDescription) {
   t.Run("set my.hi_score 99999999\ntick\ndown Enter\nup Enter\ntick");
   ASSERT_TRUE(t.form().c.start_box2->Showing());
   for (int awake : {0, 1}) {
-    for (int i = 0; i < 3; ++i) t.Run("set my.awake_cat" + std::to_string(i) + " " + std::to_string(awake));
+    for (int i = 0; i < 3; ++i)
+      t.Run("set my.awake_cat" + std::to_string(i) + " " + std::to_string(awake));
     for (int i = 0; i <= 8; ++i) {
       const Control& cat = *t.form().c.cat[i];
       SCOPED_TRACE(testing::Message() << "cat " << i << (awake ? " awakened" : ""));
-      t.Run("move " + std::to_string(cat.ClientLeft() + 10) + " " + std::to_string(cat.ClientTop() + 10));
+      t.Run("move " + std::to_string(cat.ClientLeft() + 10) + " " +
+            std::to_string(cat.ClientTop() + 10));
       ASSERT_FALSE(t.form().c.cat_l->text.empty());
       ExpectFits(*t.form().c.cat_l);
     }
@@ -146,8 +148,8 @@ TEST(ContentFit, StatusColumnWithTheLongestFigures) {
     ASSERT_FALSE(t.form().c.start_box->visible) << "the run started";
     t.Run(std::string(c.sets) + "\ntick");
     EXPECT_NE(t.form().c.state_l->text.find("Hi-score"), std::string::npos);
-    for (const Label* l : {t.form().c.state_l, t.form().c.lv_l2, t.form().c.combo_l2,
-                           t.form().c.lv_bonus_l}) {
+    for (const Label* l :
+         {t.form().c.state_l, t.form().c.lv_l2, t.form().c.combo_l2, t.form().c.lv_bonus_l}) {
       ExpectFits(*l);
     }
   }

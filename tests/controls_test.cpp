@@ -1,9 +1,9 @@
 // The window's controls: gauges, mouse delivery and painting order.
-#include <functional>
-
 #include "platform/controls.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace v6 {
 namespace {
@@ -173,7 +173,9 @@ TEST(Controls, RepaintingChangesMatchesAFullPaint) {
       [&] { field.canvas.bitmap().SetPixel(50, 50, 0x0000FF); },
       [&] { gauge.SetProgress(40); },
       [&] { text.SetPos(320, 100); },
-      [&] { field.canvas.FillRect({10, 10, 30, 30}, 0x00FF00); },
+      [&] {
+        field.canvas.FillRect({10, 10, 30, 30}, 0x00FF00);
+      },
       [&] { cover.visible = true; },
       [&] { cursor.SetPos(200, 150); },
       [&] { cursor.visible = false; },
@@ -186,7 +188,8 @@ TEST(Controls, RepaintingChangesMatchesAFullPaint) {
   auto show = [&](const std::vector<Rect>& places) {
     for (const Rect& r : places) {
       for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) shown.SetPixel(x, y, incremental.bitmap().Pixel(x, y));
+        for (int x = r.left; x < r.right; ++x)
+          shown.SetPixel(x, y, incremental.bitmap().Pixel(x, y));
       }
     }
   };
@@ -245,12 +248,26 @@ TEST(Controls, AnImageRepaintsWhenItsPixelsDifferFromWhatItShowed) {
     int most_pixels;  // the area the places reported may cover at most, 0 for any
   };
   const std::vector<Step> steps = {
-      {"black drawn on black", [&] { flash.canvas.FillRect({-1, -1, 456, 154}, 0); }, false, 0},
-      {"a picture drawn", [&] { flash.canvas.FillRect({0, 0, 105, 105}, 0x00FF00); }, true,
-       105 * 105},
-      {"the same picture again", [&] { flash.canvas.FillRect({0, 0, 105, 105}, 0x00FF00); },
+      {"black drawn on black",
+       [&] {
+         flash.canvas.FillRect({-1, -1, 456, 154}, 0);
+       },
        false, 0},
-      {"blackened again", [&] { flash.canvas.FillRect({-1, -1, 456, 154}, 0); }, true, 105 * 105},
+      {"a picture drawn",
+       [&] {
+         flash.canvas.FillRect({0, 0, 105, 105}, 0x00FF00);
+       },
+       true, 105 * 105},
+      {"the same picture again",
+       [&] {
+         flash.canvas.FillRect({0, 0, 105, 105}, 0x00FF00);
+       },
+       false, 0},
+      {"blackened again",
+       [&] {
+         flash.canvas.FillRect({-1, -1, 456, 154}, 0);
+       },
+       true, 105 * 105},
       {"one pixel near the bottom", [&] { flash.canvas.bitmap().SetPixel(140, 455, 1); }, true, 1},
       {"a pixel outside the window", [&] { flash.canvas.bitmap().SetPixel(153, 100, 1); }, false,
        0},
@@ -269,7 +286,10 @@ TEST(Controls, AnImageRepaintsWhenItsPixelsDifferFromWhatItShowed) {
       {"another picture shown", [&] { flash.source = &other.canvas; }, true, 0},
       {"its own picture back", [&] { flash.source = nullptr; }, true, 0},
       {"a new size of the same black", [&] { flash.canvas.SetSize(154, 400); }, true, 0},
-      {"the large picture drawn the same", [&] { field.canvas.FillRect({0, 0, 10, 10}, 0); },
+      {"the large picture drawn the same",
+       [&] {
+         field.canvas.FillRect({0, 0, 10, 10}, 0);
+       },
        true, 0},
       {"nothing drawn at all", [] {}, false, 0},
   };
@@ -282,7 +302,8 @@ TEST(Controls, AnImageRepaintsWhenItsPixelsDifferFromWhatItShowed) {
     t.PaintChanges(incremental, &places);
     for (const Rect& r : places) {
       for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) shown.SetPixel(x, y, incremental.bitmap().Pixel(x, y));
+        for (int x = r.left; x < r.right; ++x)
+          shown.SetPixel(x, y, incremental.bitmap().Pixel(x, y));
       }
     }
   };

@@ -18,8 +18,14 @@ TEST(Cp932, ConvertsBothWaysAndMarksWhatItCannotCarry) {
       {"ascii", "12345pt", "12345pt"},
       {"kana and kanji", "ショットUP覚醒", "\x83\x56\x83\x87\x83\x62\x83\x67UP\x8a\x6f\x90\xc1"},
       {"half-width kana take one byte", "\xef\xbd\xb6", "\xb6"},
-      {"a character outside the code page", "a\xf0\x9f\x98\x80" "b", "a?b"},
-      {"broken UTF-8", "a\xe3\x82" "b", "a?b"},
+      {"a character outside the code page",
+       "a\xf0\x9f\x98\x80"
+       "b",
+       "a?b"},
+      {"broken UTF-8",
+       "a\xe3\x82"
+       "b",
+       "a?b"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8ToCp932(c.utf8), c.cp932) << c.what;

@@ -829,9 +829,10 @@ class HostWindow : public PrivateDisplay {
   bool ReadWindowFromX(v6::Bitmap* out) {
 #ifdef V6_TEST_XLIB
     if (x_window_.empty()) {
-      const CommandResult r = RunCommand({"xdotool", "search", "--onlyvisible", "--pid",
-                                          std::to_string(getpid()), "--name", "^" + g_caption + "$"},
-                                         {});
+      const CommandResult r =
+          RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(getpid()),
+                      "--name", "^" + g_caption + "$"},
+                     {});
       if (!r.ok()) return false;
       x_window_ = r.out.substr(0, r.out.find('\n'));
     }
@@ -850,8 +851,9 @@ class HostWindow : public PrivateDisplay {
       for (int y = 0; y < v6::kClientHeight; ++y) {
         for (int x = 0; x < v6::kClientWidth; ++x) {
           const unsigned long p = image->f.get_pixel(image, x, y);  // 0xRRGGBB at depth 24
-          out->SetPixel(x, y, static_cast<v6::Colour>(((p >> 16) & 0xFF) | (p & 0xFF00) |
-                                                      ((p & 0xFF) << 16)));
+          out->SetPixel(
+              x, y,
+              static_cast<v6::Colour>(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16)));
         }
       }
       image->f.destroy_image(image);
@@ -1062,7 +1064,9 @@ TEST_F(HostWindow, ShowsAfterEveryChangeWhatAFullRepaintGives) {
   const std::vector<std::function<void()>> changes = {
       [&] { cover.visible = false; },
       [&] { text.text = "HP:2\rMP:1"; },
-      [&] { field.canvas.FillRect({10, 10, 30, 300}, 0x00FF00); },
+      [&] {
+        field.canvas.FillRect({10, 10, 30, 300}, 0x00FF00);
+      },
       [&] { gauge.SetProgress(40); },
       [] {},  // nothing changed: nothing is shown anew
       [&] { text.SetPos(320, 500); },

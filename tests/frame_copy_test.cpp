@@ -49,8 +49,8 @@ TEST(FrameCopy, EachPixelBecomesABlockInTheWindowsOrder) {
         // The picture's pixel this window pixel shows, if any.
         const int px = c.place.left + (wx - c.x0 + c.k * 16) / c.k - 16;
         const int py = c.place.top + (wy - c.y0 + c.k * 16) / c.k - 16;
-        const bool inside = wx >= c.x0 && wy >= c.y0 && px < c.place.right &&
-                            py < c.place.bottom && picture.Inside(px, py);
+        const bool inside = wx >= c.x0 && wy >= c.y0 && px < c.place.right && py < c.place.bottom &&
+                            picture.Inside(px, py);
         const uint32_t want = inside ? Expected(picture.Pixel(px, py), c.order) : 0xA5A5A5A5u;
         ASSERT_EQ(got, want) << "factor " << c.k << " at window " << wx << "," << wy;
       }

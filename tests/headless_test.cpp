@@ -59,19 +59,30 @@ TEST(Headless, DumpAndLogHaveTheirFixedForm) {
 TEST(Headless, StateDumpListsEveryPart) {
   const std::string root = RootWithRecords();
   const std::string dir = v6test::TempDir("dump");
-  const GameRun r = RunGame(root, "tick 3\nset my.stage 3\nset globals.combo 12\ndump " + dir +
-                                  "/d.json\nshot " + dir + "/s.png\n",
-                        "--seed 7");
+  const GameRun r = RunGame(root,
+                            "tick 3\nset my.stage 3\nset globals.combo 12\ndump " + dir +
+                                "/d.json\nshot " + dir + "/s.png\n",
+                            "--seed 7");
   ASSERT_EQ(r.exit_code, 0);
   const std::string d = v6test::ReadText(dir + "/d.json");
   ASSERT_FALSE(d.empty());
   EXPECT_EQ(d.rfind("{\"caption\":\"Flm:1/sec Interval:60\",\"rng\":", 0), 0u) << d.substr(0, 80);
   for (const char* key :
-       {"\"globals\":{\"frame_tick\":0,\"chosen_cat\":0,", "\"combo\":12,", "\"title_frame\":3,",
-        "\"timer_interval\":60}", "\"my\":{\"name\":\"\",\"bombs\":0,", "\"stage\":3,",
-        "\"awake_cat0\":0,\"awake_cat2\":0,\"awake_cat1\":0}", "\"enemies\":[]", "\"shots\":[]",
-        "\"shouts\":[]", "\"bullets\":[]", "\"items\":[{\"active\":0,\"x\":0,\"y\":0},", "\"fx\":[]",
-        "\"streaks\":[{\"x\":", "\"controls\":{\"cg2\":{\"visible\":true,\"left\":-1,\"top\":0,"
+       {"\"globals\":{\"frame_tick\":0,\"chosen_cat\":0,",
+        "\"combo\":12,",
+        "\"title_frame\":3,",
+        "\"timer_interval\":60}",
+        "\"my\":{\"name\":\"\",\"bombs\":0,",
+        "\"stage\":3,",
+        "\"awake_cat0\":0,\"awake_cat2\":0,\"awake_cat1\":0}",
+        "\"enemies\":[]",
+        "\"shots\":[]",
+        "\"shouts\":[]",
+        "\"bullets\":[]",
+        "\"items\":[{\"active\":0,\"x\":0,\"y\":0},",
+        "\"fx\":[]",
+        "\"streaks\":[{\"x\":",
+        "\"controls\":{\"cg2\":{\"visible\":true,\"left\":-1,\"top\":0,"
         "\"width\":450,\"height\":600,\"picture\":\"\"}",
         "\"start_box\":{\"visible\":true,\"left\":0,\"top\":0,\"width\":625,\"height\":649}",
         "\"state_l\":{\"visible\":true,\"left\":460,\"top\":16,\"width\":149,\"height\":185,"
@@ -180,10 +191,10 @@ TEST(Headless, BrokenOrMissingFilesAreReportedAndTheGameGoesOn) {
     const char* expected_in_log;
   };
   const Case cases[] = {
-      {"missing dat folder", [](const std::string& root) { std::filesystem::remove_all(root + "/dat"); },
-       "my.dat"},
-      {"missing cg folder", [](const std::string& root) { std::filesystem::remove_all(root + "/cg"); },
-       "r1.jpg"},
+      {"missing dat folder",
+       [](const std::string& root) { std::filesystem::remove_all(root + "/dat"); }, "my.dat"},
+      {"missing cg folder",
+       [](const std::string& root) { std::filesystem::remove_all(root + "/cg"); }, "r1.jpg"},
       {"dat is a file, not a folder",
        [](const std::string& root) {
          std::filesystem::remove_all(root + "/dat");
@@ -192,7 +203,8 @@ TEST(Headless, BrokenOrMissingFilesAreReportedAndTheGameGoesOn) {
        "my.dat"},
       {"garbage pictures",
        [](const std::string& root) {
-         for (int i = 1; i <= 4; ++i) v6test::WriteText(root + "/cg/r" + std::to_string(i) + ".jpg", "garbage");
+         for (int i = 1; i <= 4; ++i)
+           v6test::WriteText(root + "/cg/r" + std::to_string(i) + ".jpg", "garbage");
          for (int i = 0; i <= 10; ++i) {
            std::filesystem::copy_file(v6test::FixturePath("title/truncated.jpg"),
                                       root + "/cg/" + std::to_string(i) + ".jpg");
@@ -200,7 +212,9 @@ TEST(Headless, BrokenOrMissingFilesAreReportedAndTheGameGoesOn) {
        },
        "r1.jpg"},
       {"record file with a broken number",
-       [](const std::string& root) { v6test::WriteText(root + "/dat/my.dat", "1\r\n2\r\nx\r\nfour\r\n"); },
+       [](const std::string& root) {
+         v6test::WriteText(root + "/dat/my.dat", "1\r\n2\r\nx\r\nfour\r\n");
+       },
        "my.dat"},
   };
   for (const Case& c : cases) {

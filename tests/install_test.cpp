@@ -36,9 +36,8 @@ class Installed : public ::testing::Test {
   static void SetUpTestSuite() {
     prefix_ = new std::string(v6test::TempDir("prefix"));
     std::string output;
-    install_status_ = RunShell("cmake --install '" + std::string(V6_BUILD_DIR) + "' --prefix '" +
-                              *prefix_ + "'",
-                          &output);
+    install_status_ = RunShell(
+        "cmake --install '" + std::string(V6_BUILD_DIR) + "' --prefix '" + *prefix_ + "'", &output);
     if (install_status_ != 0) ADD_FAILURE() << output;
   }
   static void TearDownTestSuite() { delete prefix_; }
@@ -103,8 +102,7 @@ TEST_F(Installed, DesktopEntryAndMetainfoPassTheirCheckers) {
   EXPECT_NE(meta.find(std::string("<launchable type=\"desktop-id\">") + kId + ".desktop<"),
             std::string::npos);
   EXPECT_NE(meta.find(std::string("<id>") + kId + "</id>"), std::string::npos);
-  EXPECT_NE(v6test::ReadText(desktop).find(std::string("\nIcon=") + kId + "\n"),
-            std::string::npos);
+  EXPECT_NE(v6test::ReadText(desktop).find(std::string("\nIcon=") + kId + "\n"), std::string::npos);
 }
 
 // A PNG's size, colour type and, for RGBA, its alpha bytes row by row; false when it is not
@@ -200,9 +198,9 @@ TEST_F(Installed, TheInstalledGameFindsItsPicturesAndKeepsItsRecordsWithTheUser)
                     "tick 3\nset my.hi_score 4321\ndump " + elsewhere + "/d.json\nclose\n");
   std::string err;
   ASSERT_EQ(RunShell("cd '" + elsewhere + "' && env XDG_DATA_HOME='" + data + "' HOME='" + home +
-                    "' timeout 60 '" + At("bin/valkana6") +
-                    "' --seed 7 --headless script.txt --log log.txt",
-                &err),
+                         "' timeout 60 '" + At("bin/valkana6") +
+                         "' --seed 7 --headless script.txt --log log.txt",
+                     &err),
             0)
       << err;
   // Nothing to complain about: the installed copy's own folder is not for its records.
@@ -255,14 +253,17 @@ TEST(InstalledRecords, TheMarkerSendsTheRecordsToTheUsersDataFolder) {
     v6test::WriteText(root + "/dat/name.dat", "");
     if (c.marker) v6test::WriteText(root + "/" + kInstallMarker, "");
     const std::string xdg = v6test::TempDir("xdg"), home = v6test::TempDir("home");
-    if (c.xdg_set) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (c.xdg_set)
+      setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
     setenv("HOME", home.c_str(), 1);
 
     const std::string folder = RecordsFolder(root);
-    const std::string expected = std::string(c.expected) == "root"  ? root
-                                 : std::string(c.expected) == "xdg" ? xdg + "/valkana6"
-                                                                    : home + "/.local/share/valkana6";
+    const std::string expected = std::string(c.expected) == "root" ? root
+                                 : std::string(c.expected) == "xdg"
+                                     ? xdg + "/valkana6"
+                                     : home + "/.local/share/valkana6";
     EXPECT_EQ(folder, expected) << c.what;
     EXPECT_EQ(IsInstalledCopy(root), c.marker) << c.what;
     // The user's folder starts from the copy's records.

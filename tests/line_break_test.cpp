@@ -30,7 +30,8 @@ Font Fixed() {
 }
 
 TEST(LineBreak, RulesOfWhichCharactersMayStartOrEndALine) {
-  for (char32_t c : std::u32string_view(U"。、」』）々ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ？！…")) {
+  for (char32_t c :
+       std::u32string_view(U"。、」』）々ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ？！…")) {
     EXPECT_FALSE(MayStartLine(c)) << static_cast<uint32_t>(c);
     EXPECT_TRUE(MayEndLine(c)) << static_cast<uint32_t>(c);
   }

@@ -45,7 +45,11 @@ TEST(OutsideFile, OnlyPlainFilesWithinTheirKindsSizeAreRead) {
          return dir + "/at.bin";
        },
        1000, nullptr},
-      {"an empty file", [&] { v6test::WriteText(dir + "/empty", ""); return dir + "/empty"; },
+      {"an empty file",
+       [&] {
+         v6test::WriteText(dir + "/empty", "");
+         return dir + "/empty";
+       },
        1000, nullptr},
       {"one byte over the limit",
        [&] {
@@ -166,7 +170,9 @@ TEST(PictureBound, PicturesBeyondThePixelLimitAreRefusedBeforeDecoding) {
     int width, height;
     bool refused;
   };
-  const Case cases[] = {{side, side, false}, {side + 1, side, true}, {side, side + 1, true},
+  const Case cases[] = {{side, side, false},
+                        {side + 1, side, true},
+                        {side, side + 1, true},
                         {int(kMaxImageSide) + 1, 1, true}};
 
   // JPEG: a small picture whose frame header claims the size.

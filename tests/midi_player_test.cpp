@@ -169,15 +169,15 @@ TEST(SmfRead, PutsThePieceOnTheFramesClockAndListsTheInstrumentsItPlays) {
        kRate + kRate / 4,
        {{0, 0}}},
       {"drums, a bank, a change after the first note, and a change that plays nothing",
-       MakeSmf({{0, {0x99, 36, 100}},               // drum kit 0 without a program change
-                {0, {0xB1, 0x00, 8}},                // bank 8 on channel 1...
-                {0, {0xC1, 5}},                      // ...then program 5
+       MakeSmf({{0, {0x99, 36, 100}},  // drum kit 0 without a program change
+                {0, {0xB1, 0x00, 8}},  // bank 8 on channel 1...
+                {0, {0xC1, 5}},        // ...then program 5
                 {0, {0x91, 60, 100}},
-                {0, {0x92, 62, 100}},                // channel 2 plays the first instrument
-                {10, {0xC2, 7}},                     // then program 7
+                {0, {0x92, 62, 100}},  // channel 2 plays the first instrument
+                {10, {0xC2, 7}},       // then program 7
                 {0, {0x92, 64, 100}},
-                {0, {0xC3, 30}},                     // chosen on a channel that never plays
-                {0, {0x94, 50, 0}}},                 // a note-on of velocity 0 is a release
+                {0, {0xC3, 30}},      // chosen on a channel that never plays
+                {0, {0x94, 50, 0}}},  // a note-on of velocity 0 is a release
                470),
        kRate / 2,  // 480 ticks
        {{0, 0}, {0, 7}, {8, 5}, {128, 0}}},

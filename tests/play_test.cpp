@@ -43,8 +43,11 @@ TEST(Flight, DriftingCatGainsOnePixelAFrameAndOvershootsItsLimitByOne) {
 }
 
 TEST(Flight, StableCatAcceleratesAndCoasts) {
-  struct Case { bool right_held; int32_t vx_after; };
-  const Case cases[] = {{true, 3}, {true, 4}, {true, 5}, {true, 6}, {true, 6},
+  struct Case {
+    bool right_held;
+    int32_t vx_after;
+  };
+  const Case cases[] = {{true, 3},  {true, 4},  {true, 5},  {true, 6}, {true, 6},
                         {false, 4}, {false, 2}, {false, 0}, {false, 0}};
   World w = WorldWithCat(2, 6);
   for (const Case& c : cases) {
@@ -61,12 +64,14 @@ TEST(Flight, StableCatAcceleratesAndCoasts) {
 }
 
 TEST(Flight, FieldKeepsTheCentreButNotTheVelocity) {
-  struct Case { int32_t stability, x, y, vx, vy, x_after, y_after, vx_after, vy_after; };
+  struct Case {
+    int32_t stability, x, y, vx, vy, x_after, y_after, vx_after, vy_after;
+  };
   const Case cases[] = {
-      {0, 285, 200, 3, 0, 285, 200, 3, 0},     // a drifting cat pressed on the edge
-      {0, 20, 20, -6, -6, 15, 15, -6, -6},     // limited after the move: 20 - 6 = 14 -> 15
+      {0, 285, 200, 3, 0, 285, 200, 3, 0},  // a drifting cat pressed on the edge
+      {0, 20, 20, -6, -6, 15, 15, -6, -6},  // limited after the move: 20 - 6 = 14 -> 15
       {0, 150, 389, 0, 4, 150, 390, 0, 4},
-      {4, 284, 389, 10, 10, 285, 390, 6, 6},   // decays by 4 first, then moves
+      {4, 284, 389, 10, 10, 285, 390, 6, 6},  // decays by 4 first, then moves
   };
   for (const Case& c : cases) {
     World w = WorldWithCat(c.stability, 10);
@@ -84,9 +89,12 @@ TEST(Flight, CatBlinksWhileInvulnerable) {
   w.cg.SetSize(450, 600);
   w.sprites[kCatSprite].bitmap = Bitmap(30, 30, 0x0000FF);
   w.my.hp = 3;
-  struct Case { int32_t guard, frame_tick, hp; bool drawn; };
-  const Case cases[] = {{1, 7, 3, true}, {5, 8, 3, true}, {5, 7, 3, false},
-                        {0, 8, 0, false}, {1, 8, 0, false}};
+  struct Case {
+    int32_t guard, frame_tick, hp;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {1, 7, 3, true}, {5, 8, 3, true}, {5, 7, 3, false}, {0, 8, 0, false}, {1, 8, 0, false}};
   for (const Case& c : cases) {
     w.cg.bitmap().Fill(0);
     w.my.guard = c.guard, w.frame_tick = c.frame_tick, w.my.hp = c.hp;
@@ -129,8 +137,9 @@ TEST(Play, StageFrameHoldsAtOneThousandUntilTheBossFalls) {
 
 TEST(Play, ClampsAndGaugesRunBeforeTheFrame) {
   InRun t;
-  t.Run("set my.hp 12\nset my.energy 7\nset my.energy_max 5\nset globals.combo_gauge 3\n"
-        "set globals.combo 9\nset globals.lv_bonus_gauge 2\nset globals.lv_bonus 4\ntick");
+  t.Run(
+      "set my.hp 12\nset my.energy 7\nset my.energy_max 5\nset globals.combo_gauge 3\n"
+      "set globals.combo 9\nset globals.lv_bonus_gauge 2\nset globals.lv_bonus 4\ntick");
   const World& w = t.world();
   EXPECT_EQ(w.my.hp, 9);
   EXPECT_EQ(w.my.energy, 5);
@@ -152,7 +161,7 @@ TEST(Play, ClampsAndGaugesRunBeforeTheFrame) {
 TEST(Play, StatusTextsCharacterForCharacter) {
   struct Case {
     const char* set;
-    const char* state, *lv, *combo;
+    const char *state, *lv, *combo;
   };
   const Case cases[] = {
       {"set my.hp 3\nset my.energy 2\nset my.bombs 3\nset my.shots_fired 0\nset my.stage 0\n"

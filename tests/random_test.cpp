@@ -1,7 +1,7 @@
 // The one random generator: its sequence is part of the game's rules.
-#include <gtest/gtest.h>
-
 #include "sim/random.h"
+
+#include <gtest/gtest.h>
 
 namespace v6 {
 namespace {

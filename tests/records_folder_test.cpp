@@ -43,9 +43,10 @@ int RunAsNobody(const std::string& root, const std::string& xdg, const std::stri
   v6test::WriteText(work + "/script.txt", script);
   ::chmod((work + "/script.txt").c_str(), 0644);
   const std::string cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups env XDG_DATA_HOME='" +
-                          xdg + "' HOME=/nonexistent timeout 60 " + v6test::ExeAnyoneCanRun(V6_GAME_EXE) +
-                          " --root '" + root + "' --seed 1 --headless '" + work +
-                          "/script.txt' --log '" + work + "/log.txt' > /dev/null 2>&1";
+                          xdg + "' HOME=/nonexistent timeout 60 " +
+                          v6test::ExeAnyoneCanRun(V6_GAME_EXE) + " --root '" + root +
+                          "' --seed 1 --headless '" + work + "/script.txt' --log '" + work +
+                          "/log.txt' > /dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

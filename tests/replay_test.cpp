@@ -99,9 +99,11 @@ TEST(Replay, StoredRecordingsPlayToEveryHashAndARecordingAnewGivesTheSameFile) {
       {"mouse", 5,
        [](const Replay& r) {
          return Count(r, [](const ReplayEvent& e) { return e.op == ReplayOp::MouseDown; }) == 6 &&
-                Count(r, [](const ReplayEvent& e) {
-                  return e.op == ReplayOp::BoxReply && e.a == static_cast<int>(ModalReply::Yes);
-                }) == 1 &&
+                Count(r,
+                      [](const ReplayEvent& e) {
+                        return e.op == ReplayOp::BoxReply &&
+                               e.a == static_cast<int>(ModalReply::Yes);
+                      }) == 1 &&
                 TicksInsideABox(r, "最高スコア等の記録を初期状態に戻します") &&
                 Count(r, [](const ReplayEvent& e) { return e.op == ReplayOp::MouseMove; }) == 4;
        }},

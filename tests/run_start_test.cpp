@@ -26,11 +26,20 @@ TEST(RunStart, EnterOpensThePanelAndEnterAgainStartsARunWithCatZero) {
   EXPECT_EQ(t.world().my.play_count, plays + 1);
   const tmy& my = t.world().my;
   EXPECT_EQ(my.name, "テオン");
-  EXPECT_EQ(my.hp, 3); EXPECT_EQ(my.energy, 2); EXPECT_EQ(my.energy_max, 5);
-  EXPECT_EQ(my.exp_step, 10); EXPECT_EQ(my.bombs, 3); EXPECT_EQ(my.stability, 2);
-  EXPECT_EQ(my.speed, 6); EXPECT_EQ(my.shout_speed, 15); EXPECT_EQ(my.combo_grace, 90);
-  EXPECT_EQ(my.barrier, 1); EXPECT_EQ(my.score_rate, 1);
-  EXPECT_EQ(my.guard, 1); EXPECT_EQ(my.x, 150); EXPECT_EQ(my.y, 300);
+  EXPECT_EQ(my.hp, 3);
+  EXPECT_EQ(my.energy, 2);
+  EXPECT_EQ(my.energy_max, 5);
+  EXPECT_EQ(my.exp_step, 10);
+  EXPECT_EQ(my.bombs, 3);
+  EXPECT_EQ(my.stability, 2);
+  EXPECT_EQ(my.speed, 6);
+  EXPECT_EQ(my.shout_speed, 15);
+  EXPECT_EQ(my.combo_grace, 90);
+  EXPECT_EQ(my.barrier, 1);
+  EXPECT_EQ(my.score_rate, 1);
+  EXPECT_EQ(my.guard, 1);
+  EXPECT_EQ(my.x, 150);
+  EXPECT_EQ(my.y, 300);
   EXPECT_EQ(t.form().c.combo_l->max(), 90);
 }
 
@@ -48,11 +57,16 @@ TEST(RunStart, HoldingEnterOnTheTitleChoosesOnTheFirstRepeat) {
 }
 
 TEST(RunStart, CursorClampsAndJumpsBackFromHiddenCats) {
-  struct Case { int32_t hi_score; int32_t from; const char* key; int32_t to; };
+  struct Case {
+    int32_t hi_score;
+    int32_t from;
+    const char* key;
+    int32_t to;
+  };
   const Case cases[] = {
-      {0, 0, "Left", 0},           {0, 0, "Right", 1},         {0, 2, "Right", 0},
-      {600000, 2, "Right", 3},     {600000, 3, "Right", 0},    {6000000, 5, "Right", 6},
-      {2000000, 5, "Right", 0},    {60000000, 8, "Right", 8},  {60000000, 8, "Left", 7},
+      {0, 0, "Left", 0},        {0, 0, "Right", 1},        {0, 2, "Right", 0},
+      {600000, 2, "Right", 3},  {600000, 3, "Right", 0},   {6000000, 5, "Right", 6},
+      {2000000, 5, "Right", 0}, {60000000, 8, "Right", 8}, {60000000, 8, "Left", 7},
       {0, 1, "Left", 0},
   };
   for (const Case& c : cases) {
@@ -93,18 +107,78 @@ TEST(RunStart, DescriptionsHaveTheirStructureAndFigures) {
     int stars[5];
   };
   const Case cases[] = {
-      {0, 0, "★テオン", "初期HP > 3 / 初期MP > 3 / 最大MP > 5", "得点倍率 x1 / レベルアップ速度 C / ボム 3", {5, 2, 2, 1, 2}},
-      {0, 2, "★覚醒せしテオン", "初期HP > 3 / 初期MP > 3 / 最大MP > 5", "得点倍率 x5 / レベルアップ速度 C / SHOUT+2 / ボム 7", {5, 2, 3, 1, 2}},
-      {1, 0, "★アルマ", "初期HP > 3 / 初期MP > 2 / 最大MP > 6", "得点倍率 x1 / レベルアップ速度 A / ボム 2", {1, 1, 3, 3, 4}},
-      {1, 1, "★覚醒せしアルマ", "初期HP > 3 / 初期MP > 2 / 最大MP > 6", "得点倍率 x2 / レベルアップ速度 S / ボム 5", {1, 1, 3, 3, 10}},
-      {2, 0, "★ロビン", "初期HP > 2 / 初期MP > 2 / 最大MP > 4", "得点倍率 x2 / レベルアップ速度 F / ボム 1", {5, 6, 1, 2, 1}},
-      {2, 1, "★覚醒せしロビン", "初期HP > 2 / 初期MP > 2 / 最大MP > 3", "得点倍率 x1 / レベルアップ速度 SSS / ボム 2", {5, 6, 1, 2, 1}},
-      {3, 0, "★ヘルプ！！！", "初期HP > 3 / 初期MP > 3 / 最大MP > 4", "得点倍率 x3 / レベルアップ速度 A / ボム 9", {1, 3, 2, 5, 3}},
-      {4, 0, "★ＶＩＣＴＯＲＹ", "初期HP > 6 / 初期MP > 4 / 最大MP > 8", "得点倍率 x8 / レベルアップ速度 C / ボム 5", {6, 3, 5, 0, 0}},
-      {5, 0, "★あんこくねこ", "初期HP > 3 / 初期MP > 0 / 最大MP > 5", "得点倍率 x4 / レベルアップ速度 S / ボム 6", {1, 3, 4, 3, 4}},
-      {6, 0, "★交響曲12番", "初期HP > 5 / 初期MP > 0 / 最大MP > 6", "得点倍率 x5 / レベルアップ速度 SS / ボム 4", {0, 5, 0, 6, 7}},
-      {7, 0, "★Ｃ・ステフ", "初期HP > 5 / 初期MP > 0 / 最大MP > 1", "得点倍率 x5 / レベルアップ速度 SS / ボム 0", {6, 6, 5, 7, 8}},
-      {8, 0, "★もふちゃん", "初期HP > 3 / 初期MP > 1 / 最大MP > 3", "得点倍率 x2 / レベルアップ速度 S / ボム 5", {1, 3, 5, 7, 5}},
+      {0,
+       0,
+       "★テオン",
+       "初期HP > 3 / 初期MP > 3 / 最大MP > 5",
+       "得点倍率 x1 / レベルアップ速度 C / ボム 3",
+       {5, 2, 2, 1, 2}},
+      {0,
+       2,
+       "★覚醒せしテオン",
+       "初期HP > 3 / 初期MP > 3 / 最大MP > 5",
+       "得点倍率 x5 / レベルアップ速度 C / SHOUT+2 / ボム 7",
+       {5, 2, 3, 1, 2}},
+      {1,
+       0,
+       "★アルマ",
+       "初期HP > 3 / 初期MP > 2 / 最大MP > 6",
+       "得点倍率 x1 / レベルアップ速度 A / ボム 2",
+       {1, 1, 3, 3, 4}},
+      {1,
+       1,
+       "★覚醒せしアルマ",
+       "初期HP > 3 / 初期MP > 2 / 最大MP > 6",
+       "得点倍率 x2 / レベルアップ速度 S / ボム 5",
+       {1, 1, 3, 3, 10}},
+      {2,
+       0,
+       "★ロビン",
+       "初期HP > 2 / 初期MP > 2 / 最大MP > 4",
+       "得点倍率 x2 / レベルアップ速度 F / ボム 1",
+       {5, 6, 1, 2, 1}},
+      {2,
+       1,
+       "★覚醒せしロビン",
+       "初期HP > 2 / 初期MP > 2 / 最大MP > 3",
+       "得点倍率 x1 / レベルアップ速度 SSS / ボム 2",
+       {5, 6, 1, 2, 1}},
+      {3,
+       0,
+       "★ヘルプ！！！",
+       "初期HP > 3 / 初期MP > 3 / 最大MP > 4",
+       "得点倍率 x3 / レベルアップ速度 A / ボム 9",
+       {1, 3, 2, 5, 3}},
+      {4,
+       0,
+       "★ＶＩＣＴＯＲＹ",
+       "初期HP > 6 / 初期MP > 4 / 最大MP > 8",
+       "得点倍率 x8 / レベルアップ速度 C / ボム 5",
+       {6, 3, 5, 0, 0}},
+      {5,
+       0,
+       "★あんこくねこ",
+       "初期HP > 3 / 初期MP > 0 / 最大MP > 5",
+       "得点倍率 x4 / レベルアップ速度 S / ボム 6",
+       {1, 3, 4, 3, 4}},
+      {6,
+       0,
+       "★交響曲12番",
+       "初期HP > 5 / 初期MP > 0 / 最大MP > 6",
+       "得点倍率 x5 / レベルアップ速度 SS / ボム 4",
+       {0, 5, 0, 6, 7}},
+      {7,
+       0,
+       "★Ｃ・ステフ",
+       "初期HP > 5 / 初期MP > 0 / 最大MP > 1",
+       "得点倍率 x5 / レベルアップ速度 SS / ボム 0",
+       {6, 6, 5, 7, 8}},
+      {8,
+       0,
+       "★もふちゃん",
+       "初期HP > 3 / 初期MP > 1 / 最大MP > 3",
+       "得点倍率 x2 / レベルアップ速度 S / ボム 5",
+       {1, 3, 5, 7, 5}},
   };
   const char* labels[5] = {"安定性", "スピード", "弾の速さ", "バリア", "Combo解消猶予"};
   for (const Case& c : cases) {
@@ -133,7 +207,13 @@ TEST(RunStart, DescriptionsHaveTheirStructureAndFigures) {
 }
 
 TEST(RunStart, AwakenedFormNeedsItsFlagAtExactlyOne) {
-  struct Case { uint32_t cat; const char* flag; int32_t value; const char* name; int32_t score_rate; };
+  struct Case {
+    uint32_t cat;
+    const char* flag;
+    int32_t value;
+    const char* name;
+    int32_t score_rate;
+  };
   const Case cases[] = {
       {0, "my.awake_cat0", 1, "覚醒せしテオン", 5}, {0, "my.awake_cat0", 2, "テオン", 1},
       {1, "my.awake_cat1", 1, "覚醒せしアルマ", 2}, {1, "my.awake_cat1", 0, "アルマ", 1},
@@ -168,14 +248,22 @@ TEST(RunStart, RunStartResetsTheRunAndKeepsWhatItShould) {
   w.enemies[600].age = 5, w.bullets[699].age = 3, w.shots[10].age = 4, w.items[3].active = 1;
   w.items[5].active = 1;
   t.form().SelectCat(0);
-  EXPECT_EQ(w.my.score, 0); EXPECT_EQ(w.my.stage, 0); EXPECT_EQ(w.my.stage_frame, 0);
-  EXPECT_EQ(w.combo, 0); EXPECT_EQ(w.lv_bonus, 0); EXPECT_EQ(w.key_left, 0);
+  EXPECT_EQ(w.my.score, 0);
+  EXPECT_EQ(w.my.stage, 0);
+  EXPECT_EQ(w.my.stage_frame, 0);
+  EXPECT_EQ(w.combo, 0);
+  EXPECT_EQ(w.lv_bonus, 0);
+  EXPECT_EQ(w.key_left, 0);
   EXPECT_EQ(w.game_over, 0);
-  EXPECT_EQ(w.enemies[600].age, 0); EXPECT_EQ(w.bullets[699].age, 0);
+  EXPECT_EQ(w.enemies[600].age, 0);
+  EXPECT_EQ(w.bullets[699].age, 0);
   EXPECT_EQ(w.items[3].active, 0);
   // Not touched by a run start:
-  EXPECT_EQ(w.combo_gauge, 40); EXPECT_EQ(w.lv_bonus_gauge, 20); EXPECT_EQ(w.shout_key, 2);
-  EXPECT_EQ(w.shots[10].age, 4); EXPECT_EQ(w.items[5].active, 1);
+  EXPECT_EQ(w.combo_gauge, 40);
+  EXPECT_EQ(w.lv_bonus_gauge, 20);
+  EXPECT_EQ(w.shout_key, 2);
+  EXPECT_EQ(w.shots[10].age, 4);
+  EXPECT_EQ(w.items[5].active, 1);
 }
 
 TEST(RunStart, CatTwoSeesTheFallerInSlotZeroUntilAnotherCatIsChosen) {

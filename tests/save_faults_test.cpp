@@ -330,8 +330,9 @@ GameRun RunGame(const std::string& root, const std::string& script) {
 }
 
 // Into the cat panel, a run with the first cat, and on a while.
-constexpr char kPlayAndClose[] = "tick\ndown Enter\nup Enter\ntick\ndown Enter\nup Enter\n"
-                                 "tick 30\nclose\n";
+constexpr char kPlayAndClose[] =
+    "tick\ndown Enter\nup Enter\ntick\ndown Enter\nup Enter\n"
+    "tick 30\nclose\n";
 
 TEST(SaveFaults, ABrokenRecordFileIsKeptByteForByteThroughARunAndTheClose) {
   const std::string root = v6test::RootWithRecords("corrupt");

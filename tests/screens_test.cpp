@@ -14,12 +14,19 @@ using v6test::Session;
 TEST(Screens, StoryRunsOverFortyEightPressesAndStartsAgain) {
   Session t(RootWithRecords("story"));
   const auto& mes = t.form().c.mes_l->text;
-  struct Step { int press; std::string text; };
+  struct Step {
+    int press;
+    std::string text;
+  };
   const Step steps[] = {
-      {1, std::string(content::StoryLine(0))},     {15, std::string(content::StoryLine(14))},
-      {16, std::string(content::CreditLine())},    {17, ""},
-      {20, std::string(content::EpilogueLine(0))}, {45, std::string(content::EpilogueLine(25))},
-      {46, ""},                                    {48, ""},
+      {1, std::string(content::StoryLine(0))},
+      {15, std::string(content::StoryLine(14))},
+      {16, std::string(content::CreditLine())},
+      {17, ""},
+      {20, std::string(content::EpilogueLine(0))},
+      {45, std::string(content::EpilogueLine(25))},
+      {46, ""},
+      {48, ""},
       {49, std::string(content::StoryLine(0))},
   };
   int done = 0;
@@ -49,8 +56,9 @@ TEST(Screens, EncyclopediaPagesOpenAndCloseByTheirButtons) {
   EXPECT_FALSE(k.help_box->visible);
   t.Run("press 100 545\nclick 452 616");  // page 1 and its BACK
   EXPECT_FALSE(k.help_box->visible);
-  EXPECT_EQ(t.NewLog(), "0 sound 1 3.wav\n0 sound 1 3.wav\n0 sound 1 3.wav\n0 sound 1 3.wav\n"
-                        "0 sound 1 3.wav\n");
+  EXPECT_EQ(t.NewLog(),
+            "0 sound 1 3.wav\n0 sound 1 3.wav\n0 sound 1 3.wav\n0 sound 1 3.wav\n"
+            "0 sound 1 3.wav\n");
 }
 
 TEST(Screens, PatternAwakensItsCatOnTheFirstVisitOnly) {
@@ -62,7 +70,8 @@ TEST(Screens, PatternAwakensItsCatOnTheFirstVisitOnly) {
   EXPECT_TRUE(k.help_box3->visible);
   EXPECT_FALSE(k.help_box2->visible);
   EXPECT_EQ(t.world().my.awake_cat0, 1);
-  EXPECT_EQ(t.NewLog(), "1 sound 1 3.wav\n1 sound 1 start.wav\n1 box テオンがパワーアップした!! -> ok\n");
+  EXPECT_EQ(t.NewLog(),
+            "1 sound 1 3.wav\n1 sound 1 start.wav\n1 box テオンがパワーアップした!! -> ok\n");
   EXPECT_FALSE(k.Memo1->text.empty());
   t.Run("press 78 74");  // the chat memo brings page 2 back
   EXPECT_FALSE(k.help_box3->visible);
@@ -87,8 +96,9 @@ TEST(Screens, RecordResetAsksFirstAndLocksAgainOnTheNextTick) {
   EXPECT_EQ(t.world().my.hi_score, 60000000);
   EXPECT_EQ(t.NewLog(), "1 sound 1 2.wav\n1 box 最高スコア等の記録を初期状態に戻します -> no\n");
   t.Run("answer yes\nclick 64 616");
-  EXPECT_EQ(t.NewLog(), "1 sound 1 2.wav\n1 box 最高スコア等の記録を初期状態に戻します -> yes\n"
-                        "1 sound 1 2.wav\n1 box Done...! -> ok\n1 sound 1 3.wav\n");
+  EXPECT_EQ(t.NewLog(),
+            "1 sound 1 2.wav\n1 box 最高スコア等の記録を初期状態に戻します -> yes\n"
+            "1 sound 1 2.wav\n1 box Done...! -> ok\n1 sound 1 3.wav\n");
   EXPECT_EQ(t.world().my.hi_score, 0);
   EXPECT_EQ(t.world().my.play_count, 0);
   EXPECT_EQ(t.world().my.awake_cat1, 0);

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -48,8 +48,8 @@ struct Environment {
 struct Case {
   const char* name;
   std::function<void(Environment&)> prepare;
-  const char* said;    // the line on standard error (after "valkana6: "), or nullptr for none
-  const char* boxed;   // the text of the game's own box in the log, or nullptr
+  const char* said;   // the line on standard error (after "valkana6: "), or nullptr for none
+  const char* boxed;  // the text of the game's own box in the log, or nullptr
 };
 
 // A BMP file header that asks for a picture far beyond the limit.
@@ -135,8 +135,8 @@ TEST_P(Surroundings, TheGameStartsTicksClosesAndSaysWhatIsMissingOnce) {
   fs::create_directories(out);
   ::chmod(out.c_str(), 0777);
   const std::string cmd = as_user + "env XDG_DATA_HOME='" + data + "' HOME=/nonexistent " + e.env +
-                          " timeout 60 " + v6test::ExeAnyoneCanRun(V6_GAME_EXE) + " --root '" + e.root +
-                          "' --seed 3 --headless '" + script + "' --log '" + out +
+                          " timeout 60 " + v6test::ExeAnyoneCanRun(V6_GAME_EXE) + " --root '" +
+                          e.root + "' --seed 3 --headless '" + script + "' --log '" + out +
                           "/log.txt' > /dev/null 2> '" + out + "/err.txt'";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << c.name;
@@ -155,8 +155,10 @@ TEST_P(Surroundings, TheGameStartsTicksClosesAndSaysWhatIsMissingOnce) {
   EXPECT_EQ(Count(err, "\n"), c.said ? 1 : 0) << c.name << ":\n" << err;
   EXPECT_EQ(Count(err, "valkana6: "), Count(err, "\n")) << err;
   const std::string log = v6test::ReadText(out + "/log.txt");
-  if (c.boxed) EXPECT_NE(log.find(c.boxed), std::string::npos) << c.name << ":\n" << log;
-  else EXPECT_EQ(log.find(" box "), std::string::npos) << c.name << ":\n" << log;
+  if (c.boxed)
+    EXPECT_NE(log.find(c.boxed), std::string::npos) << c.name << ":\n" << log;
+  else
+    EXPECT_EQ(log.find(" box "), std::string::npos) << c.name << ":\n" << log;
 
   if (e.read_only) {
     // The records went where the line said, and the program folder kept its own.

@@ -28,7 +28,8 @@ TempDirs& Dirs() {
 }  // namespace
 
 std::string TempDir(const std::string& tag) {
-  std::string pattern = (std::filesystem::temp_directory_path() / ("v6_" + tag + "_XXXXXX")).string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / ("v6_" + tag + "_XXXXXX")).string();
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   const char* made = mkdtemp(buf.data());
@@ -37,7 +38,9 @@ std::string TempDir(const std::string& tag) {
   return dir;
 }
 
-std::string FixturePath(const std::string& name) { return std::string(V6_TEST_FIXTURES) + "/" + name; }
+std::string FixturePath(const std::string& name) {
+  return std::string(V6_TEST_FIXTURES) + "/" + name;
+}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

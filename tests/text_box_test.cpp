@@ -3,7 +3,6 @@
 // the same baseline, where a plain label cuts it.
 #include <gtest/gtest.h>
 
-
 #include "platform/controls.h"
 #include "platform/fonts.h"
 #include "tests/ink_box.h"
@@ -26,7 +25,8 @@ using v6test::InkBox;
 
 TEST(TextBox, MemoWrapsLongLinesAtItsWidthInsideItsMargin) {
   REQUIRE_FONTS();
-  const std::string text = "ネコタ：叫びが二つ増えて、弾も倍になって、どんどん成長するらしい\rユリ：ほしい";
+  const std::string text =
+      "ネコタ：叫びが二つ増えて、弾も倍になって、どんどん成長するらしい\rユリ：ほしい";
   for (bool wrap : {true, false}) {
     SCOPED_TRACE(wrap ? "word wrap" : "no wrap");
     ControlTree t;

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "app/headless.h"
-#include "tests/session_fixture.h"
 #include "platform/image_io.h"
+#include "tests/session_fixture.h"
 #include "tests/test_support.h"
 
 namespace v6 {
@@ -34,10 +34,10 @@ TEST(Title, StartUpDrawsStreaksThenTheTitlePicture) {
   ASSERT_TRUE(WriteFile(root + "/cg/3.jpg", EncodeJpeg(picture, 90)));
   Session t(root, 12345);
   t.s.Start();
-  const int expected[20][2] = {{86, 88},  {166, 57}, {102, 113}, {23, 93},  {276, 53},
-                               {96, 147}, {236, 74}, {128, 101}, {240, 134}, {265, 127},
-                               {15, 69},  {130, 120}, {215, 68}, {84, 88},  {19, 96},
-                               {38, 126}, {83, 135}, {251, 103}, {14, 130}, {238, 116}};
+  const int expected[20][2] = {{86, 88},  {166, 57},  {102, 113}, {23, 93},   {276, 53},
+                               {96, 147}, {236, 74},  {128, 101}, {240, 134}, {265, 127},
+                               {15, 69},  {130, 120}, {215, 68},  {84, 88},   {19, 96},
+                               {38, 126}, {83, 135},  {251, 103}, {14, 130},  {238, 116}};
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(t.form().world.streaks[i].x, expected[i][0]) << i;
     EXPECT_EQ(t.form().world.streaks[i].v, expected[i][1]) << i;
@@ -120,9 +120,11 @@ TEST(Title, RetuneFollowsTheFramesOfEachSecond) {
 }
 
 TEST(Title, RetuneRuleOnChosenFrameCounts) {
-  struct Case { int frames, before, after; };
-  const Case cases[] = {{13, 74, 74}, {20, 74, 81}, {0, 74, 73}, {0, 60, 60}, {12, 61, 60},
-                        {14, 60, 61}};
+  struct Case {
+    int frames, before, after;
+  };
+  const Case cases[] = {{13, 74, 74}, {20, 74, 81}, {0, 74, 73},
+                        {0, 60, 60},  {12, 61, 60}, {14, 60, 61}};
   for (const Case& c : cases) {
     Session t(RootWithRecords("rule"));
     t.Run("tick");  // the first retune is behind us
@@ -131,8 +133,8 @@ TEST(Title, RetuneRuleOnChosenFrameCounts) {
     t.form().next_second = 0;             // and retunes
     t.Run("tick");
     EXPECT_EQ(t.form().timer_interval, c.after) << c.frames << " frames";
-    EXPECT_EQ(t.s.caption(), "Flm:" + std::to_string(c.frames) +
-                                 "/sec Interval:" + std::to_string(c.after));
+    EXPECT_EQ(t.s.caption(),
+              "Flm:" + std::to_string(c.frames) + "/sec Interval:" + std::to_string(c.after));
   }
 }
 

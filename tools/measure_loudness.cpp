@@ -13,8 +13,8 @@
 // of a second; `peak` the largest sample. `clip` counts samples at full scale.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
     player.SmfSetDevice(v6::MidiPlayer::kDefaultDevice, 0);
   }
 
-  std::printf("%-16s %7s %7s %7s %7s %7s %7s %6s\n", "file", "seconds", "rms", "gated",
-              "k-gated", "max100", "peak", "clip");
+  std::printf("%-16s %7s %7s %7s %7s %7s %7s %6s\n", "file", "seconds", "rms", "gated", "k-gated",
+              "max100", "peak", "clip");
   int failures = 0;
   std::vector<float> sound;
   for (const std::string& f : files) {

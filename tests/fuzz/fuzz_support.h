@@ -16,8 +16,7 @@ inline const std::string& Scratch() {
   static const struct Folder {
     std::string path;
     Folder() {
-      std::string pattern =
-          (std::filesystem::temp_directory_path() / "v6_fuzz_XXXXXX").string();
+      std::string pattern = (std::filesystem::temp_directory_path() / "v6_fuzz_XXXXXX").string();
       path = ::mkdtemp(pattern.data()) ? pattern : "";
       if (path.empty()) std::abort();
     }

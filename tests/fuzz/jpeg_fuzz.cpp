@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.error.empty()) std::abort();
     return 0;
   }
-  if (r.bitmap.Empty() || r.bitmap.Pixels().size() !=
-                              size_t(r.bitmap.Width()) * size_t(r.bitmap.Height())) {
+  if (r.bitmap.Empty() ||
+      r.bitmap.Pixels().size() != size_t(r.bitmap.Width()) * size_t(r.bitmap.Height())) {
     std::abort();
   }
   for (v6::Colour c : r.bitmap.Pixels()) {

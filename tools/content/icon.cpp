@@ -32,10 +32,8 @@ void PaintHead(Bitmap& b, double k, bool mask) {
     const double a = deg * 3.14159265358979 / 180, nx = -std::sin(a), ny = std::cos(a);
     const Pt tip{root.x + std::cos(a) * length, root.y + std::sin(a) * length};
     const Pt mid{root.x + std::cos(a) * length * 0.45, root.y + std::sin(a) * length * 0.45};
-    return std::vector<Pt>{P(root.x, root.y),
-                           P(mid.x + nx * width / 2, mid.y + ny * width / 2),
-                           P(tip.x, tip.y),
-                           P(mid.x - nx * width / 2, mid.y - ny * width / 2)};
+    return std::vector<Pt>{P(root.x, root.y), P(mid.x + nx * width / 2, mid.y + ny * width / 2),
+                           P(tip.x, tip.y), P(mid.x - nx * width / 2, mid.y - ny * width / 2)};
   };
   for (double side : {1.0, -1.0}) {
     for (const Feather& f : kFeathers) {

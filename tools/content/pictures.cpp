@@ -555,7 +555,8 @@ Bitmap Logo() {
   }
   // Faint scan lines across the lit letters (black stays black).
   for (int y = 0; y < kH; y += 3) {
-    for (int px = 0; px < kW; ++px) b.SetPixel(px, y, ToColour(Scale(FromColour(b.Pixel(px, y)), 0.82)));
+    for (int px = 0; px < kW; ++px)
+      b.SetPixel(px, y, ToColour(Scale(FromColour(b.Pixel(px, y)), 0.82)));
   }
   constexpr const char* kCaption = "VALKANA VI";
   const int caption = static_cast<int>(std::string_view(kCaption).size()) * 6 * 2 - 2;

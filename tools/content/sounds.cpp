@@ -187,8 +187,8 @@ struct BlastVoice {
   double swell;       // a roar that swells up after the hit over this many seconds (0: none)
   int echoes;         // further booms after the first, `echo_gap` apart
   double echo_gap;
-  int shocks;         // crackles of aftershocks
-  double rumble;      // level of the low saw rumble underneath (0: none)
+  int shocks;     // crackles of aftershocks
+  double rumble;  // level of the low saw rumble underneath (0: none)
   Wave sting_wave;
   int sting[4];       // the sting's MIDI keys, 0 for none; they enter one after another
   double sting_step;  // seconds between the sting's notes
@@ -238,8 +238,8 @@ std::vector<uint8_t> Blast(int s) {
   }
   for (int n = 0; n < 4 && v.sting[n] != 0; ++n) {
     const double top = Hz(v.sting[n]), at = n * v.sting_step;
-    b.Add({v.sting_wave, at, 0.3 + 0.04 * s, top / 2, top, 0.3, 0.005, 0.18 + 0.02 * s, 0.08, 0,
-           0, 0.25});
+    b.Add({v.sting_wave, at, 0.3 + 0.04 * s, top / 2, top, 0.3, 0.005, 0.18 + 0.02 * s, 0.08, 0, 0,
+           0.25});
   }
   // Loudness rises with the strength: the blast is scaled to a target level and the
   // peaks are rounded off so that nothing clips.
