@@ -85,7 +85,8 @@ void Form1::FormCreate() {
 void Form1::LoadTitlePictures() {
   std::optional<std::string> first_error;
   for (int i = 0; i < 4; ++i) {
-    auto err = LoadPicture(*c.title_bak[i], options_.root, "r" + std::to_string(i + 1) + ".jpg");
+    auto err = LoadPicture(*c.title_bak[i], options_.root,
+                           std::string("r") + std::to_string(i + 1) + ".jpg");
     if (err && !first_error) first_error = err;
   }
   const std::string pick = std::to_string(world.R(11)) + ".jpg";

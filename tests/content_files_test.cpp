@@ -43,7 +43,8 @@ double LitShare(const v6::Bitmap& b, v6::Colour background) {
 
 TEST(ContentFiles, SpritesHaveTheirSizesOnBlack) {
   std::vector<std::pair<std::string, int>> sprites;
-  for (int i = 0; i <= 36; ++i) sprites.push_back({"e" + std::to_string(i), ExpectedSide(i)});
+  for (int i = 0; i <= 36; ++i)
+    sprites.push_back({std::string("e") + std::to_string(i), ExpectedSide(i)});
   sprites.push_back({"ea", 20});
   std::set<std::vector<v6::Colour>> distinct;
   for (const auto& [name, side] : sprites) {
@@ -106,7 +107,7 @@ TEST(ContentFiles, CatsFlyOnBlackAndSitOnTheirOwnColourInThePanel) {
 TEST(ContentFiles, TitlePicturesAreJpegsOfTheirSize) {
   std::vector<std::pair<std::string, std::pair<int, int>>> jpegs;
   for (int i = 0; i <= 10; ++i) jpegs.push_back({std::to_string(i), {225, 298}});
-  for (int i = 1; i <= 4; ++i) jpegs.push_back({"r" + std::to_string(i), {154, 154}});
+  for (int i = 1; i <= 4; ++i) jpegs.push_back({std::string("r") + std::to_string(i), {154, 154}});
   for (const auto& [name, size] : jpegs) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> bytes;

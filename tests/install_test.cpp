@@ -210,7 +210,8 @@ TEST_F(Installed, TheInstalledGameFindsItsPicturesAndKeepsItsRecordsWithTheUser)
 
   const std::string dump = v6test::ReadText(elsewhere + "/d.json");
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_EQ(PictureOf(dump, "title_bak" + std::to_string(i)), "r" + std::to_string(i) + ".jpg");
+    EXPECT_EQ(PictureOf(dump, std::string("title_bak") + std::to_string(i)),
+              std::string("r") + std::to_string(i) + ".jpg");
   }
   const std::string title = PictureOf(dump, "title_Cg2");
   EXPECT_TRUE(title.size() >= 5 && title.ends_with(".jpg")) << title;

@@ -82,7 +82,7 @@ TEST(WaveDecode, RefusesWhatIsNotPlainPcm) {
   const std::vector<uint8_t> good = MakeWav(1, 22050, 16, std::vector<int>(100, 5));
   auto with = [&good](size_t at, std::vector<uint8_t> bytes) {
     std::vector<uint8_t> b = good;
-    std::copy(bytes.begin(), bytes.end(), b.begin() + at);
+    for (size_t i = 0; i < bytes.size(); ++i) b.at(at + i) = bytes[i];
     return b;
   };
   struct Case {

@@ -83,7 +83,7 @@ TEST(SmfReader, RejectsBrokenFiles) {
   ASSERT_TRUE(v6::gen::ReadSmf(good).ok);
   std::vector<uint8_t> cut(good.begin(), good.end() - 6);
   std::vector<uint8_t> no_end = good;
-  no_end[no_end.size() - 2] = 0x01;  // the end-of-track meta becomes a text event
+  no_end.at(no_end.size() - 2) = 0x01;  // the end-of-track meta becomes a text event
   std::vector<uint8_t> bad_magic = good;
   bad_magic[0] = 'X';
   for (const auto& bytes : {cut, no_end, bad_magic}) {

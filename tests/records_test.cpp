@@ -15,7 +15,7 @@ namespace v6 {
 namespace {
 
 std::string NewRoot(const std::string& tag) {
-  const std::string root = v6test::TempDir(tag);
+  std::string root = v6test::TempDir(tag);
   std::filesystem::create_directories(root + "/dat");
   v6test::WriteText(root + "/dat/name.dat", "");
   return root;
@@ -184,7 +184,7 @@ TEST(Records, NameFileFillsTheFirst255Entries) {
   const std::string root = NewRoot("names");
   v6test::WriteText(root + "/dat/my.dat", "");
   std::string text;
-  for (int i = 0; i < 300; ++i) text += "n" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 300; ++i) text.append("n").append(std::to_string(i)).append("\r\n");
   v6test::WriteText(root + "/dat/name.dat", text);
   tmy my;
   NameTable names;

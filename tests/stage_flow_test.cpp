@@ -206,7 +206,7 @@ TEST(StageFlow, XReturnsToTheTitleAfterTheRun) {
       {"a game over at frame 20", 0, 19, true},
   };
   for (const Case& c : cases) {
-    RunOfCat0 r(std::string("x") + std::to_string(c.stage_frame));
+    RunOfCat0 r(std::string("x").append(std::to_string(c.stage_frame)));
     r.s.Run("set globals.game_over 1\nset globals.ending " + std::to_string(c.ending) +
             "\nset my.stage_frame " + std::to_string(c.stage_frame) + "\ntick\ndown X\nup X");
     const bool title = r.s.form().c.start_box->visible;

@@ -153,7 +153,8 @@ bool Generate(const GeneratorPaths& paths, std::string& error) {
     }
   }
   for (int n = 1; n <= 4; ++n) {
-    if (!Write(cg / ("r" + std::to_string(n) + ".jpg"), EncodeJpeg(TitleFlash(n), 92), error)) {
+    if (!Write(cg / (std::string("r") + std::to_string(n) + ".jpg"), EncodeJpeg(TitleFlash(n), 92),
+               error)) {
       return false;
     }
   }

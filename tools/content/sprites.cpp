@@ -58,7 +58,7 @@ bool FromGrid(const GridSet& grids, const std::string& name, int side, NamedBitm
 
 bool MakeSprites(const GridSet& grids, std::vector<NamedBitmap>& out, std::string& error) {
   for (int i = 0; i <= 36; ++i) {
-    std::string name = "e" + std::to_string(i);
+    std::string name = std::string("e") + std::to_string(i);
     NamedBitmap s;
     if (IsCodeSprite(i)) {
       s = {name, DrawCodeSprite(i)};

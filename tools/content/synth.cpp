@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace v6::gen {
 
@@ -90,10 +91,13 @@ std::vector<uint8_t> EncodeWavMono16(const std::vector<float>& samples, int rate
   auto put = [&out](uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
+  auto tag = [&out](std::string_view text) {
+    for (char c : text) out.push_back(static_cast<uint8_t>(c));
+  };
   uint32_t data = static_cast<uint32_t>(samples.size() * 2);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  tag("RIFF");
   put(36 + data, 4);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  tag("WAVEfmt ");
   put(16, 4);
   put(1, 2);  // PCM
   put(1, 2);  // mono
@@ -101,7 +105,7 @@ std::vector<uint8_t> EncodeWavMono16(const std::vector<float>& samples, int rate
   put(static_cast<uint32_t>(rate * 2), 4);
   put(2, 2);
   put(16, 2);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  tag("data");
   put(data, 4);
   for (float s : samples) {
     double v = std::clamp(static_cast<double>(s), -1.0, 1.0);
