@@ -18,7 +18,10 @@ class Converter {
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // iconv_open's failure is (iconv_t)-1 by its interface, not an address.
+  bool ok() const {
+    return cd_ != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  }
   iconv_t get() {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
     return cd_;

@@ -75,8 +75,6 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end,
       p += len;
       if (type == 0x2F) return tick;  // end of track
       running = 0;
-    } else if (status == 0xF7) {
-      return -1;  // an escaped event: the player cannot load a file that holds one
     } else if (status == 0xF0) {
       uint32_t len;
       if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
@@ -84,7 +82,9 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end,
       p += len;
       running = 0;
     } else if (status >= 0xF0) {
-      return -1;  // system messages have no place in a file
+      // Escaped events (F7), which the player cannot load a file with, and the system
+      // messages, which have no place in a file.
+      return -1;
     } else {
       const int data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
       if (end - p < data) return -1;

@@ -129,9 +129,9 @@ bool WaveWriter::Open(const std::string& path, int rate) {
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) return false;
   uint8_t h[44] = {};
-  std::memcpy(h, "RIFF", 4);
+  std::copy_n("RIFF", 4, h);
   PutLe32(h + 4, 36);
-  std::memcpy(h + 8, "WAVEfmt ", 8);
+  std::copy_n("WAVEfmt ", 8, h + 8);
   PutLe32(h + 16, 16);
   PutLe16(h + 20, kFormatPcm);
   PutLe16(h + 22, 2);
@@ -139,7 +139,7 @@ bool WaveWriter::Open(const std::string& path, int rate) {
   PutLe32(h + 28, uint32_t(rate) * 4);
   PutLe16(h + 32, 4);
   PutLe16(h + 34, 16);
-  std::memcpy(h + 36, "data", 4);
+  std::copy_n("data", 4, h + 36);
   PutLe32(h + 40, 0);
   data_bytes_ = 0;
   if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) {

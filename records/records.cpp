@@ -190,7 +190,7 @@ std::string RecordsFolder(const std::string& program_root) {
                      (!has_dat && ::access(program_root.c_str(), W_OK) == 0))) {
     return program_root;
   }
-  const std::string folder = UserDataFolder();
+  std::string folder = UserDataFolder();
   // Nowhere else to go: the save reports why it cannot write (an installed copy with no
   // home at all is the one case that writes beside itself).
   if (folder.empty()) return program_root;

@@ -145,7 +145,8 @@ TEST(EnemyEntry, CreeperAndStreamTwinPickTheirSideByTheirOwnRule) {
 
 // Kind 22 from (x, y) at `age`, entered on the left (vx +2): falls 1..2 and drifts 0..1
 // right each frame; a bomb in each frame whose age is in `bombs`.
-Expect Strafer(int32_t x, int32_t y, int32_t age, int32_t frames, std::vector<int32_t> bombs) {
+Expect Strafer(int32_t x, int32_t y, int32_t age, int32_t frames,
+               const std::vector<int32_t>& bombs) {
   return [=](Random& r) {
     std::vector<Frame> f;
     int32_t px = x, py = y;

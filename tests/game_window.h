@@ -40,7 +40,7 @@ class GameWindow : public PrivateDisplay, public ::testing::WithParamInterface<i
   // A fresh program folder with the game's pictures and data, when the build has made them.
   // dat/ is always there: the game writes its records into it.
   std::string MakeRoot() {
-    const std::string root = v6test::TempDir("e2e_root");
+    std::string root = v6test::TempDir("e2e_root");
     for (const char* sub : {"cg", "dat"}) {
       const fs::path from = fs::path(V6_BUILD_DIR) / sub;
       std::error_code ec;

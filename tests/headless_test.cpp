@@ -67,6 +67,7 @@ TEST(Headless, StateDumpListsEveryPart) {
   const std::string d = v6test::ReadText(dir + "/d.json");
   ASSERT_FALSE(d.empty());
   EXPECT_EQ(d.rfind("{\"caption\":\"Flm:1/sec Interval:60\",\"rng\":", 0), 0u) << d.substr(0, 80);
+  // Keys split over two lines stand in parentheses: one string each, not a missing comma.
   for (const char* key :
        {"\"globals\":{\"frame_tick\":0,\"chosen_cat\":0,",
         "\"combo\":12,",
@@ -82,15 +83,15 @@ TEST(Headless, StateDumpListsEveryPart) {
         "\"items\":[{\"active\":0,\"x\":0,\"y\":0},",
         "\"fx\":[]",
         "\"streaks\":[{\"x\":",
-        "\"controls\":{\"cg2\":{\"visible\":true,\"left\":-1,\"top\":0,"
-        "\"width\":450,\"height\":600,\"picture\":\"\"}",
+        ("\"controls\":{\"cg2\":{\"visible\":true,\"left\":-1,\"top\":0,"
+         "\"width\":450,\"height\":600,\"picture\":\"\"}"),
         "\"start_box\":{\"visible\":true,\"left\":0,\"top\":0,\"width\":625,\"height\":649}",
-        "\"state_l\":{\"visible\":true,\"left\":460,\"top\":16,\"width\":149,\"height\":185,"
-        "\"text\":\"state_l\"}",
-        "\"lv_bonus_l2\":{\"visible\":true,\"left\":460,\"top\":340,\"width\":149,\"height\":9,"
-        "\"min\":0,\"max\":100,\"progress\":0}",
-        "\"score_l\":{\"visible\":true,\"left\":8,\"top\":532,\"width\":377,\"height\":37,"
-        "\"text\":\"前スコア：0pt. / 最高スコア：0pt.\\r最高コンボ：0Combo / プレイ回数：0回\"}",
+        ("\"state_l\":{\"visible\":true,\"left\":460,\"top\":16,\"width\":149,\"height\":185,"
+         "\"text\":\"state_l\"}"),
+        ("\"lv_bonus_l2\":{\"visible\":true,\"left\":460,\"top\":340,\"width\":149,\"height\":9,"
+         "\"min\":0,\"max\":100,\"progress\":0}"),
+        ("\"score_l\":{\"visible\":true,\"left\":8,\"top\":532,\"width\":377,\"height\":37,"
+         "\"text\":\"前スコア：0pt. / 最高スコア：0pt.\\r最高コンボ：0Combo / プレイ回数：0回\"}"),
         "\"cat7\":{\"visible\":false,"}) {
     EXPECT_NE(d.find(key), std::string::npos) << key;
   }

@@ -58,7 +58,7 @@ TEST(OutsideFile, OnlyPlainFilesWithinTheirKindsSizeAreRead) {
        },
        1000, "too large"},
       {"a missing file", [&] { return dir + "/missing"; }, 1000, "cannot open"},
-      {"a folder", [&] { return dir; }, 1000, "not a plain file"},
+      {"a folder", [&] { return std::string(dir); }, 1000, "not a plain file"},
       {"a pipe with no writer",
        [&] {
          EXPECT_EQ(::mkfifo((dir + "/pipe").c_str(), 0644), 0);

@@ -63,7 +63,7 @@ class MidiPlayerTest : public ::testing::Test {
     ASSERT_EQ(m.SmfSetDevice(MidiPlayer::kDefaultDevice, 0), 0);
   }
   std::string Piece(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = dir_ + "/" + name;
+    std::string path = dir_ + "/" + name;
     WriteBytes(path, bytes);
     return path;
   }

@@ -26,7 +26,7 @@ bool HavePictures() { return fs::exists(kBuild + "/cg/my.bmp"); }
 // A program folder with the given records (empty when "") and the build's pictures, so
 // that what is recorded in it plays the same in the build's own folder.
 std::string RootWithPictures(const std::string& tag, const std::string& my_dat = "") {
-  const std::string root = v6test::RootWithRecords(tag);
+  std::string root = v6test::RootWithRecords(tag);
   fs::copy(kBuild + "/cg", root + "/cg",
            fs::copy_options::overwrite_existing | fs::copy_options::recursive);
   if (!my_dat.empty()) v6test::WriteText(root + "/dat/my.dat", my_dat);
@@ -283,7 +283,7 @@ TEST(Replay, FilesThatAreNotWholeReplaysOfThisVersionAreRefusedWithAReason) {
   };
   const Case cases[] = {
       {"an empty file", "", "not a valkana6 replay"},
-      {"a picture", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "not a valkana6 replay"},
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a valkana6 replay"},
       {"noise", noise, "not a valkana6 replay"},
       {"a later format version", replace("version 1\n", "version 2\n"), "format version 2"},
       {"no version", replace("version 1\n", "version one\n"), "no format version"},

@@ -64,7 +64,7 @@ std::vector<std::string> Leftovers(const std::string& root) {
 }
 
 std::string NewRoot(const std::string& tag) {
-  const std::string root = v6test::TempDir(tag);
+  std::string root = v6test::TempDir(tag);
   fs::create_directories(root + "/dat");
   v6test::WriteText(root + "/dat/name.dat", "");
   return root;
@@ -337,7 +337,7 @@ constexpr char kPlayAndClose[] =
 TEST(SaveFaults, ABrokenRecordFileIsKeptByteForByteThroughARunAndTheClose) {
   const std::string root = v6test::RootWithRecords("corrupt");
   std::string broken = "12\r\n-3\r\n名前\r\n4x\r\n";
-  broken += std::string("\0\xff\x81\x1a tail", 10) + "\r\n";
+  broken += std::string("\0\xff\x81\x1a tail\0", 10) + "\r\n";
   v6test::WriteText(root + "/dat/my.dat", broken);
   const GameRun first = RunGame(root, kPlayAndClose);
   ASSERT_EQ(first.exit_code, 0);

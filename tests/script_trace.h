@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/enemies.h"
@@ -92,7 +93,7 @@ using Want = std::function<bool(const std::vector<Frame>&)>;
 // A trace whose only draws are the pellets' shake and, when `every_frame` is not 0, one
 // R(every_frame) each frame (the chances some bosses draw whatever their age).
 inline Expect Fixed(std::vector<Frame> frames, int32_t every_frame = 0) {
-  return [frames, every_frame](v6::Random& r) {
+  return [frames = std::move(frames), every_frame](v6::Random& r) {
     for (const Frame& f : frames) {
       for (const Shot& s : f.shots) {
         if (s.kind == 0 || s.kind == 3) Shake(r);

@@ -14,7 +14,7 @@
 namespace v6test {
 
 inline std::string RootWithRecords(const std::string& tag) {
-  const std::string root = TempDir(tag);
+  std::string root = TempDir(tag);
   std::filesystem::create_directories(root + "/dat");
   std::filesystem::create_directories(root + "/cg");
   std::string my;

@@ -335,7 +335,8 @@ Bitmap TitlePicture(int n) {
       VerticalGradient(b, 0, 298, Hex(0x040210), Hex(0x180828));
       Stars(b, seed, 70, 298);
       for (int i = 0; i < 9; ++i) {
-        double x = 45 + (i % 3) * 68, y = 70 + (i / 3) * 80;
+        const int column = i % 3, row = i / 3;
+        double x = 45 + column * 68, y = 70 + row * 80;
         Paint c = Hex(0x40ff60 + (i * 0x2a1347) % 0x800000);
         for (int s : {-1, 1}) {
           FillEllipse(b, x + s * 9, y, 5, 3, c);
