@@ -2,7 +2,8 @@
 # Builds everything and runs the whole test suite twice: the Release build in build/, then
 # an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/. Last, the fuzz
 # targets of the readers of outside files are built with clang in build-fuzz/ and each runs
-# a few seconds over its stored corpus.
+# a few seconds over its stored corpus. Every build treats warnings as errors; the code's
+# layout is checked with clang-format 14 first, and clang-tidy 14 reads the Release build.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -17,6 +18,8 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 failed=()
 # Each folder links the libraries of what it includes, and no two libraries link each other.
 scripts/check_links.py || failed+=("check_links")
+# Every C++ file as clang-format 14 lays it out with .clang-format.
+scripts/check_format.sh || failed+=("check_format")
 
 run_suite() {
   local dir=$1
@@ -30,10 +33,13 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j2 || failed+=("$dir (tests)")
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=Release
-run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6_SANITIZE=ON
+run_suite build -DCMAKE_BUILD_TYPE=Release -DV6_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# The bugprone and performance checks of .clang-tidy over the Release build's sources.
+echo "== clang-tidy"
+scripts/check_tidy.sh build "$jobs" || failed+=("check_tidy")
+run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6_SANITIZE=ON -DV6_WERROR=ON
 CC=clang CXX=clang++ run_suite build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6_FUZZ=ON \
-  -DV6_TESTS=OFF
+  -DV6_TESTS=OFF -DV6_WERROR=ON
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "test.sh: FAILED: ${failed[*]}" >&2

@@ -10,9 +10,9 @@ missing=()
 # generator, pkg-config; python3 for the check of the build's graph.
 # The tests: the game run under timeout and sh, a private X server, xdotool, ImageMagick,
 # the checkers of the installed metainfo and desktop entry, and a window manager that takes a
-# window to fullscreen.
+# window to fullscreen. The checks: clang-format and clang-tidy, version 14.
 for tool in g++ clang cmake make pkg-config python3 sh timeout Xvfb xdotool import convert appstreamcli \
-  desktop-file-validate openbox; do
+  desktop-file-validate openbox clang-format-14 clang-tidy-14 run-clang-tidy-14; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("program $tool")
 done
 # The libraries CMake asks pkg-config for.

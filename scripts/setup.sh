@@ -50,6 +50,8 @@ packages=(
   appstream desktop-file-utils
   # a window manager for the fullscreen test: without one no window goes fullscreen
   openbox
+  # the checks of the code's layout and of its common faults, pinned to one version
+  clang-format-14 clang-tidy-14
   # the web page: Debian's source packages of its libraries (scripts/deb_sources.sh), the
   # compiler, the music compressed and checked, the fonts cut down, and the browser and
   # DevTools client of its test
