@@ -229,6 +229,7 @@ bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& 
     const StateName* s = FindStateName(arg(1));
     if (!s) return error = "unknown state name " + arg(1), false;
     if (!ParseInt(arg(2), n)) return error = "bad value " + arg(2), false;
+    if (std::string why = RefusedSet(arg(1), n); !why.empty()) return error = why, false;
     client.NoteSet(arg(1), n);
     s->set(form, n);
   } else if (op == "dump") {
