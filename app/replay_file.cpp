@@ -462,6 +462,15 @@ std::string CheckReplayFile(const std::string& path, ReplayStart* start) {
   return "";
 }
 
+std::unique_ptr<ReplayStream> OpenReplayFile(const std::string& path, std::string* error) {
+  std::string problem = CheckReplayFile(path);
+  if (!problem.empty()) {
+    if (error) *error = std::move(problem);
+    return nullptr;
+  }
+  return ReplayStream::OpenFile(path, error);
+}
+
 std::variant<Replay, std::string> ParseReplay(std::string_view bytes) {
   std::string error;
   std::unique_ptr<ReplayStream> stream = ReplayStream::OverBytes(bytes, &error);

@@ -125,6 +125,9 @@ class ReplayStream {
 // Reads the whole file at `path` as a check, event by event: "" when it is a whole replay
 // of this version, else what is wrong (naming the file). `start` takes its start.
 std::string CheckReplayFile(const std::string& path, ReplayStart* start = nullptr);
+// The file at `path` checked whole, then opened again to be played: null with the reason
+// (which names the file) when it is not a whole replay of this version.
+std::unique_ptr<ReplayStream> OpenReplayFile(const std::string& path, std::string* error);
 
 // FNV-1a, 64 bits: the hash kept of the state dump.
 uint64_t Fnv1a64(std::string_view bytes);
