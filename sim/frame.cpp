@@ -79,7 +79,7 @@ void DrawCat(World& w) {
 
 void HitCat(World& w, int sound_slot) {
   tmy& my = w.my;
-  my.hp -= 1;
+  my.hp = Sub32(my.hp, 1);
   my.miss_count = Add32(my.miss_count, 1);
   AddEffect(w, my.x, my.y, 10, "");
   w.sound->PlaySound(sound_slot, "damage.wav");

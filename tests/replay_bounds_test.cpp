@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/form.h"
 #include "app/replay_file.h"
+#include "app/state_names.h"
 #include "tests/session_fixture.h"
 #include "tests/test_support.h"
 
@@ -242,6 +244,34 @@ TEST(ReplayBounds, ASessionOfHoursIsKeptWholeAndVerifiesInTheMemoryOfAShortOne) 
             << hours.played.peak_kb / 1024 << " MB recording and " << hours.verified.peak_kb / 1024
             << " MB verifying; one minute: " << one_minute.played.peak_kb / 1024 << " and "
             << one_minute.verified.peak_kb / 1024 << " MB\n";
+}
+
+// Every integer a script or replay can set, at each extreme a 32-bit value has (and one
+// past 32 bits), on the title and in a run with every weapon going: the game goes on with
+// no undefined behaviour (the sanitizer build stops at any) and its status texts stay a
+// label's size.
+TEST(ReplayBounds, ExtremeSetValuesPlayOnWithNoUndefinedBehaviour) {
+  const int64_t values[] = {INT32_MAX, INT32_MIN, -1, int64_t{1} << 40};
+  std::vector<std::string> names;
+  for (const StateName& s : GlobalNames()) names.push_back(std::string("globals.") + s.name);
+  for (const StateName& s : MyNames()) names.push_back(std::string("my.") + s.name);
+  const std::string root = v6test::RootWithRecords("extreme");
+  int sessions = 0;
+  for (const std::string& full : names) {
+    for (int64_t value : values) {
+      int64_t v = value;
+      if (!RefusedSet(full, v).empty()) v = v < 0 ? 0 : kLongestSetInterval;
+      SCOPED_TRACE(full + " " + std::to_string(v));
+      v6test::Session s(root, 7);
+      const std::string set = "set " + full + " " + std::to_string(v) + "\n";
+      s.Run(set + "tick 30\ndown Enter\nup Enter\ntick\ndown Enter\nup Enter\ntick 3\n" + set +
+            "down Z\ndown X\ndown Left\ntick 40\ndown C\nup C\n" + set + "tick 40\nup Left\n" +
+            "down Right\ntick 40\nclose");
+      EXPECT_LT(s.form().c.state_l->text.size(), size_t{4096});
+      ++sessions;
+    }
+  }
+  std::cout << "[ figures  ] " << sessions << " sessions, " << names.size() << " names\n";
 }
 
 }  // namespace
