@@ -59,6 +59,8 @@ TEST(Records, ReadingFollowsTheOldTextRules) {
     std::string file;
     int32_t keep1, keep2, play_count, hi_score;
     std::string name;
+    // Reported: a word that is no number, and any file of fewer than 24 lines (read as the
+    // rules say, what it lacks as 0, and reported as cut short).
     bool fails = false;
   };
   std::string full;
@@ -73,19 +75,19 @@ TEST(Records, ReadingFollowsTheOldTextRules) {
       {"line feeds alone", Utf8ToCp932(lf_only), 1, 2, 4, 24, "ロビン"},
       {"carriage returns alone", Utf8ToCp932(cr_only), 1, 2, 4, 24, "ロビン"},
       {"23 lines leave the best score at 0", Utf8ToCp932(full.substr(0, full.rfind("24"))), 1, 2, 4,
-       0, "ロビン"},
+       0, "ロビン", true},
       // An empty line before a number is skipped with its line end: every later field is
       // read from one line further down.
       {"empty first line", "\r\n" + Utf8ToCp932(full), 1, 2, 4, 24, "ロビン"},
       // Before the name it becomes the name, and the name's line is then no number.
       {"empty line before the name", "1\r\n2\r\n\r\nx\r\n4\r\n", 1, 2, 0, 0, "", true},
-      {"two numbers on a line give the first", "7 99\r\n8\r\nx\r\n", 7, 8, 0, 0, "x"},
+      {"two numbers on a line give the first", "7 99\r\n8\r\nx\r\n", 7, 8, 0, 0, "x", true},
       {"character 26 ends the text",
        "3\r\n4\x1A"
        "5\r\n",
-       3, 4, 0, 0, ""},
-      {"blanks before a number", "  \t 42\r\n-5\r\n\r\n+6\r\n", 42, -5, 6, 0, ""},
-      {"empty file", "", 0, 0, 0, 0, ""},
+       3, 4, 0, 0, "", true},
+      {"blanks before a number", "  \t 42\r\n-5\r\n\r\n+6\r\n", 42, -5, 6, 0, "", true},
+      {"empty file", "", 0, 0, 0, 0, "", true},
   };
   for (const Case& c : cases) {
     const std::string root = NewRoot("read");
@@ -182,7 +184,7 @@ TEST(Records, AFileThatCannotBeReadIsKeptAsideBeforeAnythingWritesOverIt) {
 
 TEST(Records, NameFileFillsTheFirst255Entries) {
   const std::string root = NewRoot("names");
-  v6test::WriteText(root + "/dat/my.dat", "");
+  v6test::WriteText(root + "/dat/my.dat", std::string(24, '\n'));
   std::string text;
   for (int i = 0; i < 300; ++i) text += "n" + std::to_string(i) + "\r\n";
   v6test::WriteText(root + "/dat/name.dat", text);
