@@ -102,6 +102,11 @@ class Form1 final : public WindowClient, public Shell {
     controls.PaintChanges(client, &changed);
   }
   void Invalidate() override { controls.Invalidate(); }
+  // For ticks that nobody sees (a headless host's ticks that no command can follow, every
+  // tick of a replay being verified): the field and the title's flashes make every move and
+  // random draw but write no pixel. Only what a later frame draws over is left out, so the
+  // next tick that is seen shows the same picture.
+  void SetUnseen(bool unseen);
   // Start on a gamepad: Enter while the title (and the cat panel inside it) shows, so it
   // opens the panel and chooses the cat; Space in a run, so it pauses.
   int PadStartKey() override { return c.start_box->visible ? vk::Enter : vk::Space; }
@@ -167,7 +172,8 @@ class Form1 final : public WindowClient, public Shell {
   // it cannot be written, then the user's data folder.
   std::string records_root_;
   uint32_t start_seed_ = 0;
-  RecordStore files_;  // the record files, when no other store was given
+  bool unseen_ = false;  // the tick running is one nobody sees
+  RecordStore files_;    // the record files, when no other store was given
   RecordStore& records_;
 };
 
