@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/smf_file.h"
 #include "platform/soundfont_cut.h"
 
 namespace v6 {
@@ -18,12 +19,6 @@ namespace v6 {
 // The system's General MIDI soundfont: the default-GM link of the soundfont packages, else
 // FluidR3, else any .sf2 in the usual folders; "" when there is none.
 std::string FindGeneralMidiSoundFont();
-
-// Checks that `bytes` hold a Standard MIDI File whose tracks all parse to their end, and
-// returns the length of the piece in ticks (the latest end of a track); -1 when it does not,
-// or when the piece would stall the player (it lasts no time, a track has no end marker,
-// it holds an escaped event, or a meta event of a fixed length has another).
-int64_t MeasureSmf(std::span<const uint8_t> bytes);
 
 // A piece's events put in playing order on one clock of output frames, with what it needs
 // from the soundfont. Made by ReadPiece from a file that MeasureSmf accepts.
@@ -35,6 +30,16 @@ int64_t PieceFrames(const MidiPiece& piece);
 std::vector<std::pair<int, int>> PiecePresets(const MidiPiece& piece);
 // The (key, velocity) pairs its notes are played with.
 const PlayedNotes& PieceNotes(const MidiPiece& piece);
+
+// How the audio thread plays a piece rendered ahead: its first `length` frames, then, when
+// it repeats, the last `loop` of them again and again (the join into the repeat is already
+// in those frames). A piece played once ends after `length` frames and `loop` is 0. A
+// rendering made ahead of the game, for a build without the synthesizer, keeps this shape.
+struct PieceShape {
+  int64_t length = 0;
+  int64_t loop = 0;
+};
+PieceShape ShapeOfPiece(const MidiPiece& piece, bool repeat, int rate);
 
 // The player renders each piece ahead, once, on a music thread of its own into a buffer that
 // the audio thread repeats: a piece costs its synthesis once however long it plays, the audio
