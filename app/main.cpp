@@ -24,13 +24,15 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: valkana6 [--root DIR] [--seed N] [--scale N] [--audio-out FILE.wav]\n"
-    "                [--headless SCRIPT] [--log FILE]\n"
+    "                [--lang en|ja] [--headless SCRIPT] [--log FILE]\n"
     "                [--replay FILE.v6r] [--verify-replay FILE.v6r]\n"
     "\n"
     "  --root DIR           use DIR as the program folder (cg/, dat/, the record text)\n"
     "  --seed N             start the random generator from N (0..4294967295)\n"
     "  --scale N            show the window N times larger (1..8)\n"
     "  --audio-out FILE.wav also write everything the game plays into FILE.wav\n"
+    "  --lang en|ja         show the texts in English or Japanese (otherwise as the\n"
+    "                       settings file says; Japanese by default)\n"
     "  --headless SCRIPT    run without a window from SCRIPT ('-' for standard input)\n"
     "  --log FILE           with --headless: one line per sound, music and message box\n"
     "  --replay FILE.v6r    play a recorded session in the window (Space pauses)\n"
@@ -183,6 +185,7 @@ int main(int argc, char** argv) {
   bool run_headless = false;
   int scale = 0;  // 0: as the settings file says
   std::string audio_out, replay_file, verify_file;
+  std::optional<v6::content::Language> lang;  // unset: as the settings file says
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -191,7 +194,7 @@ int main(int argc, char** argv) {
     }
     const bool takes_value = a == "--root" || a == "--seed" || a == "--scale" ||
                              a == "--headless" || a == "--log" || a == "--audio-out" ||
-                             a == "--replay" || a == "--verify-replay";
+                             a == "--replay" || a == "--verify-replay" || a == "--lang";
     if (!takes_value) return BadCommandLine("unknown option '" + a + "'");
     if (i + 1 >= argc) return BadCommandLine(a + " needs a value");
     const std::string value = argv[++i];
@@ -214,6 +217,10 @@ int main(int argc, char** argv) {
       run_headless = true;
     } else if (a == "--log") {
       headless.log = value;
+    } else if (a == "--lang") {
+      const std::optional<v6::content::Language> language = v6::content::LanguageNamed(value);
+      if (!language) return BadCommandLine("--lang takes en or ja, not '" + value + "'");
+      lang = language;
     } else if (a == "--replay") {
       replay_file = value;
     } else if (a == "--verify-replay") {
@@ -235,6 +242,8 @@ int main(int argc, char** argv) {
     return BadCommandLine("a replay plays with its own seed: --seed goes without --replay");
   }
 
+  // The headless runs read no settings file: they show Japanese unless told.
+  if (lang) headless.form.language = *lang;
   if (!verify_file.empty() || run_headless) SaySurroundings(headless.form.root);
   if (!verify_file.empty()) return VerifyReplayFile(verify_file, headless.form.root);
   if (run_headless) return v6::RunHeadless(headless);
