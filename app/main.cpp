@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -132,19 +133,30 @@ void SaySurroundings(const std::string& root) {
   }
 }
 
-// The sound device for the window, saying on the terminal when nothing will be heard.
-std::unique_ptr<v6::Sound> DeviceSound(const std::string& root, const std::string& audio_out) {
+// The sound device for the window at the player's volumes, saying on the terminal when
+// nothing will be heard.
+std::unique_ptr<v6::Sound> DeviceSound(const std::string& root, const std::string& audio_out,
+                                       const v6::DisplaySettings& settings) {
   std::string sound_notice;
   std::unique_ptr<v6::Sound> sound = v6::MakeDeviceSound(root + "/dat", audio_out, &sound_notice);
   if (!sound_notice.empty()) std::cerr << "valkana6: " << sound_notice << '\n';
+  sound->SetVolumes(settings.music_volume, settings.effects_volume);
   return sound;
+}
+
+// The window's language: --lang's, else the settings file's.
+v6::content::Language WindowLanguage(std::optional<v6::content::Language> lang,
+                                     const v6::DisplaySettings& settings) {
+  if (lang) return *lang;
+  return v6::content::LanguageNamed(settings.language).value_or(v6::content::Language::Japanese);
 }
 
 // --replay: the recorded session in the window at its own pace; nothing is recorded and
 // no record is written. 1 when the game went astray from the recording.
 int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
-                       const std::string& audio_out) {
+                       const std::string& audio_out, std::optional<v6::content::Language> lang) {
   v6::SdlHostOptions host_options = WindowOptions(scale);
+  options.language = WindowLanguage(lang, host_options.remembered);
   host_options.caption = std::string("[replay] ") + v6::kStartCaption;
   host_options.boxes_take_input = false;
   v6::SdlHost host(host_options);
@@ -154,7 +166,7 @@ int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
     return 1;
   }
   SaySurroundings(options.root);
-  std::unique_ptr<v6::Sound> sound = DeviceSound(options.root, audio_out);
+  std::unique_ptr<v6::Sound> sound = DeviceSound(options.root, audio_out, host_options.remembered);
   options.seed = replay.seed;
   v6::ReplayPlayer player(std::move(replay), &host);
   player.answer_box = [&host](v6::ModalReply reply) { host.AnswerModal(reply); };
@@ -254,17 +266,23 @@ int main(int argc, char** argv) {
       std::cerr << "valkana6: " << error << '\n';
       return 2;
     }
-    return PlayReplayInWindow(std::move(replay), headless.form, scale, audio_out);
+    return PlayReplayInWindow(std::move(replay), headless.form, scale, audio_out, lang);
   }
 
-  v6::SdlHost host(WindowOptions(scale));
+  v6::SdlHostOptions host_options = WindowOptions(scale);
+  headless.form.language = WindowLanguage(lang, host_options.remembered);
+  // The title bar shows the caption in the window's language; the game holds its own.
+  host_options.caption =
+      v6::Shown(v6::content::WordingFor(headless.form.language), v6::kStartCaption);
+  v6::SdlHost host(host_options);
   std::string error;
   if (!host.Open(&error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
   }
   SaySurroundings(headless.form.root);
-  std::unique_ptr<v6::Sound> sound = DeviceSound(headless.form.root, audio_out);
+  std::unique_ptr<v6::Sound> sound =
+      DeviceSound(headless.form.root, audio_out, host_options.remembered);
   // Every session is recorded, and kept in the records folder's replays/ at the close.
   v6::ReplayRecorder recorder(host);
   headless.form.records = &recorder;
