@@ -7,7 +7,7 @@
 
 #include "content/prose.h"
 #include "platform/image_io.h"
-#include "render/field.h"
+#include "sim/field.h"
 
 namespace v6 {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "records/records.h"
-#include "render/field.h"
+#include "sim/field.h"
 #include "sim/shell.h"
 #include "sim/world.h"
 

@@ -11,17 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/smf_file.h"
+
 namespace v6 {
 
 // The system's General MIDI soundfont: the default-GM link of the soundfont packages, else
 // FluidR3, else any .sf2 in the usual folders; "" when there is none.
 std::string FindGeneralMidiSoundFont();
-
-// Checks that `bytes` hold a Standard MIDI File whose tracks all parse to their end, and
-// returns the length of the piece in ticks (the latest end of a track); -1 when it does not,
-// or when the piece would stall the player (it lasts no time, a track has no end marker,
-// it holds an escaped event, or a meta event of a fixed length has another).
-int64_t MeasureSmf(std::span<const uint8_t> bytes);
 
 // A piece's events put in playing order on one clock of output frames, with what it needs
 // from the soundfont. Made by ReadPiece from a file that MeasureSmf accepts.

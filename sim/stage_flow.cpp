@@ -5,8 +5,8 @@
 #include <string>
 
 #include "audio/sound.h"
-#include "render/field.h"
 #include "sim/effect_list.h"
+#include "sim/field.h"
 #include "sim/shell.h"
 #include "sim/wrap.h"
 

@@ -1,13 +1,13 @@
 // The effect list: the per-frame step that ages and draws its entries, the kinds' lives
 // and images, the pop-up texts and the zoom that opens a stage.
-#include "render/effects.h"
+#include "sim/effects.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "platform/cp932.h"
-#include "render/effect_barrier.h"
-#include "render/effect_draw.h"
+#include "sim/effect_barrier.h"
+#include "sim/effect_draw.h"
 #include "sim/shell.h"
 #include "sim/wrap.h"
 
