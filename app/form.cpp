@@ -49,6 +49,13 @@ Form1::Form1(HostServices& host, Sound& sound, FormOptions options)
   BuildLayout();
   ConnectCatPanel();
   ConnectScreens();
+  SetLanguage(options_.language);
+}
+
+void Form1::SetLanguage(content::Language language) {
+  options_.language = language;
+  controls.SetWording(wording());
+  world.wording = wording();
 }
 
 void Form1::ShowMessage(const std::string& text) {
@@ -56,6 +63,7 @@ void Form1::ShowMessage(const std::string& text) {
   box.kind = ModalBox::Kind::Ok;
   box.caption = "valkana6";
   box.text = text;
+  box.wording = wording();
   host_.ShowModal(box);
 }
 

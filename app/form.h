@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "content/wording.h"
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "records/records.h"
@@ -40,6 +41,8 @@ struct FormOptions {
   std::string root;                // the program folder: cg/, dat/ and the record text
   std::optional<uint32_t> seed;    // the random generator's start; the time of day if unset
   RecordStore* records = nullptr;  // null: the record files themselves
+  // The language the texts are shown in; the game holds them in Japanese whatever it is.
+  content::Language language = content::Language::Japanese;
 };
 
 // The caption the window is created with.
@@ -118,6 +121,10 @@ class Form1 final : public WindowClient, public Shell {
   void RunEnded() override { SaveAndReport(); }
 
   const std::string& root() const { return options_.root; }
+  // Shows every text in `language` from the next repaint on; nothing the game holds changes.
+  void SetLanguage(content::Language language);
+  content::Language language() const { return options_.language; }
+  const Wording* wording() const { return content::WordingFor(options_.language); }
   // Where the records are kept (known once start-up has run).
   const std::string& records_folder() const { return records_root_; }
   // The seed the random generator started from at start-up.

@@ -87,7 +87,7 @@ class HeadlessHost final : public HostServices {
     } else {
       a.reply = "ok";
     }
-    Log("box " + LogText(box.text) + " -> " + a.reply);
+    Log("box " + LogText(Shown(box.wording, box.text)) + " -> " + a.reply);
     for (int i = 0; i < a.ticks; ++i) TickInside();
     return reply;
   }
