@@ -36,7 +36,9 @@ constexpr uid_t kNobody = 65534;
 std::string SharedDir(const std::string& tag, bool writable) {
   const std::string dir = v6test::TempDir(tag);
   ::chmod(dir.c_str(), 0755);
-  if (writable) EXPECT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+  if (writable) {
+    EXPECT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+  }
   return dir;
 }
 
