@@ -9,6 +9,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/wording.h"
 #include "sim/random.h"
 
 namespace v6 {
@@ -166,6 +167,8 @@ struct World {
   // Where the world's sounds and window requests go; never null.
   Sound* sound;
   Shell* shell;
+  // How the texts drawn into the field are worded (null: as the game holds them).
+  const Wording* wording = nullptr;
 
   int32_t R(int32_t n) { return rng.R(n); }
 };
