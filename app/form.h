@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/sound.h"
 #include "platform/controls.h"
@@ -56,6 +57,8 @@ class Form1 final : public WindowClient, public Shell {
 
   // The window's handlers.
   void FormCreate();
+  // The pictures FormCreate reads whatever the seed (see platform/early_files.h).
+  static std::vector<std::string> StartPictures(const std::string& root);
   void Timer1Timer();
   void FormClose();
   // Writes the record file and the record text; a failure is shown in a box.

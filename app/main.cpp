@@ -17,6 +17,7 @@
 #include "app/surroundings.h"
 #include "audio/device_sound.h"
 #include "platform/display_settings.h"
+#include "platform/early_files.h"
 #include "platform/sdl_host.h"
 #include "records/records.h"
 
@@ -138,6 +139,12 @@ std::unique_ptr<v6::Sound> DeviceSound(const std::string& root, const std::strin
   return sound;
 }
 
+// The files the form's start-up reads whatever the seed are decoded while SDL's video starts.
+void DecodeStartFilesEarly(const std::string& root) {
+  v6::DecodeEarly(v6::Form1::StartPictures(root), v6::DeviceSoundStartWaves(root + "/dat"),
+                  v6::kDeviceSoundRate);
+}
+
 // --replay: the recorded session in the window at its own pace; nothing is recorded and
 // no record is written. 1 when the game went astray from the recording.
 int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
@@ -147,6 +154,7 @@ int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
   host_options.boxes_take_input = false;
   v6::SdlHost host(host_options);
   std::string error;
+  DecodeStartFilesEarly(options.root);
   if (!host.Open(&error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
@@ -162,6 +170,7 @@ int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
   player.SetForm(&form);
   host.SetClient(&player);
   form.FormCreate();
+  v6::ForgetEarlyFiles();
   const int code = host.Run();
   const v6::ReplayOutcome& out = player.outcome();
   if (out.diverged) {
@@ -250,6 +259,7 @@ int main(int argc, char** argv) {
 
   v6::SdlHost host(WindowOptions(scale));
   std::string error;
+  DecodeStartFilesEarly(headless.form.root);
   if (!host.Open(&error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
@@ -263,5 +273,6 @@ int main(int argc, char** argv) {
   recorder.SetForm(&form);
   host.SetClient(&recorder);
   form.FormCreate();
+  v6::ForgetEarlyFiles();
   return host.Run();
 }

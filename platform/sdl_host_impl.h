@@ -78,6 +78,7 @@ struct SdlHost::Impl {
   bool dirty = false;            // input reached the form since the last paint
   std::vector<OpenBox*> boxes;   // open modal boxes, innermost last
   bool boxes_shown = false;      // the last paint had boxes over the form
+  bool painted = false;          // the form has painted the picture at least once
 
   // Where the picture lies in the window: enlarged `factor` times, its top-left corner at
   // (dest.x, dest.y); in fullscreen centred on black.
@@ -87,6 +88,7 @@ struct SdlHost::Impl {
   // Keys the host took for itself (Alt+Enter, F10, F11): their releases are its own too.
   std::vector<SDL_Scancode> host_keys;
   // The gamepads plugged in, by instance id, and what their buttons hold down.
+  bool pads_tried = false;  // pads are looked for once the first frame is shown
   bool pads_started = false;
   std::map<SDL_JoystickID, SDL_GameController*> pads;
   GamepadKeys pad_keys;
@@ -125,6 +127,10 @@ struct SdlHost::Impl {
   bool Upload(const std::vector<Rect>& rects);
   void PresentChanges(const std::vector<Rect>& changed);
   bool ReadShownFrame(Bitmap* out);
+  // A frame has been sent to the display: the first one the form painted is reported.
+  void Shown() {
+    if (painted) ReportFirstFrame();
+  }
 
   // sdl_display_keys.cpp: the window's size and fullscreen.
   bool HandleDisplayKey(const SDL_KeyboardEvent& key);
@@ -140,6 +146,7 @@ struct SdlHost::Impl {
   // sdl_pads.cpp: the gamepads.
   void DeliverPadKeys(const std::vector<PadKey>& keys);
   void HandlePad(const SDL_Event& ev);
+  void StartPads();
   void ClosePads();
 };
 

@@ -89,6 +89,7 @@ void SdlHost::Impl::PaintNow() {
   }
   for (const OpenBox* b : boxes) PaintModalBox(canvas, *b->box, b->focused);
   boxes_shown = !boxes.empty();
+  painted = true;
   if (changed.empty()) return;
   MergeOverlaps(changed);
   if (direct) {
@@ -96,6 +97,8 @@ void SdlHost::Impl::PaintNow() {
   } else if (Upload(changed)) {
     PresentChanges(changed);
   }
+  // Looking for pads takes milliseconds that the first frame need not wait for.
+  StartPads();
 }
 
 // What the window shows now, read back at the game's size: only at scale 1 when the picture

@@ -17,7 +17,7 @@ void SdlHost::Impl::Present() {
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &dest);
   SDL_RenderPresent(renderer);
-  ReportFirstFrame();
+  Shown();
 }
 
 // Copies the given places of the client area into the texture (0xAARRGGBB); false when
@@ -57,7 +57,7 @@ void SdlHost::Impl::PresentChanges(const std::vector<Rect>& changed) {
       SDL_UpdateWindowSurfaceRects(window, shown.data(), static_cast<int>(shown.size())) != 0) {
     SDL_RenderPresent(renderer);
   }
-  ReportFirstFrame();
+  Shown();
 }
 
 }  // namespace v6

@@ -19,7 +19,7 @@ void SdlHost::Impl::PresentDirect() {
                static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window);
-  ReportFirstFrame();
+  Shown();
 }
 
 // Only the `changed` places into the window's surface, which keeps the rest of the last
@@ -42,7 +42,7 @@ void SdlHost::Impl::PresentChangesDirect(const std::vector<Rect>& changed) {
   if (SDL_UpdateWindowSurfaceRects(window, shown.data(), static_cast<int>(shown.size())) != 0) {
     SDL_UpdateWindowSurface(window);
   }
-  ReportFirstFrame();
+  Shown();
 }
 
 }  // namespace v6
