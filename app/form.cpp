@@ -3,6 +3,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "content/prose.h"
@@ -58,6 +59,23 @@ Form1::Form1(HostServices& host, Sound& sound, FormOptions options)
   BuildLayout();
   ConnectCatPanel();
   ConnectScreens();
+}
+
+bool Form1::PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) {
+  const ImageControl& field = *c.cg2;
+  if (!field.Showing() || field.stretch || !controls.NothingOver(field)) {
+    PaintChanges(client, changed);
+    return false;
+  }
+  CatchUpField(world);
+  controls.PaintChanges(client, &changed, &field);
+  const int left = field.ClientLeft(), top = field.ClientTop();
+  const Bitmap& picture = field.Shown().bitmap();
+  const Rect place{std::max(left, 0), std::max(top, 0),
+                   std::min({left + field.width, left + picture.Width(), client.Width()}),
+                   std::min({top + field.height, top + picture.Height(), client.Height()})};
+  *direct = DirectPicture{place, &picture, left, top, field.Shown().version()};
+  return true;
 }
 
 void Form1::ShowMessage(const std::string& text) {

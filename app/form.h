@@ -104,6 +104,9 @@ class Form1 final : public WindowClient, public Shell {
     CatchUpField(world);
     controls.PaintChanges(client, &changed);
   }
+  // The play field, while nothing lies over it, goes from its enlarged picture (cg2)
+  // straight into the window, not through the client area.
+  bool PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) override;
   void Invalidate() override { controls.Invalidate(); }
   // Start on a gamepad: Enter while the title (and the cat panel inside it) shows, so it
   // opens the panel and chooses the cat; Space in a run, so it pauses.

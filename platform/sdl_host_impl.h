@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ struct SdlHost::Impl {
   std::vector<OpenBox*> boxes;   // open modal boxes, innermost last
   bool boxes_shown = false;      // the last paint had boxes over the form
   bool painted = false;          // the form has painted the picture at least once
+  // The picture the form left out of the client area in the last paint, which the window
+  // takes straight from its source, and the drawing of it the window shows.
+  std::optional<DirectPicture> direct_picture;
+  uint64_t direct_version_shown = 0;
 
   // Where the picture lies in the window: enlarged `factor` times, its top-left corner at
   // (dest.x, dest.y); in fullscreen centred on black.
@@ -120,6 +125,11 @@ struct SdlHost::Impl {
 
   // sdl_paint.cpp, sdl_present_*.cpp: the picture.
   void PaintNow();
+  // Copies the client area's place `r` into window pixels (each pixel a k x k block, r's
+  // top-left at (x0, y0)): from the painted client area, and where the picture left out of
+  // it lies, from that picture's source.
+  void CopyPlace(const Rect& r, PixelOrder order, int k, uint8_t* pixels, int pitch, int x0,
+                 int y0) const;
   void PlaceImage();
   void Present();
   void PresentDirect();

@@ -23,13 +23,12 @@ void SdlHost::Impl::Present() {
 // Copies the given places of the client area into the texture (0xAARRGGBB); false when
 // the texture cannot be written.
 bool SdlHost::Impl::Upload(const std::vector<Rect>& rects) {
-  const Bitmap& bmp = canvas.bitmap();
   for (const Rect& r : rects) {
     const SDL_Rect box{r.left, r.top, r.Width(), r.Height()};
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, &box, &pixels, &pitch) != 0) return false;
-    CopyEnlarged(bmp, r, PixelOrder::Xrgb, 1, static_cast<uint8_t*>(pixels), pitch, 0, 0);
+    CopyPlace(r, PixelOrder::Xrgb, 1, static_cast<uint8_t*>(pixels), pitch, 0, 0);
     SDL_UnlockTexture(texture);
   }
   return true;
