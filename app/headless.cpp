@@ -39,8 +39,8 @@ class HeadlessHost final : public HostServices {
  public:
   explicit HeadlessHost(std::ostream* log) : log_(log) {}
 
-  // The client takes the events (the recorder in front of the form); the form's field is
-  // told which ticks nobody sees.
+  // The client takes the events (the recorder in front of the form); the form is told
+  // which ticks nobody sees.
   void SetClient(WindowClient* client, Form1* form) {
     client_ = client;
     form_ = form;
@@ -57,9 +57,9 @@ class HeadlessHost final : public HostServices {
   // that no command can follow before the next one (all but the last of `tick N`) is not
   // seen: its frame draws nothing. Ticks run while a box is open keep the tick's setting.
   void Tick(bool seen = true) {
-    SetFieldUnseen(form_->world, !seen);
+    form_->SetUnseen(!seen);
     TickInside();
-    SetFieldUnseen(form_->world, false);
+    form_->SetUnseen(false);
   }
   void TickInside() {
     now_ += interval_ + 1;
@@ -87,7 +87,7 @@ class HeadlessHost final : public HostServices {
     } else {
       a.reply = "ok";
     }
-    Log("box " + LogText(box.text) + " -> " + a.reply);
+    Log("box " + LogText(Shown(box.wording, box.text)) + " -> " + a.reply);
     for (int i = 0; i < a.ticks; ++i) TickInside();
     return reply;
   }

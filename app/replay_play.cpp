@@ -316,6 +316,10 @@ ReplayOutcome VerifyReplay(const Replay& replay, const std::string& root) {
   options.records = &player;
   Form1 form(player, sound, options);
   player.SetForm(&form);
+  // Nobody sees a replay being verified, and the hashes read no pixel: no frame draws, and
+  // the field is never enlarged.
+  form.world.enlarge_on_demand = true;
+  form.SetUnseen(true);
   player.PlayAll();
   return player.outcome();
 }

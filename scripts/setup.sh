@@ -42,12 +42,19 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev "$jpeg_dev" libfluidsynth-dev zlib1g-dev
   # the General MIDI soundfont and the Japanese fonts the game draws with
   fluid-soundfont-gm fonts-ipafont-gothic
+  # the check of the build's graph (scripts/check_links.py)
+  python3
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-xserver-utils
   # the install's checkers of the AppStream metainfo and the desktop entry
   appstream desktop-file-utils
   # a window manager for the fullscreen test: without one no window goes fullscreen
   openbox
+  # the web page: Debian's source packages of its libraries (scripts/deb_sources.sh), the
+  # compiler, the music compressed and checked, the fonts cut down, and the browser and
+  # DevTools client of its test
+  dpkg-dev debian-archive-keyring emscripten opus-tools python3-fonttools chromium
+  python3-websocket
 )
 
 # One query for all of them; a package dpkg has never heard of prints no line.

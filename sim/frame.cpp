@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "audio/sound.h"
-#include "render/effects.h"
-#include "render/field.h"
 #include "sim/bullets.h"
 #include "sim/draw_kit.h"
 #include "sim/effect_list.h"
+#include "sim/effects.h"
 #include "sim/enemies.h"
+#include "sim/field.h"
 #include "sim/items.h"
 #include "sim/schedule.h"
 #include "sim/stage_flow.h"

@@ -293,6 +293,10 @@ TEST(Replay, FilesThatAreNotWholeReplaysOfThisVersionAreRefusedWithAReason) {
       {"an event marked for the wrong tick", replace("\n5 tick\n", "\n6 tick\n"), "tick 6 after 5"},
       {"an unknown event", replace("\n5 tick\n", "\n5 jump\n"), "unknown event 'jump'"},
       {"a key code out of range", replace(" down 13\n", " down 999\n"), "bad key code"},
+      {"a hash a digit short", replace(" hash 70c7fbc5cbade7e6\n", " hash 70c7fbc5cbade7e\n"),
+       "bad hash"},
+      {"a hash a digit long", replace(" hash 70c7fbc5cbade7e6\n", " hash 070c7fbc5cbade7e6\n"),
+       "bad hash"},
       {"a broken escape in a text", replace("my name =", "my name =%G1"), "no record name"},
       {"text after the end", good + "0 tick\n", "text after the end line"},
   };
