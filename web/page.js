@@ -147,10 +147,34 @@ window.addEventListener("keydown", function (e) {
   if (e.key.startsWith("Arrow") || e.key === " ") e.preventDefault();
 }, { passive: false });
 
-window.addEventListener("pagehide", function () {
+// As the page is left the game closes (its records and the session's replay written) and
+// the saves are put into IndexedDB at once: the file system's own copy reads IndexedDB back
+// first, which a page being left no longer waits for.
+function saveAllNow() {
+  var db = IDBFS.dbs[HOME];
+  if (!db) return false;
+  var store = db.transaction(["FILE_DATA"], "readwrite").objectStore("FILE_DATA");
+  (function walk(path) {
+    FS.readdir(path).forEach(function (name) {
+      if (name === "." || name === "..") return;
+      var full = path + "/" + name;
+      IDBFS.loadLocalEntry(full, function (err, entry) {
+        if (!err) IDBFS.storeRemoteEntry(store, full, entry, function () {});
+      });
+      if (FS.isDir(FS.stat(full).mode)) walk(full);
+    });
+  })(HOME);
+  return true;
+}
+var left = false;
+function leave() {
+  if (left || typeof FS === "undefined") return;
+  left = true;
   if (Module._v6_page_closing) Module._v6_page_closing();
-  if (typeof FS !== "undefined") saveNow();
-});
+  if (!saveAllNow()) saveNow();
+}
+window.addEventListener("beforeunload", leave);
+window.addEventListener("pagehide", leave);
 
 var Module = {
   canvas: canvas,
