@@ -128,7 +128,7 @@ site=$out/site
 rm -rf "$site.new" && mkdir -p "$site.new/music"
 /usr/bin/python3 "$file_packager" "$site.new/game.data" --preload "$stage/game@/game" \
   "$stage/fonts@/fonts" "$stage/music@/music" --js-output="$site.new/game.data.js" \
-  --no-heap-copy >/dev/null || die "packing the page's files failed"
+  >"$out/pack.log" 2>&1 || die "packing the page's files failed ($out/pack.log)"
 cp web/index.html web/page.js "$out/game/valkana6.js" "$out/game/valkana6.wasm" "$site.new/"
 cp "$out/fonts/FONT-LICENCE.txt" "$site.new/"
 cp "$out"/music/*.opus "$site.new/music/"

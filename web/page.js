@@ -119,7 +119,11 @@ function dropReplay(file) {
   file.arrayBuffer().then(function (bytes) {
     var path = "/tmp/dropped.v6r";
     FS.writeFile(path, new Uint8Array(bytes));
-    var reason = Module.ccall("v6_check_replay", "string", ["string"], [path]);
+    // Called straight, not through ccall: the game's own stack is put aside meanwhile.
+    var size = lengthBytesUTF8(path) + 1, at = Module._malloc(size);
+    stringToUTF8(path, at, size);
+    var reason = UTF8ToString(Module._v6_check_replay(at));
+    Module._free(at);
     if (reason) {
       programLine(file.name + ": この再生記録は使えません: " + reason);
       console.warn("valkana6: " + file.name + ": refused: " + reason);
@@ -147,31 +151,51 @@ window.addEventListener("keydown", function (e) {
   if (e.key.startsWith("Arrow") || e.key === " ") e.preventDefault();
 }, { passive: false });
 
-// As the page is left the game closes (its records and the session's replay written) and
-// the saves are put into IndexedDB at once: the file system's own copy reads IndexedDB back
-// first, which a page being left no longer waits for.
-function saveAllNow() {
-  var db = IDBFS.dbs[HOME];
-  if (!db) return false;
-  var store = db.transaction(["FILE_DATA"], "readwrite").objectStore("FILE_DATA");
+// As the page is left the game closes (its records and the session's replay written). A
+// page being left no longer waits for IndexedDB, so the saves are also handed to the next
+// start through localStorage, which is written at once; the next start puts them back
+// before the game reads its records, and they reach IndexedDB from there.
+var JOURNAL = "valkana6-unsaved";
+function savedFiles() {
+  var files = {};
   (function walk(path) {
     FS.readdir(path).forEach(function (name) {
       if (name === "." || name === "..") return;
       var full = path + "/" + name;
-      IDBFS.loadLocalEntry(full, function (err, entry) {
-        if (!err) IDBFS.storeRemoteEntry(store, full, entry, function () {});
-      });
-      if (FS.isDir(FS.stat(full).mode)) walk(full);
+      if (FS.isDir(FS.stat(full).mode)) return walk(full);
+      var bytes = FS.readFile(full), text = "";
+      for (var i = 0; i < bytes.length; i += 8192) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      }
+      files[full] = btoa(text);
     });
   })(HOME);
-  return true;
+  return files;
+}
+function restoreJournal() {
+  var journal;
+  try { journal = JSON.parse(localStorage.getItem(JOURNAL) || "null"); } catch (e) { journal = null; }
+  if (!journal) return;
+  Object.keys(journal).forEach(function (path) {
+    var text = atob(journal[path]), bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    var dir = path.slice(0, path.lastIndexOf("/"));
+    FS.mkdirTree(dir);
+    FS.writeFile(path, bytes);
+  });
+  saveNow(function () { localStorage.removeItem(JOURNAL); });
 }
 var left = false;
 function leave() {
-  if (left || typeof FS === "undefined") return;
+  if (left || typeof FS === "undefined" || !Module.calledRun) return;
   left = true;
   if (Module._v6_page_closing) Module._v6_page_closing();
-  if (!saveAllNow()) saveNow();
+  try {
+    localStorage.setItem(JOURNAL, JSON.stringify(savedFiles()));
+  } catch (e) {
+    console.warn("valkana6: the saves may not outlive this page: " + e);
+  }
+  saveNow();
 }
 window.addEventListener("beforeunload", leave);
 window.addEventListener("pagehide", leave);
@@ -189,6 +213,7 @@ var Module = {
     Module.addRunDependency("saves");
     FS.syncfs(true, function (err) {
       if (err) console.warn("valkana6: the saved records cannot be read: " + err);
+      restoreJournal();
       Module.removeRunDependency("saves");
     });
     var verify = params.get("verify");

@@ -23,8 +23,9 @@ class Server:
     """Serves a folder on 127.0.0.1 at a free port, from a thread of this process; counts
     the bytes it sends."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, extra=None):
         self.folder = folder
+        self.extra = extra or {}  # path -> bytes served beside the folder's files
         self.sent = 0
 
     def __enter__(self):
@@ -37,6 +38,17 @@ class Server:
 
             def log_message(self, *args):
                 pass
+
+            def do_GET(self):
+                body = server.extra.get(self.path.split("?")[0].lstrip("/"))
+                if body is None:
+                    return super().do_GET()
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                server.sent += len(body)
 
             def copyfile(self, source, outputfile):
                 before = source.tell()
@@ -175,7 +187,13 @@ class Browser:
         """Waits until the expression is truthy and returns its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except DevToolsError as e:
+                # A page being replaced answers nothing for a moment.
+                if "navigated" not in str(e) and "context" not in str(e):
+                    raise
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:
