@@ -16,6 +16,9 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 failed=()
+# Each folder links the libraries of what it includes, and no two libraries link each other.
+scripts/check_links.py || failed+=("check_links")
+
 run_suite() {
   local dir=$1
   shift

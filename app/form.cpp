@@ -7,10 +7,14 @@
 
 #include "content/prose.h"
 #include "platform/image_io.h"
-#include "render/field.h"
+#include "sim/field.h"
+#include "sim/wrap.h"
 
 namespace v6 {
 namespace {
+
+// The title's flash box: the animation's canvas is cleared over its top 154 rows.
+constexpr int kTitleBoxSize = 154;
 
 uint32_t SeedFromClock() {
   timeval tv{};
@@ -46,6 +50,13 @@ Form1::Form1(HostServices& host, Sound& sound, FormOptions options)
   BuildLayout();
   ConnectCatPanel();
   ConnectScreens();
+  SetLanguage(options_.language);
+}
+
+void Form1::SetLanguage(content::Language language) {
+  options_.language = language;
+  controls.SetWording(wording());
+  world.wording = wording();
 }
 
 void Form1::ShowMessage(const std::string& text) {
@@ -53,6 +64,7 @@ void Form1::ShowMessage(const std::string& text) {
   box.kind = ModalBox::Kind::Ok;
   box.caption = "valkana6";
   box.text = text;
+  box.wording = wording();
   host_.ShowModal(box);
 }
 
@@ -101,14 +113,15 @@ void Form1::Timer1Timer() {
   if (host_.NowMs() > next_frame) {
     next_frame = host_.NowMs() + kFrameStepMs;
     if (!world.paused) UpdateStatus();
-    ++frame_count;
+    frame_count = Add32(frame_count, 1);
   }
 
   if (host_.NowMs() > next_second) {
     next_second = host_.NowMs() + kRetunePeriodMs;
     const int32_t n = frame_count;
-    if (n <= 12) timer_interval -= 1;
-    if (n >= 14) timer_interval += n - 13;
+    // In 32 bits that wrap, as the game's counters do: a test's `set` may start them anywhere.
+    if (n <= 12) timer_interval = Sub32(timer_interval, 1);
+    if (n >= 14) timer_interval = Add32(timer_interval, Sub32(n, 13));
     if (timer_interval < 60) timer_interval = 60;
     host_.SetCaption("Flm:" + std::to_string(n) +
                      "/sec Interval:" + std::to_string(timer_interval));
@@ -119,11 +132,26 @@ void Form1::Timer1Timer() {
   if (c.start_box->visible) ApplyTitleTexts();
 }
 
+void Form1::SetUnseen(bool unseen) {
+  SetFieldUnseen(world, unseen);
+  unseen_ = unseen;
+}
+
 void Form1::AnimateTitle() {
   Canvas& canvas = c.title_cg->canvas;
+  // Each tick blacks the title's box and may put one flash image in it: when the flash
+  // images fit inside the box, every tick draws the whole of what shows, and a tick nobody
+  // sees need not draw. Larger pictures (another program folder's) leave parts of
+  // themselves below the box, so those ticks still draw.
+  bool fit = true;
+  for (const ImageControl* flash : c.title_bak) {
+    fit = fit && flash->canvas.Width() <= kTitleBoxSize && flash->canvas.Height() <= kTitleBoxSize;
+  }
+  canvas.SetBlind(unseen_ && fit);
   canvas.SetBrushColour(0x000000);
-  canvas.Rectangle(-1, -1, 456, 154);
-  if (++title_frame > 999) title_frame = 0;
+  canvas.Rectangle(-1, -1, 456, kTitleBoxSize);
+  title_frame = Add32(title_frame, 1);
+  if (title_frame > 999) title_frame = 0;
   // Which flash image each value of the counter shows; 54 starts the cycle again.
   static constexpr int kFlashes[4][9] = {
       {7, 14, 21, 27, 37, 39, 46, 50, 0},
@@ -138,6 +166,7 @@ void Form1::AnimateTitle() {
   for (int image = 0; image < 4; ++image) {
     for (int value : kFlashes[image]) {
       if (value != 0 && value == title_frame) {
+        if (canvas.Blind()) return;
         Picture pic;
         pic.bitmap = c.title_bak[image]->canvas.bitmap();
         canvas.Draw(0, 0, pic);

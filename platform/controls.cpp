@@ -87,6 +87,7 @@ Hasher BaseHash(const Control& c) {
   h.Add(static_cast<uint64_t>(c.kind())).Add(c.visible).Add(static_cast<uint64_t>(c.left));
   h.Add(static_cast<uint64_t>(c.top)).Add(static_cast<uint64_t>(c.width));
   h.Add(static_cast<uint64_t>(c.height)).Add(c.colour);
+  h.Add(reinterpret_cast<uintptr_t>(c.wording));
   return h;
 }
 
@@ -316,7 +317,8 @@ Control* Control::HitTest(int x, int y) {
 
 void Label::PaintSelf(Canvas& c, Rect box, Rect clip) const {
   if (!transparent) FillClipped(c, box, clip, colour);
-  PaintTextBox(c, box, clip, font, text, word_wrap, align, centre_vertically, 0, shrink_to_fit);
+  PaintTextBox(c, box, clip, font, wording ? ShownText() : text, word_wrap, align,
+               centre_vertically, 0, shrink_to_fit);
 }
 
 void ImageControl::PaintSelf(Canvas& c, Rect box, Rect clip) const {
@@ -366,7 +368,8 @@ void Shape::PaintSelf(Canvas& c, Rect box, Rect clip) const {
 
 void Memo::PaintSelf(Canvas& c, Rect box, Rect clip) const {
   FillClipped(c, box, clip, colour);
-  PaintTextBox(c, box, clip, font, text, word_wrap, Align::Left, false, kMemoMargin, false);
+  PaintTextBox(c, box, clip, font, wording ? ShownText() : text, word_wrap, Align::Left, false,
+               kMemoMargin, false);
 }
 
 void Gauge::SetProgress(int v) { progress_ = std::clamp(v, min_, std::max(min_, max_)); }
@@ -392,6 +395,7 @@ ControlTree::ControlTree() {
 
 void ControlTree::Attach(Control& parent, std::unique_ptr<Control> child) {
   child->parent_ = &parent;
+  child->wording = wording_;
   parent.children_.push_back(child.get());
   all_.push_back(std::move(child));
 }
@@ -401,6 +405,12 @@ Control* ControlTree::Find(const std::string& name) const {
     if (c->name() == name) return c.get();
   }
   return nullptr;
+}
+
+void ControlTree::SetWording(const Wording* wording) {
+  wording_ = wording;
+  root_->wording = wording;
+  for (const auto& c : all_) c->wording = wording;
 }
 
 void ControlTree::Paint(Canvas& client) const {

@@ -13,6 +13,7 @@
 
 #include "platform/canvas.h"
 #include "platform/window.h"
+#include "platform/wording.h"
 
 namespace v6 {
 
@@ -41,6 +42,8 @@ class Control {
 
   int left = 0, top = 0, width = 0, height = 0;
   bool visible = true;
+  // How the texts of this control are shown (set for the whole tree by ControlTree).
+  const Wording* wording = nullptr;
   Colour colour = 0;  // background (panels, labels, memos)
 
   std::function<void(int x, int y, MouseButton button)> on_mouse_down;
@@ -109,6 +112,8 @@ class Label final : public Control {
   // Lines too wide for the box are drawn smaller rather than cut (no word wrap).
   bool shrink_to_fit = false;
 
+  // The text as the control's wording shows it.
+  std::string ShownText() const { return Shown(wording, text); }
   uint64_t Signature() const override;
 
  protected:
@@ -183,6 +188,7 @@ class Memo final : public Control {
   Font font;
   bool word_wrap = true;
 
+  std::string ShownText() const { return Shown(wording, text); }
   uint64_t Signature() const override;
 
  protected:
@@ -227,6 +233,8 @@ class ControlTree {
     return ref;
   }
   Control* Find(const std::string& name) const;
+  // Shows every control's texts (those added later too) in `wording`; null: as held.
+  void SetWording(const Wording* wording);
   const std::vector<std::unique_ptr<Control>>& all() const { return all_; }
 
   // Paints the whole client area.
@@ -247,6 +255,7 @@ class ControlTree {
   void Attach(Control& parent, std::unique_ptr<Control> child);
   std::unique_ptr<Control> root_;
   std::vector<std::unique_ptr<Control>> all_;
+  const Wording* wording_ = nullptr;
   Control* pressed_ = nullptr;
 
   // How each control (in the order of all_) looked when last painted by PaintChanges.

@@ -18,11 +18,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <set>
 
-#include "platform/midi_piece.h"
+#include "platform/byte_order.h"
 #include "platform/wave_file.h"
 
 namespace v6 {
@@ -31,55 +32,29 @@ namespace {
 
 // Frames rendered between two looks at the requests.
 constexpr int kChunkFrames = 4096;
-constexpr int kTailSeconds = kPieceTailSeconds;
-constexpr int kJoinFrames = kPieceJoinFrames;
+// A repeated piece is rendered this far into its second time round, so that the notes and
+// echoes still sounding at its end ring on into its start, as in an endless play...
+constexpr int kTailSeconds = 4;
+// ...and its repeat joins the first time round by a cross-fade this long.
+constexpr int kJoinFrames = 1024;
+// Pieces shorter than this repeat by a plain jump back to their start.
+constexpr int kShortestTailedSeconds = 1;
+// The longest stretch of a piece that is rendered (the game's pieces last about a minute):
+// a longer one, from a damaged or foreign file, plays this much of itself as if it ended
+// there, instead of taking memory without bound.
+constexpr int kLongestSeconds = 180;
 // Samples are kept as 16-bit integers with headroom for music twice as loud as full scale.
 constexpr float kSampleScale = 16384.0f;
 // MIDI channels of the synthesizer: the piece's sixteen, then channels that only hold the
 // piece's instruments selected (so their samples stay loaded while it renders).
+constexpr int kPieceChannels = 16;
 constexpr int kSynthChannels = 32;
+constexpr int kDrumChannel = 9;
+constexpr int kDrumBank = 128;
 // How long SmfFree waits for the music thread to end.
 constexpr auto kFreeBound = std::chrono::seconds(1);
 
 void QuietLog(int, const char*, void*) {}
-
-// One piece rendered for the audio thread: `length` frames, of which the music thread has
-// filled the first `rendered`. A repeated piece plays its frames once, then goes on from
-// `length - loop` again and again; over its last kJoinFrames (from `join`) it fades into the
-// frames one loop earlier, which are what follows.
-struct Track {
-  uint64_t serial = 0;
-  bool repeat = false;
-  int64_t length = 0;
-  int64_t loop = 0;
-  int64_t join = 0;
-  std::unique_ptr<int16_t[]> samples;  // left and right, untouched until rendered
-  std::atomic<int64_t> rendered{0};
-};
-
-std::unique_ptr<Track> MakeTrack(const MidiPiece* piece, bool repeat, uint64_t serial, int rate) {
-  auto t = std::make_unique<Track>();
-  t->serial = serial;
-  t->repeat = repeat;
-  if (!piece || piece->frames <= 0) return t;  // silence: a stop, or a piece of no length
-  const PieceShape shape = ShapeOfPiece(*piece, repeat, rate);
-  t->length = shape.length;
-  t->loop = shape.loop;
-  // A repeat joins the first time round over the last kJoinFrames, when there is a tail.
-  t->join = repeat && shape.length > shape.loop + int64_t(kTailSeconds) * rate
-                ? shape.length - kJoinFrames
-                : shape.length;
-  // Left unset, the pages are only taken as they are rendered. Without the memory, silence.
-  t->samples.reset(new (std::nothrow) int16_t[2 * size_t(t->length)]);
-  if (!t->samples) t->length = 0;
-  return t;
-}
-
-void QuietAllLogs() {
-  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-    fluid_set_log_function(level, QuietLog, nullptr);
-  }
-}
 
 }  // namespace
 
@@ -101,6 +76,179 @@ std::string FindGeneralMidiSoundFont() {
   }
   return "";
 }
+
+// One event on the piece's clock of output frames. System-exclusive data lies in `sysex`
+// (without its leading F0 and closing F7).
+struct MidiEventAt {
+  int64_t frame;
+  uint8_t status, a, b;
+  uint32_t data = 0, size = 0;
+};
+
+struct MidiPiece {
+  std::vector<MidiEventAt> events;  // in playing order
+  std::vector<uint8_t> sysex;
+  int64_t frames = 0;                        // one time through, to the latest track's end
+  std::vector<std::pair<int, int>> presets;  // (bank, program) of every note played
+  std::set<int> default_channels;  // channels that play notes before choosing an instrument
+  PlayedNotes notes;               // every (key, velocity) a note is played with
+};
+
+std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int rate) {
+  SmfFile file;
+  const int64_t length = ReadSmfFile(bytes, &file);
+  const int division = file.division;
+  if (length < 0 || rate <= 0) return nullptr;
+  // Every track's events on one list; at the same tick, the earlier track goes first.
+  std::vector<SmfEvent> all;
+  for (const SmfTrack& t : file.tracks) all.insert(all.end(), t.events.begin(), t.events.end());
+  std::stable_sort(all.begin(), all.end(),
+                   [](const SmfEvent& x, const SmfEvent& y) { return x.tick < y.tick; });
+  // Ticks to frames through the tempo changes, which take effect from their tick on.
+  double seconds = 0, seconds_per_tick = 0.5 / division;  // 120 beats a minute until told
+  int64_t last_tick = 0;
+  auto frame_at = [&](int64_t tick) {
+    seconds += double(tick - last_tick) * seconds_per_tick;
+    last_tick = tick;
+    return int64_t(std::llround(seconds * rate));
+  };
+  auto piece = std::make_shared<MidiPiece>();
+  // What each channel plays: a fresh synthesizer's first instrument (the first drum kit on
+  // the drum channel) until a program change chooses another from the bank selected then.
+  int bank[kPieceChannels] = {};
+  std::pair<int, int> chosen[kPieceChannels];
+  bool changed[kPieceChannels] = {};
+  for (int ch = 0; ch < kPieceChannels; ++ch) chosen[ch] = {ch == kDrumChannel ? kDrumBank : 0, 0};
+  std::set<std::pair<int, int>> presets;
+  for (const SmfEvent& e : all) {
+    const int64_t frame = frame_at(e.tick);
+    if (e.status == 0xFF) {
+      if (e.a == 0x51) {
+        const uint32_t us = Be24(e.data);
+        seconds_per_tick = us * 1e-6 / division;
+      }
+      continue;
+    }
+    MidiEventAt m{frame, e.status, e.a, e.b};
+    if (e.status == 0xF0) {
+      uint32_t size = e.size;
+      if (size > 0 && e.data[size - 1] == 0xF7) --size;
+      m.data = uint32_t(piece->sysex.size());
+      m.size = size;
+      piece->sysex.insert(piece->sysex.end(), e.data, e.data + size);
+    } else {
+      const int ch = e.status & 0x0F;
+      switch (e.status & 0xF0) {
+        case 0xB0:
+          if (e.a == 0) bank[ch] = e.b;  // bank select
+          break;
+        case 0xC0:
+          chosen[ch] = {ch == kDrumChannel ? kDrumBank : bank[ch], e.a};
+          changed[ch] = true;
+          break;
+        case 0x90:
+          if (e.b > 0) {
+            presets.insert(chosen[ch]);
+            piece->notes.Add(e.a, e.b);
+            if (!changed[ch]) piece->default_channels.insert(ch);
+          }
+          break;
+      }
+    }
+    piece->events.push_back(m);
+  }
+  piece->frames = frame_at(length);
+  piece->presets.assign(presets.begin(), presets.end());
+  return piece;
+}
+
+int64_t PieceFrames(const MidiPiece& piece) { return piece.frames; }
+std::vector<std::pair<int, int>> PiecePresets(const MidiPiece& piece) { return piece.presets; }
+const PlayedNotes& PieceNotes(const MidiPiece& piece) { return piece.notes; }
+
+namespace {
+
+// One piece rendered for the audio thread: `length` frames, of which the music thread has
+// filled the first `rendered`. A repeated piece plays its frames once, then goes on from
+// `length - loop` again and again; over its last kJoinFrames (from `join`) it fades into the
+// frames one loop earlier, which are what follows.
+struct Track {
+  uint64_t serial = 0;
+  bool repeat = false;
+  int64_t length = 0;
+  int64_t loop = 0;
+  int64_t join = 0;
+  std::unique_ptr<int16_t[]> samples;  // left and right, untouched until rendered
+  std::atomic<int64_t> rendered{0};
+};
+
+}  // namespace
+
+PieceShape ShapeOfPiece(const MidiPiece& piece, bool repeat, int rate) {
+  PieceShape shape;
+  if (piece.frames <= 0) return shape;
+  const int64_t one = std::min(piece.frames, int64_t(kLongestSeconds) * rate);
+  const bool tailed = one >= int64_t(kShortestTailedSeconds) * rate;
+  const int64_t tail = tailed ? int64_t(kTailSeconds) * rate : 0;
+  if (repeat) {
+    shape.loop = one;
+    shape.length = one + tail + (tailed ? kJoinFrames : 0);
+  } else {
+    shape.length = one + int64_t(kTailSeconds) * rate;  // played once, its last notes die away
+  }
+  return shape;
+}
+
+namespace {
+
+std::unique_ptr<Track> MakeTrack(const MidiPiece* piece, bool repeat, uint64_t serial, int rate) {
+  auto t = std::make_unique<Track>();
+  t->serial = serial;
+  t->repeat = repeat;
+  if (!piece || piece->frames <= 0) return t;  // silence: a stop, or a piece of no length
+  const PieceShape shape = ShapeOfPiece(*piece, repeat, rate);
+  t->length = shape.length;
+  t->loop = shape.loop;
+  // A repeat joins the first time round over the last kJoinFrames, when there is a tail.
+  t->join = repeat && shape.length > shape.loop + int64_t(kTailSeconds) * rate
+                ? shape.length - kJoinFrames
+                : shape.length;
+  // Left unset, the pages are only taken as they are rendered. Without the memory, silence.
+  t->samples.reset(new (std::nothrow) int16_t[2 * size_t(t->length)]);
+  if (!t->samples) t->length = 0;
+  return t;
+}
+
+// The synthesizer reads a cut font through these file calls; its name stands for the cut font
+// registered under it while the synthesizer that reads it lives.
+std::mutex cut_fonts_mu;
+std::map<std::string, std::shared_ptr<const CutSoundFont>> cut_fonts;
+
+void* CutOpen(const char* name) {
+  std::lock_guard<std::mutex> lock(cut_fonts_mu);
+  const auto it = cut_fonts.find(name);
+  if (it == cut_fonts.end()) return nullptr;
+  return new (std::nothrow) CutSoundFontReader(it->second);
+}
+int CutRead(void* buf, fluid_long_long_t count, void* handle) {
+  return static_cast<CutSoundFontReader*>(handle)->Read(buf, count) ? FLUID_OK : FLUID_FAILED;
+}
+int CutSeek(void* handle, fluid_long_long_t offset, int origin) {
+  return static_cast<CutSoundFontReader*>(handle)->Seek(offset, origin) ? FLUID_OK : FLUID_FAILED;
+}
+fluid_long_long_t CutTell(void* handle) { return static_cast<CutSoundFontReader*>(handle)->Tell(); }
+int CutClose(void* handle) {
+  delete static_cast<CutSoundFontReader*>(handle);
+  return FLUID_OK;
+}
+
+void QuietAllLogs() {
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+    fluid_set_log_function(level, QuietLog, nullptr);
+  }
+}
+
+}  // namespace
 
 struct MidiPlayer::Core {
   explicit Core(int r) : rate(r) {}
@@ -147,11 +295,15 @@ struct MidiPlayer::Core {
   int sfont = -1;
   std::vector<float> scratch = std::vector<float>(2 * kChunkFrames);
   std::vector<Track*> published;  // every track handed to the audio thread and not yet freed
+  std::string cut_name;           // the cut font the synthesizer reads, "" for the whole font
+  uint64_t cuts = 0;
+  bool whole_font = false;  // for checks: every piece on the whole font
 
   void Render(float* out, int frames);
   void Work();
-  // A synthesizer with the soundfont, as new; false when the font cannot be read.
-  bool MakeSynth();
+  // A synthesizer with the soundfont, as new; false when the font cannot be read. With a
+  // piece, the font cut down to it when it can be (unless the whole font is asked for).
+  bool MakeSynth(const MidiPiece* piece = nullptr);
   void DeleteSynth();
   // Renders the track from the piece; false when a newer request or the end came first.
   bool RenderTrack(Track& t, const MidiPiece& piece);
@@ -164,7 +316,7 @@ struct MidiPlayer::Core {
   }
 };
 
-bool MidiPlayer::Core::MakeSynth() {
+bool MidiPlayer::Core::MakeSynth(const MidiPiece* piece) {
   settings = new_fluid_settings();
   if (!settings) return false;
   fluid_settings_setnum(settings, "synth.sample-rate", rate);
@@ -174,8 +326,26 @@ bool MidiPlayer::Core::MakeSynth() {
   fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
   fluid_settings_setint(settings, "synth.midi-channels", kSynthChannels);
   synth = new_fluid_synth(settings);
+  // A piece reads the font cut down to its instruments and notes: the synthesizer then holds
+  // the tables of a few presets instead of the whole font's, and of each instrument only the
+  // samples its notes reach.
+  std::shared_ptr<const CutSoundFont> cut;
+  if (synth && piece && !whole_font) cut = CutSoundFontFor(font_path, piece->presets, piece->notes);
+  if (cut) {
+    fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
+    if (loader && fluid_sfloader_set_callbacks(loader, CutOpen, CutRead, CutSeek, CutTell,
+                                               CutClose) == FLUID_OK) {
+      fluid_synth_add_sfloader(synth, loader);
+      cut_name = "valkana6-cut-font-" + std::to_string(++cuts) + ".sf2";
+      std::lock_guard<std::mutex> lock(cut_fonts_mu);
+      cut_fonts[cut_name] = cut;
+    } else if (loader) {
+      delete_fluid_sfloader(loader);
+    }
+  }
   // No instrument is chosen yet, so none is read.
-  if (synth) sfont = fluid_synth_sfload(synth, font_path.c_str(), 0);
+  if (synth)
+    sfont = fluid_synth_sfload(synth, cut_name.empty() ? font_path.c_str() : cut_name.c_str(), 0);
   if (!synth || sfont == FLUID_FAILED) {
     DeleteSynth();
     return false;
@@ -188,6 +358,11 @@ void MidiPlayer::Core::DeleteSynth() {
   if (settings) delete_fluid_settings(settings);
   synth = nullptr;
   settings = nullptr;
+  if (!cut_name.empty()) {
+    std::lock_guard<std::mutex> lock(cut_fonts_mu);
+    cut_fonts.erase(cut_name);
+    cut_name.clear();
+  }
   // The samples and the font's tables were many blocks of the heap: give the pages back.
   malloc_trim(0);
 }
@@ -230,7 +405,7 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
   // (and so read from the soundfont) before its first note, each held on a channel of its
   // own for as long as the piece renders so that a program change never reads it again;
   // a channel that plays before choosing has the first instrument, as in a reset synthesizer.
-  if (!MakeSynth()) return true;  // the font has gone: this piece stays silent
+  if (!MakeSynth(&piece)) return true;  // the font has gone: this piece stays silent
   for (int ch : piece.default_channels) {
     fluid_synth_program_select(synth, ch, sfont, ch == kDrumChannel ? kDrumBank : 0, 0);
   }
@@ -280,9 +455,11 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
 void MidiPlayer::Core::Work() {
   // Rendering ahead may take the time it needs: the game's own thread comes first.
   setpriority(PRIO_PROCESS, gettid(), 10);
-  // The font is read once to see that it serves; each piece then reads it anew.
+  // The font is read once to see that it serves, cut down to nothing so that its tables
+  // are not all taken in; each piece then reads it anew.
   QuietAllLogs();
-  const bool ok = !font_path.empty() && MakeSynth();
+  static const MidiPiece kNothing;
+  const bool ok = !font_path.empty() && MakeSynth(&kNothing);
   DeleteSynth();
   {
     std::lock_guard<std::mutex> lock(mu);
@@ -406,6 +583,11 @@ void MidiPlayer::Core::Render(float* out, int frames) {
 MidiPlayer::MidiPlayer(int rate) : core_(std::make_shared<Core>(rate)) {}
 
 MidiPlayer::~MidiPlayer() { SmfFree(); }
+
+void MidiPlayer::UseWholeSoundFontForTest() {
+  std::lock_guard<std::mutex> lock(core_->mu);
+  core_->whole_font = true;
+}
 
 void MidiPlayer::SetRenderHookForTest(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(core_->mu);

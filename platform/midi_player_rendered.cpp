@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/midi_piece.h"
+#include "platform/smf_file.h"
 #include "platform/midi_player.h"
 #include "platform/rendered_music.h"
 #include "platform/wave_file.h"
@@ -102,6 +102,7 @@ MidiPlayer::~MidiPlayer() {
 }
 
 void MidiPlayer::SetRenderHookForTest(std::function<void()>) {}
+void MidiPlayer::UseWholeSoundFontForTest() {}
 
 // There is no soundfont to load: the pieces come rendered, and without their list (an
 // empty path) the music stays silent.

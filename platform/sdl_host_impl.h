@@ -115,6 +115,7 @@ struct SdlHost::Impl {
   void PollSignals();
   void Handle(const SDL_Event& ev);
   bool ToClient(int wx, int wy, int* x, int* y) const;
+  int GameKey(const SDL_Keysym& key) const;
 
   // sdl_paint.cpp, sdl_present_*.cpp: the picture.
   void PaintNow();

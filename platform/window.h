@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/wording.h"
 
 namespace v6 {
 
@@ -32,6 +33,8 @@ struct ModalBox {
   std::string text;     // UTF-8; a carriage return breaks the line
   std::string yes_label = "はい(&Y)";
   std::string no_label = "いいえ(&N)";
+  // How its texts are shown; they are held (logged, recorded) as they are.
+  const Wording* wording = nullptr;
 };
 enum class ModalReply { Ok, Yes, No };
 

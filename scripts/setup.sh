@@ -42,6 +42,8 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev "$jpeg_dev" libfluidsynth-dev zlib1g-dev
   # the General MIDI soundfont and the Japanese fonts the game draws with
   fluid-soundfont-gm fonts-ipafont-gothic
+  # the check of the build's graph (scripts/check_links.py)
+  python3
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-xserver-utils
   # the install's checkers of the AppStream metainfo and the desktop entry
