@@ -12,6 +12,7 @@
 #include "platform/close_signals.h"
 #include "platform/fonts.h"
 #include "platform/sdl_host_impl.h"
+#include "platform/threads.h"
 #include "platform/x11_error_guard.h"
 
 namespace v6 {
@@ -61,7 +62,12 @@ bool SdlHost::Impl::Open(std::string* error) {
     ~JoinOnReturn() {
       if (thread.joinable()) thread.join();
     }
-  } fonts{std::thread([] { FontsAvailable(); })};
+  } fonts;
+  if constexpr (kHasThreads) {
+    fonts.thread = std::thread([] { FontsAvailable(); });
+  } else {
+    FontsAvailable();
+  }
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return false;
@@ -118,9 +124,6 @@ bool SdlHost::Impl::Open(std::string* error) {
 }
 
 bool SdlHost::Impl::FinishOpen() {
-  // Gamepads are a bonus: without the subsystem the keyboard still plays. Pads already
-  // plugged in arrive as device-added events, like those plugged in later.
-  pads_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   PlaceImage();
   // The game reads keys, not text: no text input events.
   SDL_StopTextInput();
