@@ -57,7 +57,7 @@ class HeadlessHost final : public HostServices {
   // that no command can follow before the next one (all but the last of `tick N`) is not
   // seen: its frame draws nothing. Ticks run while a box is open keep the tick's setting.
   void Tick(bool seen = true) {
-    form_->SetUnseen(!seen);
+    form_->SetUnseen(!seen || nothing_more_seen_);
     TickInside();
     form_->SetUnseen(false);
   }
@@ -66,6 +66,10 @@ class HeadlessHost final : public HostServices {
     ++ticks_;
     client_->OnTimer();
   }
+
+  // From now on nothing looks at the picture (the rest of the script takes no screenshot):
+  // every tick is one nobody sees.
+  void SeeNothingMore() { nothing_more_seen_ = true; }
 
   int64_t NowMs() override { return now_; }
   int64_t now() const { return now_; }
@@ -101,6 +105,7 @@ class HeadlessHost final : public HostServices {
   int64_t ticks_ = 0;
   std::string caption_ = kStartCaption;
   std::deque<Answer> answers_;
+  bool nothing_more_seen_ = false;
 };
 
 // Sounds and music go to the event log; nothing is mixed.
@@ -299,6 +304,7 @@ bool HeadlessSession::Run(const std::string& line, std::string* error) {
   return ok;
 }
 
+void HeadlessSession::SeeNothingMore() { impl_->host.SeeNothingMore(); }
 bool HeadlessSession::closed() const { return impl_->closed; }
 Form1& HeadlessSession::form() { return impl_->form; }
 const std::string& HeadlessSession::caption() const { return impl_->host.caption(); }
@@ -321,7 +327,14 @@ int RunHeadless(const HeadlessOptions& options) {
     }
   }
   HeadlessSession session(options.form, options.log.empty() ? nullptr : &log_file);
-  for (const Command& c : commands) {
+  // Past the script's last screenshot nothing looks at the picture: no frame needs drawing.
+  size_t last_shot = 0;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (commands[i].words[0] == "shot") last_shot = i + 1;
+  }
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const Command& c = commands[i];
+    if (i == last_shot) session.SeeNothingMore();
     std::string line;
     for (const std::string& w : c.words) line += w + " ";
     if (!session.Run(line, &error)) {
