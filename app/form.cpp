@@ -8,6 +8,7 @@
 #include "content/prose.h"
 #include "platform/image_io.h"
 #include "sim/field.h"
+#include "sim/wrap.h"
 
 namespace v6 {
 namespace {
@@ -112,14 +113,15 @@ void Form1::Timer1Timer() {
   if (host_.NowMs() > next_frame) {
     next_frame = host_.NowMs() + kFrameStepMs;
     if (!world.paused) UpdateStatus();
-    ++frame_count;
+    frame_count = Add32(frame_count, 1);
   }
 
   if (host_.NowMs() > next_second) {
     next_second = host_.NowMs() + kRetunePeriodMs;
     const int32_t n = frame_count;
-    if (n <= 12) timer_interval -= 1;
-    if (n >= 14) timer_interval += n - 13;
+    // In 32 bits that wrap, as the game's counters do: a test's `set` may start them anywhere.
+    if (n <= 12) timer_interval = Sub32(timer_interval, 1);
+    if (n >= 14) timer_interval = Add32(timer_interval, Sub32(n, 13));
     if (timer_interval < 60) timer_interval = 60;
     host_.SetCaption("Flm:" + std::to_string(n) +
                      "/sec Interval:" + std::to_string(timer_interval));
@@ -148,7 +150,8 @@ void Form1::AnimateTitle() {
   canvas.SetBlind(unseen_ && fit);
   canvas.SetBrushColour(0x000000);
   canvas.Rectangle(-1, -1, 456, kTitleBoxSize);
-  if (++title_frame > 999) title_frame = 0;
+  title_frame = Add32(title_frame, 1);
+  if (title_frame > 999) title_frame = 0;
   // Which flash image each value of the counter shows; 54 starts the cycle again.
   static constexpr int kFlashes[4][9] = {
       {7, 14, 21, 27, 37, 39, 46, 50, 0},

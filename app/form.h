@@ -30,11 +30,14 @@ class RecordStore {
     return RecordsFolder(program_root);
   }
   virtual std::optional<std::string> Load(const std::string& folder, tmy& my, NameTable& names) {
-    return LoadRecords(folder, my, names);
+    return files_.Load(folder, my, names);
   }
   virtual std::optional<std::string> Save(const std::string& folder, const tmy& my) {
-    return SaveRecords(folder, my);
+    return files_.Save(folder, my);
   }
+
+ private:
+  RecordFiles files_;
 };
 
 struct FormOptions {
