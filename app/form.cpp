@@ -3,9 +3,11 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "content/prose.h"
+#include "platform/early_files.h"
 #include "platform/image_io.h"
 #include "sim/field.h"
 #include "sim/wrap.h"
@@ -29,12 +31,23 @@ uint32_t SeedFromClock() {
 // Loads a picture file into an image control; the error's text on failure.
 std::optional<std::string> LoadPicture(ImageControl& im, const std::string& root,
                                        const std::string& file) {
-  ImageResult r = LoadImageFile(root + "/cg/" + file);
+  const std::string path = root + "/cg/" + file;
+  // The title's pictures may have been decoded already, while the window opened.
+  std::optional<ImageResult> early = TakeEarlyPicture(path);
+  ImageResult r = early ? std::move(*early) : LoadImageFile(path);
   if (!r.ok) return r.error;
   im.canvas.SetSize(r.bitmap.Width(), r.bitmap.Height());
   im.canvas.bitmap() = std::move(r.bitmap);
   im.picture = file;
   return std::nullopt;
+}
+
+// The title's flash image i (0..3).
+std::string FlashPicture(int i) {
+  std::string name = "r";
+  name += std::to_string(i + 1);
+  name += ".jpg";
+  return name;
 }
 
 }  // namespace
@@ -57,6 +70,23 @@ void Form1::SetLanguage(content::Language language) {
   options_.language = language;
   controls.SetWording(wording());
   world.wording = wording();
+}
+
+bool Form1::PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) {
+  const ImageControl& field = *c.cg2;
+  if (!field.Showing() || field.stretch || !controls.NothingOver(field)) {
+    PaintChanges(client, changed);
+    return false;
+  }
+  CatchUpField(world);
+  controls.PaintChanges(client, &changed, &field);
+  const int left = field.ClientLeft(), top = field.ClientTop();
+  const Bitmap& picture = field.Shown().bitmap();
+  const Rect place{std::max(left, 0), std::max(top, 0),
+                   std::min({left + field.width, left + picture.Width(), client.Width()}),
+                   std::min({top + field.height, top + picture.Height(), client.Height()})};
+  *direct = DirectPicture{place, &picture, left, top, field.Shown().version()};
+  return true;
 }
 
 void Form1::ShowMessage(const std::string& text) {
@@ -92,12 +122,20 @@ void Form1::FormCreate() {
   world.bak2.TrackInk();
 }
 
+// The four flash images, which the window's start-up decodes while SDL's video starts (the
+// title picture is chosen at random after the seed, and read as the form starts).
+std::vector<std::string> Form1::StartPictures(const std::string& root) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 4; ++i) paths.push_back(root + "/cg/" + FlashPicture(i));
+  return paths;
+}
+
 // The four flash images, then one of the eleven title pictures at random. A picture that
 // cannot be read is reported once and start-up goes on with an empty image.
 void Form1::LoadTitlePictures() {
   std::optional<std::string> first_error;
   for (int i = 0; i < 4; ++i) {
-    auto err = LoadPicture(*c.title_bak[i], options_.root, "r" + std::to_string(i + 1) + ".jpg");
+    auto err = LoadPicture(*c.title_bak[i], options_.root, FlashPicture(i));
     if (err && !first_error) first_error = err;
   }
   const std::string pick = std::to_string(world.R(11)) + ".jpg";

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/sound.h"
 #include "content/wording.h"
@@ -62,6 +63,8 @@ class Form1 final : public WindowClient, public Shell {
 
   // The window's handlers.
   void FormCreate();
+  // The pictures FormCreate reads whatever the seed (see platform/early_files.h).
+  static std::vector<std::string> StartPictures(const std::string& root);
   void Timer1Timer();
   void FormClose();
   // Writes the record file and the record text; a failure is shown in a box.
@@ -107,6 +110,9 @@ class Form1 final : public WindowClient, public Shell {
     CatchUpField(world);
     controls.PaintChanges(client, &changed);
   }
+  // The play field, while nothing lies over it, goes from its enlarged picture (cg2)
+  // straight into the window, not through the client area.
+  bool PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) override;
   void Invalidate() override { controls.Invalidate(); }
   // For ticks that nobody sees (a headless host's ticks that no command can follow, every
   // tick of a replay being verified): the field and the title's flashes make every move and

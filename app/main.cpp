@@ -18,6 +18,7 @@
 #include "app/surroundings.h"
 #include "audio/device_sound.h"
 #include "platform/display_settings.h"
+#include "platform/early_files.h"
 #include "platform/sdl_host.h"
 #include "records/records.h"
 
@@ -133,6 +134,12 @@ std::unique_ptr<v6::Sound> DeviceSound(const std::string& root, const std::strin
   return sound;
 }
 
+// The files the form's start-up reads whatever the seed are decoded while SDL's video starts.
+void DecodeStartFilesEarly(const std::string& root) {
+  v6::DecodeEarly(v6::Form1::StartPictures(root), v6::DeviceSoundStartWaves(root + "/dat"),
+                  v6::kDeviceSoundRate);
+}
+
 // The window's language: --lang's, else the settings file's.
 v6::content::Language WindowLanguage(std::optional<v6::content::Language> lang,
                                      const v6::DisplaySettings& settings) {
@@ -150,6 +157,7 @@ int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions
   host_options.boxes_take_input = false;
   v6::SdlHost host(host_options);
   std::string error;
+  DecodeStartFilesEarly(options.root);
   if (!host.Open(&error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
@@ -165,6 +173,7 @@ int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions
   player.SetForm(&form);
   host.SetClient(&player);
   form.FormCreate();
+  v6::ForgetEarlyFiles();
   const int code = host.Run();
   const v6::ReplayOutcome& out = player.outcome();
   if (out.diverged) {
@@ -265,6 +274,7 @@ int main(int argc, char** argv) {
       v6::Shown(v6::content::WordingFor(headless.form.language), v6::kStartCaption);
   v6::SdlHost host(host_options);
   std::string error;
+  DecodeStartFilesEarly(headless.form.root);
   if (!host.Open(&error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
@@ -279,5 +289,6 @@ int main(int argc, char** argv) {
   recorder.SetForm(&form);
   host.SetClient(&recorder);
   form.FormCreate();
+  v6::ForgetEarlyFiles();
   return host.Run();
 }

@@ -61,6 +61,9 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
   void PaintChanges(Canvas& client, std::vector<Rect>& changed) override {
     form_->PaintChanges(client, changed);
   }
+  bool PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) override {
+    return form_->PaintChangesBut(client, changed, direct);
+  }
   void Invalidate() override { form_->Invalidate(); }
 
   // HostServices: the recorded clock and replies.

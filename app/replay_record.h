@@ -40,6 +40,9 @@ class ReplayRecorder final : public WindowClient, public HostServices, public Re
   void PaintChanges(Canvas& client, std::vector<Rect>& changed) override {
     form_->PaintChanges(client, changed);
   }
+  bool PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) override {
+    return form_->PaintChangesBut(client, changed, direct);
+  }
   void Invalidate() override { form_->Invalidate(); }
   int PadStartKey() override { return form_->PadStartKey(); }
 

@@ -118,9 +118,6 @@ bool SdlHost::Impl::Open(std::string* error) {
 }
 
 bool SdlHost::Impl::FinishOpen() {
-  // Gamepads are a bonus: without the subsystem the keyboard still plays. Pads already
-  // plugged in arrive as device-added events, like those plugged in later.
-  pads_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   PlaceImage();
   // The game reads keys, not text: no text input events.
   SDL_StopTextInput();
