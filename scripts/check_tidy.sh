@@ -21,7 +21,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 
 # The tree's own folders only: nothing the build generates, nothing of the system's.
-files="^$root/(app|audio|content|packaging|platform|records|render|sim|tests|tools)/"
+files="^$root/(app|audio|bench|content|packaging|platform|records|render|sim|tests|tools|web)/"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0

@@ -25,7 +25,7 @@ void DrawFloatText(World& w, const EffectFrame& f, const std::string& text) {
   c.SetFontSize(10);
   c.font().bold = true;
   c.font().colour = kShimmer[f.a % 10];
-  c.TextOut(f.x, f.y - f.a, text);
+  c.TextOut(f.x, f.y - f.a, w.wording ? w.wording->Say(text) : text);
 }
 
 // Score pop-ups grow with the length of the text in bytes of the Japanese code page.

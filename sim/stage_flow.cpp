@@ -111,7 +111,8 @@ void DrawClearBonus(World& w) {
   const int32_t f = w.my.stage_frame;
   for (const BonusLine& line : kBonusLines) {
     if (f < line.from || !IsShown(w, line.shown)) continue;
-    w.bak.TextOut(10, line.y, TextOf(w, line));
+    const std::string text = TextOf(w, line);
+    w.bak.TextOut(10, line.y, w.wording ? w.wording->Say(text) : text);
     if (f == line.paid_at) Pay(w, line.pays);
   }
 }

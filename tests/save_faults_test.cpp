@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -383,6 +385,86 @@ TEST(SaveFaults, APipeOrAnEndlessDeviceInPlaceOfAFileTheGameReadsNeverHoldsIt) {
     EXPECT_NE(r.log.find("not a plain file"), std::string::npos) << c.what << "\n" << r.log;
     // The close still saves the records in a plain file of their own.
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root + "/dat/my.dat"))) << c.what;
+  }
+}
+
+// The clean-up of fresh files that cut-off saves left ("my.dat.new-PID") touches only those
+// of processes that are gone and that no one holds as their own, and this process's own; a
+// live copy's and anything named otherwise stay.
+TEST(SaveFaults, TheCleanUpRemovesOnlyLeftoversOfProcessesThatAreGone) {
+  // A process that has ended, and one that runs while the test does.
+  std::cout << std::flush;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const pid_t live = ::fork();
+  if (live == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string root = NewRoot("cleanup");
+  const std::string dat = root + "/dat/my.dat";
+  const std::string held = dat + ".new-" + std::to_string(gone + 1000000);
+  struct Case {
+    const char* what;
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"a process that is gone", dat + ".new-" + std::to_string(gone), true},
+      {"a copy still running", dat + ".new-" + std::to_string(live), false},
+      // This process's own is the fresh file the save itself writes and renames.
+      {"this process's own", dat + ".new-" + std::to_string(::getpid()), true},
+      // A number no process here has, but a writer holds it: a copy in another process
+      // namespace sharing the folder, in the middle of its save.
+      {"a writer in another namespace", held, false},
+      {"not a number", dat + ".new-12x", false},
+      {"another file's", root + "/dat/name.dat.new-" + std::to_string(gone), false},
+  };
+  for (const Case& c : cases) v6test::WriteText(c.name, "left");
+  const int holder = ::open(held.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  ASSERT_FALSE(SaveRecords(root, NewRecords()));
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(c.name), !c.removed) << c.what;
+  }
+  // Once it is let go, a leftover of a number no process has is cleared like any other.
+  ::close(holder);
+  ASSERT_FALSE(SaveRecords(root, NewRecords()));
+  EXPECT_FALSE(fs::exists(held));
+  ::kill(live, SIGKILL);
+  ::waitpid(live, nullptr, 0);
+}
+
+// Two copies of the whole game on the same records, each choosing a cat for a run (one
+// play each) and reaching a best score of its own, closing in either order: the records
+// keep the higher best score and count both plays.
+TEST(SaveFaults, TwoCopiesOfTheGameClosingInEitherOrderKeepTheHigherScoreAndBothPlays) {
+  for (bool higher_closes_first : {true, false}) {
+    SCOPED_TRACE(higher_closes_first ? "the higher closes first" : "the higher closes last");
+    const std::string root = v6test::RootWithRecords("two_games");
+    tmy start;
+    start.play_count = 42;
+    ASSERT_FALSE(SaveRecords(root, start));
+    const std::string into_a_run = "tick\ndown Enter\nup Enter\ntick\ndown Enter\nup Enter\ntick 3";
+    auto higher = std::make_unique<v6test::Session>(root, 1);
+    auto lower = std::make_unique<v6test::Session>(root, 2);
+    higher->Run(into_a_run + "\nset my.hi_score 7000000\ntick");
+    lower->Run(into_a_run + "\nset my.hi_score 5000000\ntick");
+    ASSERT_EQ(higher->world().my.play_count, 43);
+    ASSERT_EQ(lower->world().my.play_count, 43);
+    auto& first = higher_closes_first ? higher : lower;
+    auto& last = higher_closes_first ? lower : higher;
+    first->Run("close");
+    first.reset();
+    last->Run("close");
+    last.reset();
+    tmy disk;
+    NameTable names;
+    ASSERT_FALSE(LoadRecords(root, disk, names));
+    EXPECT_EQ(disk.hi_score, 7000000);
+    EXPECT_EQ(disk.play_count, 44);
   }
 }
 
