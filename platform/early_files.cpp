@@ -36,7 +36,8 @@ Early& State() {
   return early;
 }
 
-void Decode(std::vector<std::string> pictures, std::vector<std::string> waves, int rate) {
+void Decode(const std::vector<std::string>& pictures, const std::vector<std::string>& waves,
+            int rate) {
   Early& e = State();
   for (const std::string& path : pictures) {
     ImageResult r = LoadImageFile(path);

@@ -23,13 +23,27 @@ fi
 # The tree's own folders only: nothing the build generates, nothing of the system's.
 files="^$root/(app|audio|bench|content|packaging|platform|records|render|sim|tests|tools|web)/"
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+db=$(mktemp -d)
+trap 'rm -rf "$log" "$db"' EXIT
+# One compile command a file: the tests' shared sources are built into every test program,
+# and clang-tidy would read them once for each.
+python3 - "$build/compile_commands.json" "$db/compile_commands.json" <<'PY'
+import json, sys
+seen, kept = set(), []
+for entry in json.load(open(sys.argv[1])):
+    if entry["file"] not in seen:
+        seen.add(entry["file"])
+        kept.append(entry)
+json.dump(kept, open(sys.argv[2], "w"))
+PY
 status=0
-# The flags are GCC's; clang's -Wmissing-braces is off as in the clang builds (.clang-tidy).
-"$tidy" -clang-tidy-binary clang-tidy-14 -p "$build" -j "$jobs" -quiet \
-  -extra-arg=-Wno-missing-braces "$files" >"$log" 2>&1 || status=$?
+# The flags are GCC's: clang passes over the warning options it does not know, and its
+# -Wmissing-braces is off as in the clang builds (.clang-tidy).
+"$tidy" -clang-tidy-binary clang-tidy-14 -p "$db" -j "$jobs" -quiet \
+  -extra-arg=-Wno-unknown-warning-option -extra-arg=-Wno-missing-braces "$files" \
+  >"$log" 2>&1 || status=$?
 # Only the findings, each once (a header's finding comes back with every file that includes it).
-findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^/.*: (warning|error): ' | sort -u || true)
+findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^(/.*: )?(warning|error): ' | sort -u || true)
 if [ "$status" -ne 0 ] || [ -n "$findings" ]; then
   if [ -n "$findings" ]; then
     printf '%s\n' "$findings" >&2
