@@ -4,6 +4,7 @@
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <string_view>
@@ -15,6 +16,12 @@
 #include "platform/x11_error_guard.h"
 
 namespace v6 {
+namespace {
+
+constexpr char kNoDisplay[] =
+    "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+
+}  // namespace
 
 SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
   options.scale = std::clamp(options.scale, 1, 8);
@@ -55,15 +62,38 @@ bool SdlHost::Impl::Open(std::string* error) {
   InstallCloseSignals();
   signals_installed = true;
   ForgiveMessagesToClosedWindows();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
+  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const bool on_x = x && *x, on_wayland = wayland && *wayland;
+    if (!on_x && !on_wayland) {
+      if (error) *error = kNoDisplay;
+      return false;
+    }
+    // Outside a Wayland session SDL would still try Wayland when X fails, and its library
+    // prints its own complaint (about XDG_RUNTIME_DIR) before the game can say what is
+    // wrong: only X is tried there.
+    if (!on_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (!options.window_class.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error && !SDL_getenv("SDL_VIDEODRIVER") && SDL_getenv("DISPLAY")) {
+      *error = std::string("the display '") + SDL_getenv("DISPLAY") +
+               "' cannot be opened: " + SDL_GetError();
+      return false;
+    }
+    return fail("SDL video");
+  }
   video_started = true;
   // Without a display SDL falls back to drawing nowhere: a window no one can see that
   // never ends. Refuse unless such a driver was asked for by name.
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view name = driver ? driver : "";
   if ((name == "offscreen" || name == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-    if (error)
-      *error = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (error) *error = kNoDisplay;
     return false;
   }
   // A window surface made directly through the X server, not through a GL texture: the
@@ -134,6 +164,15 @@ bool SdlHost::Impl::CreateWindow() {
   const Uint32 flags = SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             w, h, flags);
+  if (window && options.icon_rgba && options.icon_size > 0) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(options.icon_rgba), options.icon_size, options.icon_size, 32,
+        4 * options.icon_size, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+      SDL_SetWindowIcon(window, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
   return window != nullptr;
 }
 

@@ -21,7 +21,14 @@ struct SdlHostOptions {
   // value it is about and writes the file.
   std::string settings_path;
   DisplaySettings remembered;
-  std::string caption;      // caption at creation
+  std::string caption;  // caption at creation
+  // The window's class (X11's WM_CLASS, Wayland's app id), which the desktop entry names as
+  // StartupWMClass so that docks and launchers know the window; "" leaves SDL's own.
+  std::string window_class;
+  // The window's icon: icon_size x icon_size pixels of red, green, blue and alpha bytes,
+  // row by row; null for none.
+  const uint8_t* icon_rgba = nullptr;
+  int icon_size = 0;
   int timer_interval = 50;  // ms, the timer's interval at creation
   // False while a replay plays: keys and the mouse go to the client even while a box is
   // open, and only AnswerModal closes a box.

@@ -2,6 +2,7 @@
 // --audio-out with the headless host, and a start without any display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -34,7 +35,7 @@ TEST(CommandLine, HelpListsTheOptionsAndEndsWell) {
     const Result r = RunGame(flag);
     EXPECT_EQ(r.exit_code, 0) << flag;
     for (const char* option : {"--root", "--seed", "--scale", "--audio-out", "--headless", "--log",
-                               "--replay", "--verify-replay"}) {
+                               "--replay", "--verify-replay", "--lang"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }
@@ -55,6 +56,7 @@ TEST(CommandLine, WhatItCannotUseIsNamedAndEndsWith2) {
       {"--replay x.v6r --seed 3", "its own seed"},
       {"--headless - --verify-replay x.v6r", "one at a time"},
       {"--verify-replay", "--verify-replay needs a value"},
+      {"--lang de", "--lang takes en or ja, not 'de'"},
   };
   for (const Case& c : cases) {
     const Result r = RunGame(c.args);
@@ -64,14 +66,27 @@ TEST(CommandLine, WhatItCannotUseIsNamedAndEndsWith2) {
   }
 }
 
-TEST(CommandLine, NoDisplayIsSaidAndEndsWith1) {
+// Said once, in the game's words, with nothing from a library before it (outside a desktop
+// session there is no XDG_RUNTIME_DIR either, which Wayland's library would complain of).
+TEST(CommandLine, NoDisplayIsSaidOnceAndEndsWith1) {
   // With a graphics card the console itself is a display the window could open on.
   if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "this machine has a console display";
-  const Result r =
-      RunGame("--root '" + v6test::TempDir("nodisplay") + "'",
-              "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  struct Case {
+    const char* env;
+    const char* says;  // the whole of standard error starts so and is one line
+  };
+  const Case cases[] = {
+      {"-u DISPLAY", "valkana6: no display to open the window on"},
+      {"DISPLAY=:54321", "valkana6: the display ':54321' cannot be opened"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunGame("--root '" + v6test::TempDir("nodisplay") + "'",
+                             "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " +
+                                 std::string(c.env) + " SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.exit_code, 1) << c.env;
+    EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 }  // namespace
