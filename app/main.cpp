@@ -119,6 +119,7 @@ v6::SdlHostOptions WindowOptions(int scale) {
     if (!problem.empty()) std::cerr << "valkana6: " << problem << '\n';
   }
   host_options.scale = scale != 0 ? scale : host_options.remembered.scale;
+  host_options.largest = scale == 0 && host_options.remembered.largest;
   host_options.fullscreen = scale == 0 && host_options.remembered.fullscreen;
   host_options.caption = v6::kStartCaption;
   // The class the desktop entry's StartupWMClass names, and the installed icon.

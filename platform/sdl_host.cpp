@@ -101,12 +101,15 @@ bool SdlHost::Impl::Open(std::string* error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Enlarged pixels stay sharp squares.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  ChooseWindowSize();
   if (!CreateWindow()) return fail("window");
   // Up to twice the size, one pass over each changed place, converting and enlarging
   // into the window's surface, is all the window needs, without loading a GL stack (tens
   // of milliseconds and megabytes at start-up). Larger windows try the GPU for the
   // enlargement.
-  if (options.scale > 2) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (window_h > 2 * kClientHeight) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  }
   if (renderer && IsSoftwareGl(renderer)) {
     // A GL rasterised on the CPU (what a virtual display offers) costs several times
     // the plain software renderer for the same picture: start again without it.
@@ -160,7 +163,7 @@ bool SdlHost::Impl::UseWindowSurface() {
 }
 
 bool SdlHost::Impl::CreateWindow() {
-  const int w = kClientWidth * options.scale, h = kClientHeight * options.scale;
+  const int w = window_w, h = window_h;
   const Uint32 flags = SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             w, h, flags);

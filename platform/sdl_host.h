@@ -15,7 +15,9 @@ namespace v6 {
 
 struct SdlHostOptions {
   int scale = 1;            // the window is shown scale times larger; the game sees 620 x 650
+  bool largest = false;     // instead: the window as large as the screen holds
   bool fullscreen = false;  // start on the whole screen
+  // How the picture is enlarged (fractions or whole factors) is the settings' `fit`.
   // Where F10 (the window's size) and F11 or Alt+Enter (fullscreen) keep the player's
   // choice, "" for nowhere; `remembered` is what that file held: a key changes the one
   // value it is about and writes the file.
