@@ -112,12 +112,14 @@ namespace {
 
 // w / 256 of a and the rest of b, each channel on its own, eight pixels at a time where the
 // processor has the vectors (the weights per pixel, or one for the whole row).
+// (In place: a vector passed by value would depend on the instructions the caller was
+// built for.)
 template <typename Pixels>
-inline Pixels Mix(Pixels a, Pixels b, Pixels w) {
+inline void Mix(Pixels& a, const Pixels& b, const Pixels& w) {
   const Pixels v = 256 - w;
   const Pixels rb = (((a & 0xFF00FFu) * w + (b & 0xFF00FFu) * v) >> 8) & 0xFF00FFu;
   const Pixels g = (((a & 0x00FF00u) * w + (b & 0x00FF00u) * v) >> 8) & 0x00FF00u;
-  return rb | g;
+  a = rb | g;
 }
 
 // Two rows mixed by one weight.
@@ -131,10 +133,14 @@ __attribute__((target_clones("avx2", "default"))) void MixRows(const uint32_t* _
     Eight va, vb;
     std::memcpy(&va, a + x, sizeof va);
     std::memcpy(&vb, b + x, sizeof vb);
-    const Eight m = Mix(va, vb, vw);
-    std::memcpy(out + x, &m, sizeof m);
+    Mix(va, vb, vw);
+    std::memcpy(out + x, &va, sizeof va);
   }
-  for (; x < n; ++x) out[x] = Mix(a[x], b[x], w);
+  for (; x < n; ++x) {
+    uint32_t c = a[x];
+    Mix(c, b[x], w);
+    out[x] = c;
+  }
 }
 
 // One window row of a source row, across the window columns [x0, x1): each window pixel
@@ -146,7 +152,9 @@ void ZoomRow(const Colour* src, const ZoomAxis& across, int x0, int x1, uint32_t
   for (const int x : across.mixed) {
     if (x < x0 || x >= x1) continue;
     const int j = first[x];
-    out[x - x0] = Mix<uint32_t>(src[j], src[std::min(j + 1, last)], across.weight[x]);
+    uint32_t c = src[j];
+    Mix<uint32_t>(c, src[std::min(j + 1, last)], across.weight[x]);
+    out[x - x0] = c;
   }
 }
 
@@ -180,8 +188,8 @@ void CopyZoomed(const Bitmap& picture, const ZoomAxis& across, const ZoomAxis& d
         upper_row = j;
       }
     }
-    auto* dst = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y0 + y) * pitch) +
-                x0 + left;
+    auto* dst =
+        reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y0 + y) * pitch) + x0 + left;
     if (w >= 256) {
       Convert(upper.data(), dst, n, order);
       continue;

@@ -103,7 +103,8 @@ void SdlHost::Impl::StepScale() {
                           SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   }
   Present();
-  const bool whole = window_h % kClientHeight == 0 && window_w == window_h / kClientHeight * kClientWidth;
+  const bool whole =
+      window_h % kClientHeight == 0 && window_w == window_h / kClientHeight * kClientWidth;
   options.remembered.largest = !whole;
   options.remembered.scale = whole ? window_h / kClientHeight : 1;
   options.scale = options.remembered.scale;

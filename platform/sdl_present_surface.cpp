@@ -51,8 +51,8 @@ void SdlHost::Impl::PresentChangesDirect(const std::vector<Rect>& changed) {
                        up(r.right, kClientWidth, dest.w), up(r.bottom, kClientHeight, dest.h)};
       CopyZoomed(canvas.bitmap(), zoom_across, zoom_down, place, direct_order,
                  static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
-      shown.push_back(SDL_Rect{dest.x + place.left, dest.y + place.top, place.Width(),
-                               place.Height()});
+      shown.push_back(
+          SDL_Rect{dest.x + place.left, dest.y + place.top, place.Width(), place.Height()});
       continue;
     }
     const int x = dest.x + r.left * k, y = dest.y + r.top * k;

@@ -118,8 +118,8 @@ TEST(FrameCopy, AZoomedPlaceMatchesTheWholeZoomedPictureAndStaysSharp) {
     for (int x = 0; x < 50; ++x) {
       const uint32_t p = reinterpret_cast<const uint32_t*>(part.data() + y * pitch)[x];
       const uint32_t w = reinterpret_cast<const uint32_t*>(whole.data() + y * pitch)[x];
-      const bool inside = x - 1 >= place.left && x - 1 < place.right && y - 1 >= place.top &&
-                          y - 1 < place.bottom;
+      const bool inside =
+          x - 1 >= place.left && x - 1 < place.right && y - 1 >= place.top && y - 1 < place.bottom;
       ASSERT_EQ(p, inside ? w : 0u) << x << "," << y;
     }
   }
