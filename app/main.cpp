@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,6 +19,7 @@
 #include "audio/device_sound.h"
 #include "content/embedded.h"
 #include "platform/display_settings.h"
+#include "platform/early_files.h"
 #include "platform/sdl_host.h"
 #include "records/records.h"
 
@@ -64,34 +65,23 @@ std::string ProgramFolder(const char* argv0) {
   return beside.string();
 }
 
-// A replay file read and parsed; false with the message to show.
-bool ReadReplay(const std::string& path, v6::Replay& replay, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file";
-    return false;
-  }
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  auto parsed = v6::ParseReplay(bytes.str());
-  if (auto* message = std::get_if<std::string>(&parsed)) {
-    error = path + ": " + *message;
-    return false;
-  }
-  replay = std::move(std::get<v6::Replay>(parsed));
-  return true;
+// A replay file checked whole and opened to play; false with the message to show.
+bool ReadReplay(const std::string& path, std::unique_ptr<v6::ReplayStream>& replay,
+                std::string& error) {
+  replay = v6::OpenReplayFile(path, &error);
+  return replay != nullptr;
 }
 
 // --verify-replay: 0 when every hash held, 1 when the game went astray, 2 for a file that
 // is not a replay this game plays.
 int VerifyReplayFile(const std::string& path, const std::string& root) {
-  v6::Replay replay;
+  std::unique_ptr<v6::ReplayStream> replay;
   std::string error;
   if (!ReadReplay(path, replay, error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 2;
   }
-  const v6::ReplayOutcome out = v6::VerifyReplay(replay, root);
+  const v6::ReplayOutcome out = v6::VerifyReplay(std::move(replay), root);
   if (out.verified()) {
     std::cout << path << ": verified: " << out.hashes << " hashes held over " << out.ticks
               << " ticks\n";
@@ -153,6 +143,12 @@ std::unique_ptr<v6::Sound> DeviceSound(const std::string& root, const std::strin
   return sound;
 }
 
+// The files the form's start-up reads whatever the seed are decoded while SDL's video starts.
+void DecodeStartFilesEarly(const std::string& root) {
+  v6::DecodeEarly(v6::Form1::StartPictures(root), v6::DeviceSoundStartWaves(root + "/dat"),
+                  v6::kDeviceSoundRate);
+}
+
 // The window's language: --lang's, else the settings file's.
 v6::content::Language WindowLanguage(std::optional<v6::content::Language> lang,
                                      const v6::DisplaySettings& settings) {
@@ -162,7 +158,7 @@ v6::content::Language WindowLanguage(std::optional<v6::content::Language> lang,
 
 // --replay: the recorded session in the window at its own pace; nothing is recorded and
 // no record is written. 1 when the game went astray from the recording.
-int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
+int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions options, int scale,
                        const std::string& audio_out, std::optional<v6::content::Language> lang) {
   v6::SdlHostOptions host_options = WindowOptions(scale);
   options.language = WindowLanguage(lang, host_options.remembered);
@@ -170,13 +166,14 @@ int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
   host_options.boxes_take_input = false;
   v6::SdlHost host(host_options);
   std::string error;
+  DecodeStartFilesEarly(options.root);
   if (!host.Open(&error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
   }
   SaySurroundings(options.root);
   std::unique_ptr<v6::Sound> sound = DeviceSound(options.root, audio_out, host_options.remembered);
-  options.seed = replay.seed;
+  options.seed = replay->start().seed;
   v6::ReplayPlayer player(std::move(replay), &host);
   player.answer_box = [&host](v6::ModalReply reply) { host.AnswerModal(reply); };
   player.request_close = [&host] { host.RequestClose(); };
@@ -185,6 +182,7 @@ int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
   player.SetForm(&form);
   host.SetClient(&player);
   form.FormCreate();
+  v6::ForgetEarlyFiles();
   const int code = host.Run();
   const v6::ReplayOutcome& out = player.outcome();
   if (out.diverged) {
@@ -269,7 +267,7 @@ int main(int argc, char** argv) {
   if (!verify_file.empty()) return VerifyReplayFile(verify_file, headless.form.root);
   if (run_headless) return v6::RunHeadless(headless);
   if (!replay_file.empty()) {
-    v6::Replay replay;
+    std::unique_ptr<v6::ReplayStream> replay;
     std::string error;
     if (!ReadReplay(replay_file, replay, error)) {
       std::cerr << "valkana6: " << error << '\n';
@@ -285,6 +283,7 @@ int main(int argc, char** argv) {
       v6::Shown(v6::content::WordingFor(headless.form.language), v6::kStartCaption);
   v6::SdlHost host(host_options);
   std::string error;
+  DecodeStartFilesEarly(headless.form.root);
   if (!host.Open(&error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
@@ -299,5 +298,6 @@ int main(int argc, char** argv) {
   recorder.SetForm(&form);
   host.SetClient(&recorder);
   form.FormCreate();
+  v6::ForgetEarlyFiles();
   return host.Run();
 }

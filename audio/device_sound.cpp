@@ -15,7 +15,7 @@
 namespace v6 {
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = kDeviceSoundRate;
 // The largest soundfont taken; the usual General MIDI ones are 6 to 150 MB.
 constexpr std::uintmax_t kMaxSoundFontBytes = std::uintmax_t{1} << 30;
 
@@ -106,6 +106,10 @@ std::string ChooseSoundFont() {
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return "";
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   return !ec && size <= kMaxSoundFontBytes ? path : "";
+}
+
+std::vector<std::string> DeviceSoundStartWaves(const std::string& dat_dir) {
+  return {dat_dir + "/" + SoundSlots::kStartWave};
 }
 
 std::unique_ptr<Sound> MakeDeviceSound(const std::string& dat_dir, const std::string& audio_out,

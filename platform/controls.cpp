@@ -267,8 +267,8 @@ void Control::PaintSelf(Canvas& c, Rect box, Rect clip) const {
 
 Rect Control::Covers(Rect box) const { return kind_ == Kind::Panel ? box : Rect{}; }
 
-void Control::PaintTree(Canvas& c, int x, int y, Rect clip) const {
-  if (!visible) return;
+void Control::PaintTree(Canvas& c, int x, int y, Rect clip, const Control* skip) const {
+  if (!visible || this == skip) return;
   const Rect box{x, y, x + width, y + height};
   const Rect inner = Intersect(box, clip);
   if (IsEmpty(inner)) return;
@@ -299,7 +299,7 @@ void Control::PaintTree(Canvas& c, int x, int y, Rect clip) const {
   if (!covered) PaintSelf(c, box, inner);
   for (size_t i = first; i < order.size(); ++i) {
     const Control* child = order[i];
-    child->PaintTree(c, x + child->left, y + child->top, inner);
+    child->PaintTree(c, x + child->left, y + child->top, inner, skip);
   }
 }
 
@@ -417,7 +417,8 @@ void ControlTree::Paint(Canvas& client) const {
   root_->PaintTree(client, 0, 0, Rect{0, 0, client.Width(), client.Height()});
 }
 
-void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed) {
+void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed,
+                               const Control* leave_out) {
   const Rect bounds{0, 0, client.Width(), client.Height()};
   const bool everything = painted_on_ != &client || painted_.size() != all_.size();
   std::vector<Rect> dirty;
@@ -429,6 +430,11 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed) {
     p.rect =
         Rect{c.ClientLeft(), c.ClientTop(), c.ClientLeft() + c.width, c.ClientTop() + c.height};
     p.signature = p.showing ? c.Signature() : 0;
+    if (&c == leave_out) {
+      // Seen as hidden, so that it is repainted whole once it is painted here again.
+      p.showing = false;
+      continue;
+    }
     if (everything) continue;
     const Painted& was = painted_[i];
     if (p.showing == was.showing &&
@@ -449,16 +455,42 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed) {
   painted_ = std::move(now);
   painted_on_ = &client;
   if (everything) {
-    Paint(client);
+    root_->PaintTree(client, 0, 0, bounds, leave_out);
     if (changed && !IsEmpty(bounds)) changed->push_back(bounds);
     return;
   }
   for (const Rect& r : dirty) {
     const Rect clip = Intersect(r, bounds);
     if (IsEmpty(clip)) continue;
-    root_->PaintTree(client, 0, 0, clip);
+    root_->PaintTree(client, 0, 0, clip, leave_out);
     if (changed) changed->push_back(clip);
   }
+}
+
+void ControlTree::PaintOrder(const Control& c, std::vector<const Control*>& out) {
+  if (!c.visible) return;
+  out.push_back(&c);
+  // As PaintTree: plain children first, windowed ones above them.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Control* child : c.children_) {
+      if (child->Windowed() == (pass == 1)) PaintOrder(*child, out);
+    }
+  }
+}
+
+bool ControlTree::NothingOver(const Control& c) const {
+  std::vector<const Control*> order;
+  PaintOrder(*root_, order);
+  auto at = std::find(order.begin(), order.end(), &c);
+  if (at == order.end()) return false;  // not showing
+  const Rect place{c.ClientLeft(), c.ClientTop(), c.ClientLeft() + c.width,
+                   c.ClientTop() + c.height};
+  for (auto it = at + 1; it != order.end(); ++it) {
+    const Control& o = **it;
+    const Rect r{o.ClientLeft(), o.ClientTop(), o.ClientLeft() + o.width, o.ClientTop() + o.height};
+    if (!IsEmpty(Intersect(place, r))) return false;
+  }
+  return true;
 }
 
 void ControlTree::MouseDown(int x, int y, MouseButton button) {

@@ -51,7 +51,8 @@ class Control {
   std::function<void(int x, int y)> on_mouse_move;
 
   // Paints itself and its children with the top-left corner at (x, y), inside `clip`.
-  void PaintTree(Canvas& c, int x, int y, Rect clip) const;
+  // `skip` and its children are left out.
+  void PaintTree(Canvas& c, int x, int y, Rect clip, const Control* skip = nullptr) const;
   // The topmost showing control at (x, y) in this control's coordinates (itself if no
   // child is there), or nullptr when (x, y) is outside it or it is hidden.
   Control* HitTest(int x, int y);
@@ -243,8 +244,13 @@ class ControlTree {
   // after Invalidate (or on another canvas) everything. The places repainted, clipped to
   // the canvas, are added to `changed` when given (none when nothing changed), so that a
   // window can show just those.
-  void PaintChanges(Canvas& client, std::vector<Rect>* changed = nullptr);
+  // With `leave_out`, that control is neither painted nor counted as changed (its owner
+  // shows it by other means); it is repainted whole once it is no longer left out.
+  void PaintChanges(Canvas& client, std::vector<Rect>* changed = nullptr,
+                    const Control* leave_out = nullptr);
   void Invalidate() { painted_.clear(); }
+  // Whether no showing control painted after `c` (above it) overlaps its place.
+  bool NothingOver(const Control& c) const;
   // A press of any button, its release (a left press and release on the same control is a
   // click) and movement, each to the topmost showing control under the pointer.
   void MouseDown(int x, int y, MouseButton button);
@@ -253,6 +259,8 @@ class ControlTree {
 
  private:
   void Attach(Control& parent, std::unique_ptr<Control> child);
+  // The showing controls under `c`, each before its children, in the order they paint.
+  static void PaintOrder(const Control& c, std::vector<const Control*>& out);
   std::unique_ptr<Control> root_;
   std::vector<std::unique_ptr<Control>> all_;
   const Wording* wording_ = nullptr;

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/user_folders.h"
 #include "platform/whole_file.h"
 
 namespace v6 {
@@ -80,15 +81,8 @@ int KeyPlaceNamed(const std::string& name) {
 }
 
 std::string DisplaySettingsPath() {
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    base = std::string(home) + "/.config";
-  } else {
-    return "";
-  }
-  return base + "/valkana6/settings.txt";
+  const std::string base = UserConfigBase();
+  return base.empty() ? "" : base + "/valkana6/settings.txt";
 }
 
 DisplaySettings ReadDisplaySettings(const std::string& path, std::string* problem) {

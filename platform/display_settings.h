@@ -42,8 +42,8 @@ struct DisplaySettings {
 std::string KeyPlaceName(int place);
 int KeyPlaceNamed(const std::string& name);
 
-// $XDG_CONFIG_HOME/valkana6/settings.txt, by default ~/.config/valkana6/settings.txt; ""
-// when there is no home to keep it in.
+// $XDG_CONFIG_HOME/valkana6/settings.txt, by default ~/.config/valkana6/settings.txt (the
+// home from $HOME or the password database); "" when there is no home to keep it in.
 std::string DisplaySettingsPath();
 
 // The settings in `path`. A file that is not there gives the defaults quietly; one that

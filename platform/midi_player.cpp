@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <set>
@@ -90,6 +91,7 @@ struct MidiPiece {
   int64_t frames = 0;                        // one time through, to the latest track's end
   std::vector<std::pair<int, int>> presets;  // (bank, program) of every note played
   std::set<int> default_channels;  // channels that play notes before choosing an instrument
+  PlayedNotes notes;               // every (key, velocity) a note is played with
 };
 
 std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int rate) {
@@ -147,6 +149,7 @@ std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int r
         case 0x90:
           if (e.b > 0) {
             presets.insert(chosen[ch]);
+            piece->notes.Add(e.a, e.b);
             if (!changed[ch]) piece->default_channels.insert(ch);
           }
           break;
@@ -161,6 +164,7 @@ std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int r
 
 int64_t PieceFrames(const MidiPiece& piece) { return piece.frames; }
 std::vector<std::pair<int, int>> PiecePresets(const MidiPiece& piece) { return piece.presets; }
+const PlayedNotes& PieceNotes(const MidiPiece& piece) { return piece.notes; }
 
 namespace {
 
@@ -213,6 +217,29 @@ std::unique_ptr<Track> MakeTrack(const MidiPiece* piece, bool repeat, uint64_t s
   t->samples.reset(new (std::nothrow) int16_t[2 * size_t(t->length)]);
   if (!t->samples) t->length = 0;
   return t;
+}
+
+// The synthesizer reads a cut font through these file calls; its name stands for the cut font
+// registered under it while the synthesizer that reads it lives.
+std::mutex cut_fonts_mu;
+std::map<std::string, std::shared_ptr<const CutSoundFont>> cut_fonts;
+
+void* CutOpen(const char* name) {
+  std::lock_guard<std::mutex> lock(cut_fonts_mu);
+  const auto it = cut_fonts.find(name);
+  if (it == cut_fonts.end()) return nullptr;
+  return new (std::nothrow) CutSoundFontReader(it->second);
+}
+int CutRead(void* buf, fluid_long_long_t count, void* handle) {
+  return static_cast<CutSoundFontReader*>(handle)->Read(buf, count) ? FLUID_OK : FLUID_FAILED;
+}
+int CutSeek(void* handle, fluid_long_long_t offset, int origin) {
+  return static_cast<CutSoundFontReader*>(handle)->Seek(offset, origin) ? FLUID_OK : FLUID_FAILED;
+}
+fluid_long_long_t CutTell(void* handle) { return static_cast<CutSoundFontReader*>(handle)->Tell(); }
+int CutClose(void* handle) {
+  delete static_cast<CutSoundFontReader*>(handle);
+  return FLUID_OK;
 }
 
 void QuietAllLogs() {
@@ -268,11 +295,15 @@ struct MidiPlayer::Core {
   int sfont = -1;
   std::vector<float> scratch = std::vector<float>(2 * kChunkFrames);
   std::vector<Track*> published;  // every track handed to the audio thread and not yet freed
+  std::string cut_name;           // the cut font the synthesizer reads, "" for the whole font
+  uint64_t cuts = 0;
+  bool whole_font = false;  // for checks: every piece on the whole font
 
   void Render(float* out, int frames);
   void Work();
-  // A synthesizer with the soundfont, as new; false when the font cannot be read.
-  bool MakeSynth();
+  // A synthesizer with the soundfont, as new; false when the font cannot be read. With a
+  // piece, the font cut down to it when it can be (unless the whole font is asked for).
+  bool MakeSynth(const MidiPiece* piece = nullptr);
   void DeleteSynth();
   // Renders the track from the piece; false when a newer request or the end came first.
   bool RenderTrack(Track& t, const MidiPiece& piece);
@@ -285,7 +316,7 @@ struct MidiPlayer::Core {
   }
 };
 
-bool MidiPlayer::Core::MakeSynth() {
+bool MidiPlayer::Core::MakeSynth(const MidiPiece* piece) {
   settings = new_fluid_settings();
   if (!settings) return false;
   fluid_settings_setnum(settings, "synth.sample-rate", rate);
@@ -295,8 +326,26 @@ bool MidiPlayer::Core::MakeSynth() {
   fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
   fluid_settings_setint(settings, "synth.midi-channels", kSynthChannels);
   synth = new_fluid_synth(settings);
+  // A piece reads the font cut down to its instruments and notes: the synthesizer then holds
+  // the tables of a few presets instead of the whole font's, and of each instrument only the
+  // samples its notes reach.
+  std::shared_ptr<const CutSoundFont> cut;
+  if (synth && piece && !whole_font) cut = CutSoundFontFor(font_path, piece->presets, piece->notes);
+  if (cut) {
+    fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
+    if (loader && fluid_sfloader_set_callbacks(loader, CutOpen, CutRead, CutSeek, CutTell,
+                                               CutClose) == FLUID_OK) {
+      fluid_synth_add_sfloader(synth, loader);
+      cut_name = "valkana6-cut-font-" + std::to_string(++cuts) + ".sf2";
+      std::lock_guard<std::mutex> lock(cut_fonts_mu);
+      cut_fonts[cut_name] = cut;
+    } else if (loader) {
+      delete_fluid_sfloader(loader);
+    }
+  }
   // No instrument is chosen yet, so none is read.
-  if (synth) sfont = fluid_synth_sfload(synth, font_path.c_str(), 0);
+  if (synth)
+    sfont = fluid_synth_sfload(synth, cut_name.empty() ? font_path.c_str() : cut_name.c_str(), 0);
   if (!synth || sfont == FLUID_FAILED) {
     DeleteSynth();
     return false;
@@ -309,6 +358,11 @@ void MidiPlayer::Core::DeleteSynth() {
   if (settings) delete_fluid_settings(settings);
   synth = nullptr;
   settings = nullptr;
+  if (!cut_name.empty()) {
+    std::lock_guard<std::mutex> lock(cut_fonts_mu);
+    cut_fonts.erase(cut_name);
+    cut_name.clear();
+  }
   // The samples and the font's tables were many blocks of the heap: give the pages back.
   malloc_trim(0);
 }
@@ -351,7 +405,7 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
   // (and so read from the soundfont) before its first note, each held on a channel of its
   // own for as long as the piece renders so that a program change never reads it again;
   // a channel that plays before choosing has the first instrument, as in a reset synthesizer.
-  if (!MakeSynth()) return true;  // the font has gone: this piece stays silent
+  if (!MakeSynth(&piece)) return true;  // the font has gone: this piece stays silent
   for (int ch : piece.default_channels) {
     fluid_synth_program_select(synth, ch, sfont, ch == kDrumChannel ? kDrumBank : 0, 0);
   }
@@ -401,9 +455,11 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
 void MidiPlayer::Core::Work() {
   // Rendering ahead may take the time it needs: the game's own thread comes first.
   setpriority(PRIO_PROCESS, gettid(), 10);
-  // The font is read once to see that it serves; each piece then reads it anew.
+  // The font is read once to see that it serves, cut down to nothing so that its tables
+  // are not all taken in; each piece then reads it anew.
   QuietAllLogs();
-  const bool ok = !font_path.empty() && MakeSynth();
+  static const MidiPiece kNothing;
+  const bool ok = !font_path.empty() && MakeSynth(&kNothing);
   DeleteSynth();
   {
     std::lock_guard<std::mutex> lock(mu);
@@ -527,6 +583,11 @@ void MidiPlayer::Core::Render(float* out, int frames) {
 MidiPlayer::MidiPlayer(int rate) : core_(std::make_shared<Core>(rate)) {}
 
 MidiPlayer::~MidiPlayer() { SmfFree(); }
+
+void MidiPlayer::UseWholeSoundFontForTest() {
+  std::lock_guard<std::mutex> lock(core_->mu);
+  core_->whole_font = true;
+}
 
 void MidiPlayer::SetRenderHookForTest(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(core_->mu);

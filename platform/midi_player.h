@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/smf_file.h"
+#include "platform/soundfont_cut.h"
 
 namespace v6 {
 
@@ -27,6 +28,8 @@ std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int r
 // being the drum kits.
 int64_t PieceFrames(const MidiPiece& piece);
 std::vector<std::pair<int, int>> PiecePresets(const MidiPiece& piece);
+// The (key, velocity) pairs its notes are played with.
+const PlayedNotes& PieceNotes(const MidiPiece& piece);
 
 // How the audio thread plays a piece rendered ahead: its first `length` frames, then, when
 // it repeats, the last `loop` of them again and again (the join into the repeat is already
@@ -40,8 +43,9 @@ PieceShape ShapeOfPiece(const MidiPiece& piece, bool repeat, int rate);
 
 // The player renders each piece ahead, once, on a music thread of its own into a buffer that
 // the audio thread repeats: a piece costs its synthesis once however long it plays, the audio
-// thread only copies, and no call of the game's thread ever waits on a render. The soundfont's
-// samples are loaded on demand, only for the instruments of the piece being rendered.
+// thread only copies, and no call of the game's thread ever waits on a render. Each piece
+// renders on a synthesizer of its own that reads the soundfont cut down to the piece: the
+// presets it plays, the zones its notes reach and their samples.
 class MidiPlayer {
  public:
   // The play option that makes a piece start again from its beginning when it ends.
@@ -88,6 +92,9 @@ class MidiPlayer {
   // For tests: called on the music thread before each stretch of rendering, outside every
   // lock the game's thread takes (a render made slow or stuck). Set before LoadSoundFontAsync.
   void SetRenderHookForTest(std::function<void()> hook);
+  // For checks: every piece renders on the whole soundfont rather than on the font cut down
+  // to it. Set before LoadSoundFontAsync.
+  void UseWholeSoundFontForTest();
 
   struct Core;
 

@@ -132,8 +132,9 @@ void SdlHost::Impl::Handle(const SDL_Event& ev) {
       } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                  ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                  ev.window.event == SDL_WINDOWEVENT_RESTORED) {
-        // Uncovered or given a new surface: show the whole picture again.
-        Present();
+        // Uncovered or given a new surface: show the whole picture again. Before the form
+        // first painted there is none yet, and the first paint shows all of it.
+        if (painted) Present();
       }
       break;
     case SDL_KEYDOWN:

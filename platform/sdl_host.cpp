@@ -16,13 +16,6 @@
 #include "platform/x11_error_guard.h"
 
 namespace v6 {
-namespace {
-
-constexpr char kNoDisplay[] =
-    "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-
-}  // namespace
-
 SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
   options.scale = std::clamp(options.scale, 1, 8);
   interval_ms = std::max(1, options.timer_interval);
@@ -39,6 +32,24 @@ SdlHost::Impl::~Impl() {
   }
   if (signals_installed) RestoreCloseSignals();
 }
+
+namespace {
+
+// Why no display took the window: none is named, or the one named does not answer.
+std::string NoDisplayReason() {
+  const char* x = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  std::string named;
+  if (x && *x) named += std::string("DISPLAY=") + x;
+  if (wayland && *wayland)
+    named += std::string(named.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
+  if (named.empty()) {
+    return "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  }
+  return "no display to open the window on: none answers at " + named;
+}
+
+}  // namespace
 
 bool SdlHost::Impl::Open(std::string* error) {
   // The first frame needs the fonts as much as the window: fontconfig reads its settings
@@ -62,12 +73,12 @@ bool SdlHost::Impl::Open(std::string* error) {
   InstallCloseSignals();
   signals_installed = true;
   ForgiveMessagesToClosedWindows();
-  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+  if (const char* driver = SDL_getenv("SDL_VIDEODRIVER"); !driver || !*driver) {
     const char* x = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     const bool on_x = x && *x, on_wayland = wayland && *wayland;
     if (!on_x && !on_wayland) {
-      if (error) *error = kNoDisplay;
+      if (error) *error = NoDisplayReason();
       return false;
     }
     // Outside a Wayland session SDL would still try Wayland when X fails, and its library
@@ -80,9 +91,9 @@ bool SdlHost::Impl::Open(std::string* error) {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error && !SDL_getenv("SDL_VIDEODRIVER") && SDL_getenv("DISPLAY")) {
-      *error = std::string("the display '") + SDL_getenv("DISPLAY") +
-               "' cannot be opened: " + SDL_GetError();
+    // Only X was tried, and its display does not answer.
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+      if (error) *error = NoDisplayReason();
       return false;
     }
     return fail("SDL video");
@@ -92,8 +103,10 @@ bool SdlHost::Impl::Open(std::string* error) {
   // never ends. Refuse unless such a driver was asked for by name.
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view name = driver ? driver : "";
-  if ((name == "offscreen" || name == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-    if (error) *error = kNoDisplay;
+  // (An SDL_VIDEODRIVER set but empty asks for none.)
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((name == "offscreen" || name == "dummy") && !(asked && *asked)) {
+    if (error) *error = NoDisplayReason();
     return false;
   }
   // A window surface made directly through the X server, not through a GL texture: the
@@ -132,9 +145,6 @@ bool SdlHost::Impl::Open(std::string* error) {
 }
 
 bool SdlHost::Impl::FinishOpen() {
-  // Gamepads are a bonus: without the subsystem the keyboard still plays. Pads already
-  // plugged in arrive as device-added events, like those plugged in later.
-  pads_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   PlaceImage();
   // The game reads keys, not text: no text input events.
   SDL_StopTextInput();

@@ -68,10 +68,11 @@ struct tmy {
 //   shouts   The other fields are unused.
 //   bullets  kind the motion; x, y the leading point; size the half-width of its box; d the
 //            direction in degrees and e the speed along it (pixels a frame); age the frames
-//            flown, so that age * e is the distance from the path's origin (vx, a). A bullet
-//            that does not follow a path drifts by vx a frame instead. b, c the spawn point,
-//            or for the seeking kinds the point it steers toward (where the cat was then).
-//            A brake lance keeps its distance travelled in age.
+//            flown, so that age * e is the distance from the path's origin (vx, a). The
+//            seeking kinds stay at age 1 and start their path afresh from the leading point
+//            each frame; a brake lance keeps its distance travelled in age; a bullet that
+//            follows no path drifts by vx a frame instead. b, c the spawn point, or for the
+//            seeking kinds the point they steer toward (where the cat was then).
 // The effect list and the items have records of their own (Effect and Item).
 struct te {
   int32_t sturdy = 0;

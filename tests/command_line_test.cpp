@@ -66,26 +66,36 @@ TEST(CommandLine, WhatItCannotUseIsNamedAndEndsWith2) {
   }
 }
 
-// Said once, in the game's words, with nothing from a library before it (outside a desktop
-// session there is no XDG_RUNTIME_DIR either, which Wayland's library would complain of).
-TEST(CommandLine, NoDisplayIsSaidOnceAndEndsWith1) {
+// Said once, in the game's words: outside a Wayland session nothing from Wayland's library
+// (which complains of XDG_RUNTIME_DIR) comes before it.
+TEST(CommandLine, NoDisplayIsSaidTrulyAndEndsWith1) {
   // With a graphics card the console itself is a display the window could open on.
   if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "this machine has a console display";
+  // A display number no X server here answers at.
+  std::string silent = ":999";
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + silent.substr(1))) silent += "9";
   struct Case {
-    const char* env;
-    const char* says;  // the whole of standard error starts so and is one line
+    std::string env, says;
   };
   const Case cases[] = {
-      {"-u DISPLAY", "valkana6: no display to open the window on"},
-      {"DISPLAY=:54321", "valkana6: the display ':54321' cannot be opened"},
+      {"", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"DISPLAY=" + silent, "none answers at DISPLAY=" + silent},
+      {"WAYLAND_DISPLAY=v6-none", "none answers at WAYLAND_DISPLAY=v6-none"},
+      // Set but empty asks for no driver by name: no window that no one can see.
+      {"SDL_VIDEODRIVER=", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
     const Result r = RunGame("--root '" + v6test::TempDir("nodisplay") + "'",
-                             "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " +
-                                 std::string(c.env) + " SDL_AUDIODRIVER=dummy");
-    EXPECT_EQ(r.exit_code, 1) << c.env;
-    EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+                             "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                             "XDG_RUNTIME_DIR=/nonexistent SDL_AUDIODRIVER=dummy " +
+                                 c.env);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (c.env.find("WAYLAND") == std::string::npos) {
+      EXPECT_EQ(r.err.rfind("valkana6: ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include "platform/display_settings.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/user_folders.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -41,23 +44,35 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-TEST(DisplaySettings, LivesInTheUsersConfigFolder) {
+// The settings and the records find the user's folders the same way: the XDG variable
+// when it is an absolute path, else under the home, which without $HOME is the password
+// database's.
+TEST(DisplaySettings, LivesInTheUsersConfigFolderFoundAsTheDataFolderIs) {
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_TRUE(pw && pw->pw_dir);
+  const std::string own_home = pw->pw_dir;
   struct Case {
     const char* xdg;
     const char* home;
-    std::string want;
+    std::string base;  // "" for none; the folder the XDG variable names, or the home
+    bool under_home;
   };
   const Case cases[] = {
-      {"/cfg", "/home/u", "/cfg/valkana6/settings.txt"},
-      {nullptr, "/home/u", "/home/u/.config/valkana6/settings.txt"},
-      {"", "/home/u", "/home/u/.config/valkana6/settings.txt"},
-      {"relative/cfg", "/home/u", "/home/u/.config/valkana6/settings.txt"},  // not a folder
-      {nullptr, nullptr, ""},
+      {"/cfg", "/home/u", "/cfg", false},
+      {nullptr, "/home/u", "/home/u", true},
+      {"", "/home/u", "/home/u", true},
+      {"relative/cfg", "/home/u", "/home/u", true},  // not a folder
+      {nullptr, nullptr, own_home, true},
+      {nullptr, "relative/home", own_home, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
-    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg), home("HOME", c.home);
-    EXPECT_EQ(v6::DisplaySettingsPath(), c.want);
+    ScopedEnv config("XDG_CONFIG_HOME", c.xdg), data("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
+    const std::string config_base = c.under_home ? c.base + "/.config" : c.base;
+    const std::string data_base = c.under_home ? c.base + "/.local/share" : c.base;
+    EXPECT_EQ(v6::DisplaySettingsPath(), config_base + "/valkana6/settings.txt");
+    EXPECT_EQ(v6::UserConfigBase(), config_base);
+    EXPECT_EQ(v6::UserDataBase(), data_base);
   }
 }
 

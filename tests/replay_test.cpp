@@ -418,7 +418,7 @@ TEST(Replay, VerifyReplayOptionExitsZeroOnlyWhenEveryHashHolds) {
       {"good", good, 0, "verified: 2 hashes held over"},
       {"astray", FormatReplay(astray), 1, "went astray after tick 300: the state differs"},
       {"garbage", "GIF89a", 2, "not a valkana6 replay"},
-      {"missing", "", 2, "cannot open the file"},
+      {"missing", "", 2, "cannot open"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
