@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,13 @@ struct SdlHostOptions {
   const uint8_t* icon_rgba = nullptr;
   int icon_size = 0;
   int timer_interval = 50;  // ms, the timer's interval at creation
+  // What the window's menu (F1) changes beyond the window itself: the language its texts
+  // and the game's are shown in ("ja", "en"), and the volumes. Null: the menu leaves it be.
+  std::function<void(const std::string& language)> on_language;
+  std::string language = "ja";  // the one shown now (--lang may differ from the file's)
+  std::function<void(int music, int effects)> on_volumes;
+  // How a language shows the menu's own texts (null: as held, in Japanese).
+  std::function<const Wording*(const std::string& language)> wording_for;
   // False while a replay plays: keys and the mouse go to the client even while a box is
   // open, and only AnswerModal closes a box.
   bool boxes_take_input = true;
