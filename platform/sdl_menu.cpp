@@ -13,7 +13,7 @@ namespace v6 {
 namespace {
 
 // The game's keys as the keys page names them, in the settings' order.
-constexpr const char* kKeyLabels[kBindableKeys] = {"左", "上", "右", "下", "叫び",
+constexpr const char* kKeyLabels[kBindableKeys] = {"左",       "上",   "右",     "下",      "叫び",
                                                    "ショット", "ボム", "ポーズ", "スタート"};
 
 }  // namespace
@@ -59,7 +59,8 @@ void SdlHost::Impl::BuildMenu() {
                                 SaveMenuChoice();
                               },
                               nullptr});
-  settings.entries.push_back({"全画面", [this] { return std::string(fullscreen ? "オン" : "オフ"); },
+  settings.entries.push_back({"全画面",
+                              [this] { return std::string(fullscreen ? "オン" : "オフ"); },
                               [this](int) {
                                 ToggleFullscreen();
                                 if (client) client->Invalidate();
@@ -73,8 +74,8 @@ void SdlHost::Impl::BuildMenu() {
   MenuPage keys{"キー設定", {}};
   for (int i = 0; i < kBindableKeys; ++i) {
     keys.entries.push_back({kKeyLabels[i],
-                            [this, i] { return KeyPlaceName(options.remembered.keys[i]); },
-                            nullptr, [this, i] {
+                            [this, i] { return KeyPlaceName(options.remembered.keys[i]); }, nullptr,
+                            [this, i] {
                               binding = i;
                               menu.prompt = "割り当てるキーを押してください";
                             }});

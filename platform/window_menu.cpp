@@ -22,7 +22,9 @@ Font MenuFont(int height, Colour colour, bool bold) {
   return f;
 }
 
-bool Inside(Rect r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool Inside(Rect r, int x, int y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 }  // namespace
 
