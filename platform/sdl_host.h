@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/display_settings.h"
+#include "platform/window_menu.h"
 #include "platform/window.h"
 
 namespace v6 {
@@ -40,6 +41,9 @@ struct SdlHostOptions {
   std::function<void(int music, int effects)> on_volumes;
   // How a language shows the menu's own texts (null: as held, in Japanese).
   std::function<const Wording*(const std::string& language)> wording_for;
+  // Adds the caller's own pages or entries to the menu each time it opens (after the
+  // settings page and the keys page, pages 0 and 1).
+  std::function<void(WindowMenu& menu)> add_to_menu;
   // False while a replay plays: keys and the mouse go to the client even while a box is
   // open, and only AnswerModal closes a box.
   bool boxes_take_input = true;

@@ -82,6 +82,7 @@ void SdlHost::Impl::BuildMenu() {
   }
   keys.entries.push_back({"戻る", nullptr, nullptr, [this] { menu.Open(0); }});
   menu.pages.push_back(std::move(keys));
+  if (options.add_to_menu) options.add_to_menu(menu);
 }
 
 // The keys the form holds down are let go as the menu opens: their releases would
