@@ -247,6 +247,9 @@ var Module = {
   v6Lines: lines,
   v6Music: [],  // the pieces handed to the player, for tests
   preRun: [function () {
+    // The page's display is the canvas: the window host asks for it by name, as it asks for
+    // any display that is not the desktop's.
+    ENV.SDL_VIDEODRIVER = "emscripten";
     FS.mount(IDBFS, {}, HOME);
     Module.addRunDependency("saves");
     FS.syncfs(true, function (err) {
