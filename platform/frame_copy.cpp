@@ -124,10 +124,9 @@ inline void Mix(Pixels& a, const Pixels& b, const Pixels& w) {
 }
 
 // Two rows mixed by one weight.
-__attribute__((target_clones("avx2", "default"))) void MixRows(const uint32_t* __restrict a,
-                                                               const uint32_t* __restrict b,
-                                                               uint32_t w, uint32_t* __restrict out,
-                                                               int n) {
+V6_VECTOR_CLONES("avx2", "default")
+void MixRows(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t w,
+             uint32_t* __restrict out, int n) {
   int x = 0;
   const Eight vw = Eight{} + w;
   for (; x + 8 <= n; x += 8) {

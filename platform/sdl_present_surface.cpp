@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "platform/sdl_host_impl.h"
+#include "platform/surface_send.h"
 
 namespace v6 {
 
@@ -23,7 +24,7 @@ void SdlHost::Impl::PresentDirect() {
               static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(window);
+  SendWholeSurface(window, surface);
   Shown();
 }
 
@@ -60,8 +61,8 @@ void SdlHost::Impl::PresentChangesDirect(const std::vector<Rect>& changed) {
     shown.push_back(SDL_Rect{x, y, r.Width() * k, r.Height() * k});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (SDL_UpdateWindowSurfaceRects(window, shown.data(), static_cast<int>(shown.size())) != 0) {
-    SDL_UpdateWindowSurface(window);
+  if (!SendSurfaceRects(window, surface, shown.data(), static_cast<int>(shown.size()))) {
+    SendWholeSurface(window, surface);
   }
   Shown();
 }
