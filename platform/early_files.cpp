@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/threads.h"
+
 namespace v6 {
 namespace {
 
@@ -60,6 +62,8 @@ void Decode(const std::vector<std::string>& pictures, const std::vector<std::str
 
 void DecodeEarly(std::vector<std::string> pictures, std::vector<std::string> waves, int wave_rate) {
   ForgetEarlyFiles();
+  // Without threads nothing is decoded ahead: each file is read when it is loaded.
+  if constexpr (!kHasThreads) return;
   Early& e = State();
   {
     std::lock_guard<std::mutex> lock(e.mu);
