@@ -99,7 +99,8 @@ bool ReplayRecorder::Flush() {
     // One process has one session, but a test may run several at once: each its own file.
     static int recordings = 0;
     const int n = recordings++;
-    const std::string base = folder + "/recording" + (n ? "-" + std::to_string(n) : "") + ".v6r";
+    const std::string suffix = n ? std::string("-").append(std::to_string(n)) : std::string();
+    const std::string base = folder + "/recording" + suffix + ".v6r";
     events_path_ = FreshFileName(base);
     events_fd_ = OpenFreshFile(base);
     if (events_fd_ < 0) {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/display_settings.h"
-#include "platform/window_menu.h"
 #include "platform/window.h"
+#include "platform/window_menu.h"
 
 namespace v6 {
 
