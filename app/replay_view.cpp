@@ -34,6 +34,8 @@ bool ReplayViewer::Build(HostServices* window, std::string* error) {
   if (!stream) return false;
   building_ = true;
   if (form_) {
+    // The new form shows the texts in the language the old one was last told.
+    options_.language = form_->language();
     // The form shown so far goes without a word: nothing is written for a replay.
     player_->OnDestroy();
     form_.reset();
@@ -52,6 +54,7 @@ bool ReplayViewer::Build(HostServices* window, std::string* error) {
   player_->SetForm(form_.get());
   player_->SetSpeed(halves_);
   building_ = false;
+  if (on_form) on_form(*form_);
   return true;
 }
 

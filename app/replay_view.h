@@ -63,6 +63,8 @@ class ReplayViewer final : public WindowClient {
   // With a window: answers the box the window shows, and asks the window to close.
   std::function<void(ModalReply)> answer_box;
   std::function<void()> request_close;
+  // Told of every form the viewer makes (the first, and one for each jump back).
+  std::function<void(Form1&)> on_form;
 
   ReplayPlayer& player() { return *player_; }
   Form1& form() { return *form_; }
