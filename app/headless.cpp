@@ -12,6 +12,7 @@
 #include "app/replay_record.h"
 #include "app/state_names.h"
 #include "platform/image_io.h"
+#include "platform/os.h"
 
 namespace v6 {
 namespace {
@@ -148,7 +149,7 @@ bool WriteText(const std::string& path, const std::string& text) {
     std::cout << text << std::flush;
     return true;
   }
-  std::ofstream out(path, std::ios::binary);
+  std::ofstream out(FsPath(path), std::ios::binary);
   out << text;
   return static_cast<bool>(out);
 }
@@ -162,7 +163,7 @@ bool ReadScript(const std::string& path, std::vector<Command>& commands, std::st
   std::ifstream file;
   std::istream* in = &std::cin;
   if (path != "-") {
-    file.open(path);
+    file.open(FsPath(path), std::ios::binary);
     if (!file) {
       error = "cannot open script " + path;
       return false;
@@ -314,7 +315,7 @@ int RunHeadless(const HeadlessOptions& options) {
   }
   std::ofstream log_file;
   if (!options.log.empty()) {
-    log_file.open(options.log, std::ios::binary);
+    log_file.open(FsPath(options.log), std::ios::binary);
     if (!log_file) {
       std::cerr << "valkana6: cannot write log " << options.log << '\n';
       return 2;

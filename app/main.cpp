@@ -1,7 +1,5 @@
 // The program entry: reads the command line and runs the form in the real window or,
 // with --headless, under the script host.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/form.h"
 #include "app/headless.h"
@@ -17,6 +16,7 @@
 #include "app/surroundings.h"
 #include "audio/device_sound.h"
 #include "platform/display_settings.h"
+#include "platform/os.h"
 #include "platform/sdl_host.h"
 #include "records/records.h"
 
@@ -49,20 +49,17 @@ int BadCommandLine(const std::string& what) {
 // dat/. An installed copy keeps them in its data folder instead (bin/../share/valkana6),
 // which its install marker names as the program folder.
 std::string ProgramFolder(const char* argv0) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  const std::filesystem::path beside = exe.parent_path();
+  const std::filesystem::path beside = v6::FsPath(v6::ExecutablePath(argv0)).parent_path();
 #ifdef V6_INSTALLED_DATA
   const std::filesystem::path installed = (beside / V6_INSTALLED_DATA).lexically_normal();
-  if (v6::IsInstalledCopy(installed.string())) return installed.string();
+  if (v6::IsInstalledCopy(v6::Utf8Path(installed))) return v6::Utf8Path(installed);
 #endif
-  return beside.string();
+  return v6::Utf8Path(beside);
 }
 
 // A replay file read and parsed; false with the message to show.
 bool ReadReplay(const std::string& path, v6::Replay& replay, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(v6::FsPath(path), std::ios::binary);
   if (!in) {
     error = path + ": cannot open the file";
     return false;
@@ -178,13 +175,14 @@ int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args = v6::Utf8Arguments(argc, argv);
   v6::HeadlessOptions headless;
   headless.form.root = ProgramFolder(argv[0]);
   bool run_headless = false;
   int scale = 0;  // 0: as the settings file says
   std::string audio_out, replay_file, verify_file;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
@@ -193,8 +191,8 @@ int main(int argc, char** argv) {
                              a == "--headless" || a == "--log" || a == "--audio-out" ||
                              a == "--replay" || a == "--verify-replay";
     if (!takes_value) return BadCommandLine("unknown option '" + a + "'");
-    if (i + 1 >= argc) return BadCommandLine(a + " needs a value");
-    const std::string value = argv[++i];
+    if (i + 1 >= args.size()) return BadCommandLine(a + " needs a value");
+    const std::string& value = args[++i];
     long long n = 0;
     if (a == "--root") {
       headless.form.root = value;

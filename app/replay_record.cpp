@@ -11,6 +11,7 @@
 #include "app/headless.h"
 #include "app/state_names.h"
 #include "platform/whole_file.h"
+#include "platform/os.h"
 
 namespace v6 {
 namespace {
@@ -27,11 +28,11 @@ uint64_t StateHash(const Form1& form, const std::string& caption) {
 
 std::optional<std::string> KeepReplay(const std::string& folder, const Replay& replay) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  std::filesystem::create_directories(FsPath(folder), ec);
   if (ec) return "cannot make " + folder + ": " + ec.message();
   const std::string bytes = FormatReplay(replay);
   if (auto err = WriteFileWhole(folder + "/last.v6r", bytes)) return err;
-  std::ifstream in(folder + "/best.v6r", std::ios::binary);
+  std::ifstream in(FsPath(folder + "/best.v6r"), std::ios::binary);
   bool keep_best = true;
   if (in) {
     std::stringstream ss;

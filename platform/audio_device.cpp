@@ -3,7 +3,9 @@
 #include "platform/audio_device.h"
 
 #include <SDL.h>
+#if defined(__linux__)
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -21,11 +23,14 @@
 namespace v6 {
 namespace {
 
+#if defined(__linux__)
 void QuietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 // On a machine without a sound card the ALSA library prints its own complaints while SDL
 // probes it; the game is to run silent without a word, so its error printer is replaced.
 void QuietAlsa() {
+#if defined(__linux__)
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
   static void* const lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
@@ -33,6 +38,7 @@ void QuietAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) {
     set(&QuietAlsaHandler);
   }
+#endif
 }
 
 }  // namespace
@@ -85,6 +91,9 @@ namespace {
 // card's device, or a sound server's socket. Without any, starting the default driver only
 // to find no device costs a tenth of a second in shutting it down again.
 bool MayHaveSound() {
+#if !defined(__linux__)
+  return true;  // the sound services of other systems are always there to ask
+#endif
   if (SDL_getenv("SDL_AUDIODRIVER") || SDL_getenv("PULSE_SERVER")) return true;
   std::error_code ec;
   for (const char* device : {"/dev/snd", "/dev/dsp", "/run/pulse/native"}) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/cpu_clones.h"
+
 namespace v6 {
 namespace {
 
@@ -22,7 +24,7 @@ inline void ToWindowOrder(Pixels& c, PixelOrder order) {
   if (order == PixelOrder::Xrgb) c = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
 }
 
-__attribute__((target_clones("avx2", "default"))) void Convert(const Colour* __restrict src,
+V6_CPU_CLONES("avx2", "default") void Convert(const Colour* __restrict src,
                                                                uint32_t* __restrict dst, int n,
                                                                PixelOrder order) {
   int x = 0;
@@ -40,7 +42,7 @@ __attribute__((target_clones("avx2", "default"))) void Convert(const Colour* __r
 }
 
 // Each pixel twice, four at a time.
-__attribute__((target_clones("avx2", "default"))) void Double(const uint32_t* __restrict src,
+V6_CPU_CLONES("avx2", "default") void Double(const uint32_t* __restrict src,
                                                               uint32_t* __restrict dst, int n) {
   int x = 0;
   for (; x + 4 <= n; x += 4) {

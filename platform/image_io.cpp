@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/image_limits.h"
+#include "platform/os.h"
 #include "platform/outside_file.h"
 
 namespace v6 {
@@ -376,7 +377,7 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string* e
 }
 
 bool WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = OpenCFile(path, "wb");
   if (!f) return false;
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = (std::fclose(f) == 0) && ok;

@@ -160,6 +160,8 @@ int64_t MeasureTrack(const uint8_t* p, const uint8_t* end,
 
 }  // namespace
 
+bool PlayerNeedsSoundFont() { return true; }
+
 std::string FindGeneralMidiSoundFont() {
   namespace fs = std::filesystem;
   std::error_code ec;

@@ -16,6 +16,9 @@ namespace v6 {
 // The system's General MIDI soundfont: the default-GM link of the soundfont packages, else
 // FluidR3, else any .sf2 in the usual folders; "" when there is none.
 std::string FindGeneralMidiSoundFont();
+// Whether this build's player needs that soundfont: FluidSynth's does; where the pieces come
+// rendered ahead with the game (Windows), none is used.
+bool PlayerNeedsSoundFont();
 
 // Checks that `bytes` hold a Standard MIDI File whose tracks all parse to their end, and
 // returns the length of the piece in ticks (the latest end of a track); -1 when it does not,

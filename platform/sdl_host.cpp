@@ -1,12 +1,11 @@
 // The real window on SDL2: the message loop with the one timer, keys, gamepads and mouse
 // handed to the form, the picture's size and fullscreen, modal boxes run in a nested loop,
-// and SIGTERM/SIGINT taken as close requests.
+// and the system's close requests (SIGTERM/SIGINT, on Windows Ctrl+C and the console's close).
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/close_requests.h"
 #include "platform/fonts.h"
 #include "platform/frame_copy.h"
 #include "platform/gamepad.h"
@@ -44,12 +44,9 @@ void ReportFirstFrame() {
   std::fprintf(stderr, "valkana6: first frame after %.1f ms\n", (now_ns - start_ns) / 1e6);
 }
 
-// Set by the signal handlers; the loop turns it into a close request. The loop never waits
-// longer than kMaxWaitMs, so a signal taken by another thread is still seen promptly.
-volatile std::sig_atomic_t g_close_signal = 0;
+// The loop never waits longer than kMaxWaitMs, so a close request from outside the window
+// (platform/close_requests.h), taken by another thread, is still seen promptly.
 constexpr int kMaxWaitMs = 100;
-
-extern "C" void OnCloseSignal(int) { g_close_signal = 1; }
 
 // Lets pass the one X error that SDL's own event wait can leave behind when the window
 // closes (see the end of this file). Once per program, before SDL's video starts.
@@ -149,8 +146,6 @@ struct SdlHost::Impl {
   SDL_Texture* texture = nullptr;
   bool video_started = false;
   bool signals_installed = false;
-  struct sigaction old_term {};
-  struct sigaction old_int {};
 
   Canvas canvas{kClientWidth, kClientHeight};
   std::vector<Rect> changed;    // the places the last paint changed
@@ -195,19 +190,11 @@ struct SdlHost::Impl {
       // The last one out lets SDL release what it keeps for the process (its bus link).
       if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
-    if (signals_installed) {
-      sigaction(SIGTERM, &old_term, nullptr);
-      sigaction(SIGINT, &old_int, nullptr);
-    }
+    if (signals_installed) EndCloseRequests();
   }
 
   void InstallSignals() {
-    struct sigaction sa {};
-    sa.sa_handler = OnCloseSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: a signal cuts the wait short
-    sigaction(SIGTERM, &sa, &old_term);
-    sigaction(SIGINT, &sa, &old_int);
+    BeginCloseRequests();
     signals_installed = true;
   }
 
@@ -564,10 +551,7 @@ struct SdlHost::Impl {
   }
 
   void PollSignals() {
-    if (g_close_signal) {
-      g_close_signal = 0;
-      close_requested = close_by_signal = true;
-    }
+    if (TakeCloseRequest()) close_requested = close_by_signal = true;
   }
 
   void HandleBoxKey(OpenBox& b, const SDL_KeyboardEvent& key) {

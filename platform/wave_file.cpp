@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/outside_file.h"
+#include "platform/os.h"
 
 namespace v6 {
 namespace {
@@ -138,7 +139,7 @@ WaveWriter::~WaveWriter() { Close(); }
 
 bool WaveWriter::Open(const std::string& path, int rate) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = OpenCFile(path, "wb");
   if (!file_) return false;
   uint8_t h[44] = {};
   std::memcpy(h, "RIFF", 4);

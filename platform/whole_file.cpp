@@ -2,25 +2,25 @@
 #include "platform/whole_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/os.h"
+
 namespace v6 {
 namespace {
 
 // The first number after "<file>.new-" in a leftover's name, or 0.
-pid_t LeftoverPid(const std::string& name, const std::string& prefix) {
+int LeftoverPid(const std::string& name, const std::string& prefix) {
   if (name.rfind(prefix, 0) != 0) return 0;
   const std::string digits = name.substr(prefix.size());
   if (digits.empty() || digits.size() > 9 ||
       digits.find_first_not_of("0123456789") != std::string::npos) {
     return 0;
   }
-  return static_cast<pid_t>(std::stol(digits));
+  return static_cast<int>(std::stol(digits));
 }
 
 // A write that was cut off (the program killed, the machine stopped) leaves its fresh file
@@ -28,12 +28,12 @@ pid_t LeftoverPid(const std::string& name, const std::string& prefix) {
 // before the next write, so they never pile up; one of a copy still running is its own.
 void RemoveLeftovers(const std::string& path) {
   namespace fs = std::filesystem;
-  const fs::path p(path);
-  const std::string prefix = p.filename().string() + ".new-";
+  const fs::path p = FsPath(path);
+  const std::string prefix = Utf8Path(p.filename()) + ".new-";
   std::error_code ec;
   for (fs::directory_iterator it(p.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const pid_t pid = LeftoverPid(it->path().filename().string(), prefix);
-    if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
+    const int pid = LeftoverPid(Utf8Path(it->path().filename()), prefix);
+    if (pid > 0 && pid != ProcessId() && ProcessEnded(pid)) {
       std::error_code rm;
       fs::remove(it->path(), rm);
     }
@@ -42,21 +42,15 @@ void RemoveLeftovers(const std::string& path) {
 
 }  // namespace
 
-const FileCalls& SystemFileCalls() {
-  static const FileCalls calls{
-      [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }, ::write,
-      ::fsync, ::close, ::rename};
-  return calls;
-}
-
 std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes,
                                           const FileCalls& calls) {
   RemoveLeftovers(path);
-  const std::string temp = path + ".new-" + std::to_string(::getpid());
-  const int fd = calls.open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::string temp = path + ".new-" + std::to_string(ProcessId());
+  const int fd = calls.open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return "Cannot create file \"" + path + "\": " + std::strerror(errno);
   auto fail = [&](int error) -> std::optional<std::string> {
-    ::unlink(temp.c_str());
+    std::error_code ec;
+    std::filesystem::remove(FsPath(temp), ec);
     return "Cannot write file \"" + path + "\": " + std::strerror(error);
   };
   for (size_t done = 0; done < bytes.size();) {

@@ -1,8 +1,6 @@
 // Reading and writing the record files in the Japanese code page, one value per line.
 #include "records/records.h"
 
-#include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/os.h"
 #include "platform/whole_file.h"
 
 namespace v6 {
@@ -89,7 +88,7 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string& out) 
   // to /dev/zero) would never end. The file is opened without waiting (a pipe with no
   // writer would hold the open itself) and then looked at through the open handle, so
   // nothing can take its place in between.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenForReading(path);
   if (fd < 0) return "Cannot open file \"" + path + "\": " + std::strerror(errno);
   struct Closer {
     int fd;
@@ -147,8 +146,8 @@ std::optional<std::string> KeepAside(const std::string& path) {
   std::error_code ec;
   for (int n = 1; n <= 99; ++n) {
     const std::string aside = path + ".bad-" + std::to_string(n);
-    if (std::filesystem::exists(aside, ec)) continue;
-    if (std::filesystem::copy_file(path, aside, ec)) return aside;
+    if (std::filesystem::exists(FsPath(aside), ec)) continue;
+    if (std::filesystem::copy_file(FsPath(path), FsPath(aside), ec)) return aside;
     return std::nullopt;
   }
   return std::nullopt;
@@ -158,26 +157,12 @@ std::optional<std::string> KeepAside(const std::string& path) {
 
 bool IsInstalledCopy(const std::string& program_root) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(program_root + "/" + kInstallMarker, ec);
+  return std::filesystem::is_regular_file(FsPath(program_root + "/" + kInstallMarker), ec);
 }
 
 std::string UserDataFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-    return std::string(xdg) + "/valkana6";
-  }
-  std::string home;
-  if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
-    home = env;
-  } else {
-    std::vector<char> buffer(16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && found->pw_dir[0] == '/') {
-      home = found->pw_dir;
-    }
-  }
-  return home.empty() ? "" : home + "/.local/share/valkana6";
+  const std::string base = UserDataBase();
+  return base.empty() ? "" : base + "/valkana6";
 }
 
 std::string RecordsFolder(const std::string& program_root) {
@@ -185,21 +170,20 @@ std::string RecordsFolder(const std::string& program_root) {
   const std::string dat = program_root + "/dat";
   std::error_code ec;
   const bool installed = IsInstalledCopy(program_root);
-  const bool has_dat = fs::is_directory(dat, ec);
-  if (!installed && ((has_dat && ::access(dat.c_str(), W_OK) == 0) ||
-                     (!has_dat && ::access(program_root.c_str(), W_OK) == 0))) {
+  const bool has_dat = fs::is_directory(FsPath(dat), ec);
+  if (!installed && ((has_dat && CanWriteFolder(dat)) || (!has_dat && CanWriteFolder(program_root)))) {
     return program_root;
   }
   const std::string folder = UserDataFolder();
   // Nowhere else to go: the save reports why it cannot write (an installed copy with no
   // home at all is the one case that writes beside itself).
   if (folder.empty()) return program_root;
-  fs::create_directories(folder + "/dat", ec);
+  fs::create_directories(FsPath(folder + "/dat"), ec);
   if (ec && !installed) return program_root;
   for (const char* file : {"my.dat", "name.dat"}) {
     const std::string kept = folder + "/dat/" + file;
-    if (!fs::exists(kept, ec) && fs::is_regular_file(dat + "/" + file, ec)) {
-      fs::copy_file(dat + "/" + file, kept, ec);
+    if (!fs::exists(FsPath(kept), ec) && fs::is_regular_file(FsPath(dat + "/" + file), ec)) {
+      fs::copy_file(FsPath(dat + "/" + file), FsPath(kept), ec);
     }
   }
   return folder;
