@@ -6,21 +6,21 @@
 
 namespace v6 {
 
-int GamepadKeys::KeyOfButton(int sdl_button) {
-  switch (sdl_button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+int GamepadKeys::KeyOfButton(int button) {
+  switch (button) {
+    case pad::DpadLeft:
       return vk::Left;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+    case pad::DpadRight:
       return vk::Right;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+    case pad::DpadUp:
       return vk::Up;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+    case pad::DpadDown:
       return vk::Down;
-    case SDL_CONTROLLER_BUTTON_A:
+    case pad::A:
       return vk::X;  // shot, and the energy barrier while energy is left
-    case SDL_CONTROLLER_BUTTON_X:
+    case pad::X:
       return vk::Z;  // shout
-    case SDL_CONTROLLER_BUTTON_B:
+    case pad::B:
       return vk::C;  // blue bomb
     default:
       return 0;
@@ -51,16 +51,16 @@ void GamepadKeys::Release(Input in, std::vector<PadKey>& out) {
   }
 }
 
-void GamepadKeys::Axis(SDL_JoystickID pad, int axis, int value, int64_t now_ms,
+void GamepadKeys::Axis(int32_t which, int axis, int value, int64_t now_ms,
                        std::vector<PadKey>& out) {
   int negative = 0, positive = 0;
-  if (axis == SDL_CONTROLLER_AXIS_LEFTX) negative = vk::Left, positive = vk::Right;
-  if (axis == SDL_CONTROLLER_AXIS_LEFTY) negative = vk::Up, positive = vk::Down;
+  if (axis == pad::LeftX) negative = vk::Left, positive = vk::Right;
+  if (axis == pad::LeftY) negative = vk::Up, positive = vk::Down;
   if (negative == 0) return;
   // Releases first: a stick flicked across lets go of one side before it presses the other.
   for (const bool pressing : {false, true}) {
     for (const int side : {-1, 1}) {
-      const Input in{pad, kAxisSource + axis * 2 + (side > 0)};
+      const Input in{which, kAxisSource + axis * 2 + (side > 0)};
       const int push = value * side;  // how far the stick leans to this side
       const bool held = inputs_.count(in) != 0;
       if (pressing && !held && push > kStickPress) {
@@ -72,36 +72,30 @@ void GamepadKeys::Axis(SDL_JoystickID pad, int axis, int value, int64_t now_ms,
   }
 }
 
-std::vector<PadKey> GamepadKeys::Handle(const SDL_Event& ev, int64_t now_ms, int start_vk) {
+std::vector<PadKey> GamepadKeys::Handle(const PadEvent& ev, int64_t now_ms, int start_vk) {
   std::vector<PadKey> out;
-  switch (ev.type) {
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-      const Input in{ev.cbutton.which, ev.cbutton.button};
-      if (ev.type == SDL_CONTROLLERBUTTONUP) {
-        Release(in, out);
-        break;
-      }
-      const int vk = ev.cbutton.button == SDL_CONTROLLER_BUTTON_START
-                         ? start_vk
-                         : KeyOfButton(ev.cbutton.button);
-      if (vk != 0) Press(in, vk, now_ms, out);
+  switch (ev.kind) {
+    case PadEvent::Kind::ButtonDown: {
+      const int vk = ev.control == pad::Start ? start_vk : KeyOfButton(ev.control);
+      if (vk != 0) Press(Input{ev.pad, ev.control}, vk, now_ms, out);
       break;
     }
-    case SDL_CONTROLLERAXISMOTION:
-      Axis(ev.caxis.which, ev.caxis.axis, ev.caxis.value, now_ms, out);
+    case PadEvent::Kind::ButtonUp:
+      Release(Input{ev.pad, ev.control}, out);
       break;
-    case SDL_CONTROLLERDEVICEREMOVED: {
+    case PadEvent::Kind::Axis:
+      Axis(ev.pad, ev.control, ev.value, now_ms, out);
+      break;
+    case PadEvent::Kind::Removed: {
       // A pad pulled out with a button held would leave its key down for good.
-      const SDL_JoystickID pad = ev.cdevice.which;
       std::vector<Input> held;
       for (const auto& [in, vk] : inputs_) {
-        if (in.pad == pad) held.push_back(in);
+        if (in.pad == ev.pad) held.push_back(in);
       }
       for (const Input& in : held) Release(in, out);
       break;
     }
-    default:
+    case PadEvent::Kind::None:
       break;
   }
   return out;

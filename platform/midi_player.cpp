@@ -328,22 +328,37 @@ struct Track {
   std::atomic<int64_t> rendered{0};
 };
 
+}  // namespace
+
+PieceShape ShapeOfPiece(const MidiPiece& piece, bool repeat, int rate) {
+  PieceShape shape;
+  if (piece.frames <= 0) return shape;
+  const int64_t one = std::min(piece.frames, int64_t(kLongestSeconds) * rate);
+  const bool tailed = one >= int64_t(kShortestTailedSeconds) * rate;
+  const int64_t tail = tailed ? int64_t(kTailSeconds) * rate : 0;
+  if (repeat) {
+    shape.loop = one;
+    shape.length = one + tail + (tailed ? kJoinFrames : 0);
+  } else {
+    shape.length = one + int64_t(kTailSeconds) * rate;  // played once, its last notes die away
+  }
+  return shape;
+}
+
+namespace {
+
 std::unique_ptr<Track> MakeTrack(const MidiPiece* piece, bool repeat, uint64_t serial, int rate) {
   auto t = std::make_unique<Track>();
   t->serial = serial;
   t->repeat = repeat;
   if (!piece || piece->frames <= 0) return t;  // silence: a stop, or a piece of no length
-  const int64_t one = std::min(piece->frames, int64_t(kLongestSeconds) * rate);
-  const bool tailed = one >= int64_t(kShortestTailedSeconds) * rate;
-  const int64_t tail = tailed ? int64_t(kTailSeconds) * rate : 0;
-  if (repeat) {
-    t->loop = one;
-    t->join = one + tail;
-    t->length = t->join + (tailed ? kJoinFrames : 0);
-  } else {
-    t->length = one + int64_t(kTailSeconds) * rate;  // played once, its last notes die away
-    t->join = t->length;
-  }
+  const PieceShape shape = ShapeOfPiece(*piece, repeat, rate);
+  t->length = shape.length;
+  t->loop = shape.loop;
+  // A repeat joins the first time round over the last kJoinFrames, when there is a tail.
+  t->join = repeat && shape.length > shape.loop + int64_t(kTailSeconds) * rate
+                ? shape.length - kJoinFrames
+                : shape.length;
   // Left unset, the pages are only taken as they are rendered. Without the memory, silence.
   t->samples.reset(new (std::nothrow) int16_t[2 * size_t(t->length)]);
   if (!t->samples) t->length = 0;

@@ -35,6 +35,16 @@ std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int r
 int64_t PieceFrames(const MidiPiece& piece);
 std::vector<std::pair<int, int>> PiecePresets(const MidiPiece& piece);
 
+// How the audio thread plays a piece rendered ahead: its first `length` frames, then, when
+// it repeats, the last `loop` of them again and again (the join into the repeat is already
+// in those frames). A piece played once ends after `length` frames and `loop` is 0. A
+// rendering made ahead of the game, for a build without the synthesizer, keeps this shape.
+struct PieceShape {
+  int64_t length = 0;
+  int64_t loop = 0;
+};
+PieceShape ShapeOfPiece(const MidiPiece& piece, bool repeat, int rate);
+
 // The player renders each piece ahead, once, on a music thread of its own into a buffer that
 // the audio thread repeats: a piece costs its synthesis once however long it plays, the audio
 // thread only copies, and no call of the game's thread ever waits on a render. The soundfont's

@@ -48,6 +48,11 @@ packages=(
   appstream desktop-file-utils
   # a window manager for the fullscreen test: without one no window goes fullscreen
   openbox
+  # the web page: Debian's source packages of its libraries (scripts/deb_sources.sh), the
+  # compiler, the music compressed and checked, the fonts cut down, and the browser and
+  # DevTools client of its test
+  dpkg-dev debian-archive-keyring emscripten opus-tools python3-fonttools chromium
+  python3-websocket
 )
 
 # One query for all of them; a package dpkg has never heard of prints no line.

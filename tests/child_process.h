@@ -3,14 +3,17 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +73,69 @@ inline void Stop(pid_t& pid) {
   }
   kill(-pid, SIGKILL);  // anything of its group still left
   pid = -1;
+}
+
+// Whether `program` is an executable file in one of PATH's folders.
+inline bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Runs a program to its end within `bound`, its output and errors into `out_file`; its exit
+// status, or -1 when it was stopped at the bound or ended by a signal.
+inline int RunToEnd(const std::vector<std::string>& argv,
+                    const std::map<std::string, std::string>& env, const std::string& out_file,
+                    std::chrono::milliseconds bound) {
+  const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = Spawn(argv, env, out, out);
+  if (out >= 0) close(out);
+  int status = 0;
+  if (!WaitExit(pid, bound, &status)) {
+    Stop(pid);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct CommandResult {
+  bool finished = false;  // false: stopped at the bound
+  int status = -1;
+  std::string out;
+  bool ok() const { return finished && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+// Runs a helper program (xdotool, import, convert) to its end within `bound`, keeping what
+// it writes to its standard output.
+inline CommandResult RunCommand(const std::vector<std::string>& argv,
+                                const std::map<std::string, std::string>& env,
+                                std::chrono::milliseconds bound) {
+  using Clock = std::chrono::steady_clock;
+  CommandResult result;
+  int fds[2];
+  if (pipe(fds) != 0) return result;
+  pid_t pid = Spawn(argv, env, fds[1], -1);
+  close(fds[1]);
+  const auto deadline = Clock::now() + bound;
+  char buf[4096];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    result.out.append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  result.finished = WaitExit(pid, std::max(left, std::chrono::milliseconds(0)), &result.status);
+  if (!result.finished) Stop(pid);
+  return result;
 }
 
 }  // namespace v6test

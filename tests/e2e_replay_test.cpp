@@ -2,9 +2,7 @@
 // and played back in a window of its own: the window host's clock, keys and close reach
 // the replay as the game saw them.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "gtest/gtest.h"
 #include "tests/child_process.h"
 #include "tests/test_support.h"
+#include "tests/x_display.h"
 
 namespace {
 
@@ -30,75 +29,32 @@ using Clock = std::chrono::steady_clock;
 // Every wait is bounded, so a broken game fails instead of hanging.
 constexpr auto kWaitBound = std::chrono::seconds(30);
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
+using v6test::OnPath;
 using v6test::Spawn;
 using v6test::Stop;
 using v6test::WaitExit;
 
-// Runs a program to its end within the bound; its exit status, or -1 when it was stopped.
+// A program run to its end within the bound; its exit status, or -1.
 int RunToEnd(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
              const std::string& out_file) {
-  const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = Spawn(argv, env, out, out);
-  close(out);
-  int status = 0;
-  if (!WaitExit(pid, kWaitBound, &status)) {
-    Stop(pid);
-    return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return v6test::RunToEnd(argv, env, out_file, kWaitBound);
 }
 
-class RecordedWindow : public ::testing::Test {
+class RecordedWindow : public v6test::PrivateDisplay {
  protected:
   void SetUp() override {
-    for (const char* tool : {"Xvfb", "xdotool"}) {
-      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
     if (!fs::exists(std::string(V6_BUILD_DIR) + "/cg/my.bmp")) {
       GTEST_SKIP() << "the build has no generated pictures";
     }
-    work_ = v6test::TempDir("e2e_replay");
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    // -noreset: by default the server starts over whenever its last client leaves, and a
-    // window opened just then (the next session of a test) finds no display.
-    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
-                   "-screen", "0", "1280x1024x24"},
-                  {}, -1, -1, fds[1]);
-    close(fds[1]);
-    std::string number;
-    const auto deadline = Clock::now() + kWaitBound;
-    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 200) < 0) break;
-      char c;
-      if ((p.revents & POLLIN) && read(fds[0], &c, 1) == 1) {
-        number += c;
-      } else if (p.revents & (POLLHUP | POLLERR)) {
-        break;
-      }
-    }
-    close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos) << "the X server did not start";
-    number.pop_back();
-    env_ = {{"DISPLAY", ":" + number}, {"SDL_AUDIODRIVER", "dummy"}};
+    screen_ = "1280x1024x24";
+    PrivateDisplay::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    env_["SDL_AUDIODRIVER"] = "dummy";
     const std::string supp = std::string(V6_TEST_FIXTURES) + "/../../scripts/lsan.supp";
     if (!std::getenv("LSAN_OPTIONS")) env_["LSAN_OPTIONS"] = "suppressions=" + supp;
   }
 
-  void TearDown() override {
-    Stop(game_);
-    Stop(xvfb_);
-  }
+  void StopChildren() override { Stop(game_); }
 
   bool Xdotool(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"xdotool"};
@@ -126,9 +82,7 @@ class RecordedWindow : public ::testing::Test {
     return "";
   }
 
-  std::string work_;
-  std::map<std::string, std::string> env_;
-  pid_t xvfb_ = -1, game_ = -1;
+  pid_t game_ = -1;
 };
 
 TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToItsEnd) {

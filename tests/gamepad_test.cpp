@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "platform/sdl_pads.h"
 #include "platform/window.h"
 #include "tests/session_fixture.h"
 
@@ -18,29 +19,30 @@ using v6::GamepadKeys;
 using v6::PadKey;
 namespace vk = v6::vk;
 
-SDL_Event Button(int button, bool down, SDL_JoystickID pad = 0) {
+// The pad's events as SDL reports them, through the window's translation.
+v6::PadEvent Button(int button, bool down, SDL_JoystickID pad = 0) {
   SDL_Event ev{};
   ev.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
   ev.cbutton.which = pad;
   ev.cbutton.button = static_cast<Uint8>(button);
   ev.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-  return ev;
+  return v6::PadEventOf(ev);
 }
 
-SDL_Event Axis(int axis, int value, SDL_JoystickID pad = 0) {
+v6::PadEvent Axis(int axis, int value, SDL_JoystickID pad = 0) {
   SDL_Event ev{};
   ev.type = SDL_CONTROLLERAXISMOTION;
   ev.caxis.which = pad;
   ev.caxis.axis = static_cast<Uint8>(axis);
   ev.caxis.value = static_cast<Sint16>(value);
-  return ev;
+  return v6::PadEventOf(ev);
 }
 
-SDL_Event Removed(SDL_JoystickID pad) {
+v6::PadEvent Removed(SDL_JoystickID pad) {
   SDL_Event ev{};
   ev.type = SDL_CONTROLLERDEVICEREMOVED;
   ev.cdevice.which = pad;
-  return ev;
+  return v6::PadEventOf(ev);
 }
 
 PadKey Down(int vk) { return {vk, true, false}; }
@@ -186,9 +188,9 @@ TEST(GamepadKeys, APadPulledOutLetsGoOfWhatItHeldAndNothingElse) {
 // the form itself, so it must be Enter on the title and cat panel and Space in the run.
 TEST(GamepadSession, PlayedOnThePadReachesTheSameWorldAsOnTheKeys) {
   struct Step {
-    std::vector<SDL_Event> pad;  // fed to the mapper, its keys to the form
-    int repeats;                 // then this many repeat rounds of what is held
-    std::string keys;            // the same on the keyboard, as script lines
+    std::vector<v6::PadEvent> pad;  // fed to the mapper, its keys to the form
+    int repeats;                    // then this many repeat rounds of what is held
+    std::string keys;               // the same on the keyboard, as script lines
   };
   const int kStart = SDL_CONTROLLER_BUTTON_START;
   const Step steps[] = {
@@ -223,7 +225,7 @@ TEST(GamepadSession, PlayedOnThePadReachesTheSameWorldAsOnTheKeys) {
   GamepadKeys pad;
   int64_t ms = 0;
   for (const Step& s : steps) {
-    for (const SDL_Event& ev : s.pad) {
+    for (const v6::PadEvent& ev : s.pad) {
       for (const PadKey& k : pad.Handle(ev, ms, on_pad.form().PadStartKey())) {
         if (k.down)
           on_pad.form().OnKeyDown(k.vk);

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "platform/close_requests.h"
+#include "platform/close_signals.h"
 
 namespace v6 {
 namespace {
@@ -34,19 +34,19 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-void BeginCloseRequests() {
+void InstallCloseSignals() {
   if (g_installed.exchange(true)) return;
   if (!g_closed) g_closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ResetEvent(g_closed);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-void EndCloseRequests() {
+void RestoreCloseSignals() {
   if (!g_installed.exchange(false)) return;
   if (g_closed) SetEvent(g_closed);
   SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 }
 
-bool TakeCloseRequest() { return g_request.exchange(false); }
+bool TakeCloseSignal() { return g_request.exchange(false); }
 
 }  // namespace v6

@@ -1,0 +1,146 @@
+// The window host's inside, shared by its files (never included outside the window host):
+// the window and how its picture is shown, the timer, the open boxes and the pads. Each
+// subject is one file:
+//   sdl_host.cpp             the public face, start-up (which way the picture is shown)
+//   sdl_loop_desktop.cpp     the blocking message loop, its nested run for a box, the end
+//   sdl_events.cpp           one step of the loop: events, paint, pad repeats, the timer
+//   sdl_paint.cpp            painting the form and boxes, the changed places to the window
+//   sdl_present_surface.cpp  the picture written straight into the window's surface
+//   sdl_present_renderer.cpp the picture through an SDL renderer's texture
+//   sdl_display_keys.cpp     F10 (size) and F11/Alt+Enter (fullscreen), kept for next time
+//   sdl_boxes.cpp            keys, clicks and pad buttons on an open box
+//   sdl_pads.cpp             plugging pads in and out, their keys to the form
+//   close_signals_*.cpp      the system's close requests (SIGTERM/SIGINT)
+//   x11_error_guard.cpp      the one X error a closing window may leave behind
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/frame_copy.h"
+#include "platform/gamepad.h"
+#include "platform/sdl_host.h"
+#include "platform/tick_schedule.h"
+
+namespace v6 {
+
+// One open modal box and how far its answer has got.
+struct OpenBox {
+  const ModalBox* box = nullptr;
+  int focused = 1;  // the button Enter presses
+  int pressed = 0;  // the button the mouse went down on, answered when it comes up there
+  bool answered = false;
+  ModalReply reply = ModalReply::Ok;
+};
+
+// What a box answers to its button 1 or 2, and when it is dismissed (Escape or a close
+// request).
+ModalReply ReplyOfButton(const ModalBox& box, int button);
+ModalReply DismissReply(const ModalBox& box);
+
+// With V6_FIRST_FRAME_SINCE set to an instant in nanoseconds since the epoch (taken by a
+// measuring tool just before it starts the game), the first frame shown is reported on
+// standard error as the milliseconds since that instant: start-up as the player sees it.
+void ReportFirstFrame();
+
+// The loop never waits longer than this, so that a close signal taken by another thread is
+// still seen promptly.
+constexpr int kMaxWaitMs = 100;
+
+struct SdlHost::Impl {
+  SdlHostOptions options;
+  WindowClient* client = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  bool video_started = false;
+  bool signals_installed = false;
+
+  Canvas canvas{kClientWidth, kClientHeight};
+  std::vector<Rect> changed;    // the places the last paint changed
+  std::vector<SDL_Rect> shown;  // where they lie in the window
+  bool software = false;        // the renderer draws on the CPU
+  // Without a renderer, the picture is written straight into the window's surface in its
+  // byte order: one pass over each changed place, enlarged on the way.
+  bool direct = false;
+  PixelOrder direct_order = PixelOrder::Xrgb;
+  SDL_Surface* direct_surface = nullptr;  // the surface the last frame went to
+  int interval_ms = 50;                   // the interval the timer starts with
+  TickSchedule ticks;
+  bool close_requested = false;
+  bool close_by_signal = false;  // the close request came from SIGTERM or SIGINT
+  bool dirty = false;            // input reached the form since the last paint
+  std::vector<OpenBox*> boxes;   // open modal boxes, innermost last
+  bool boxes_shown = false;      // the last paint had boxes over the form
+
+  // Where the picture lies in the window: enlarged `factor` times, its top-left corner at
+  // (dest.x, dest.y); in fullscreen centred on black.
+  SDL_Rect dest{0, 0, kClientWidth, kClientHeight};
+  int factor = 1;
+  bool fullscreen = false;
+  // Keys the host took for itself (Alt+Enter, F10, F11): their releases are its own too.
+  std::vector<SDL_Scancode> host_keys;
+  // The gamepads plugged in, by instance id, and what their buttons hold down.
+  bool pads_started = false;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;
+  GamepadKeys pad_keys;
+
+  explicit Impl(SdlHostOptions o);
+  ~Impl();
+
+  static int64_t NowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
+  void SetTimerInterval(int ms) { ticks.SetInterval(NowMs(), ms); }
+
+  // sdl_host.cpp: start-up.
+  bool Open(std::string* error);
+  bool FinishOpen();
+  bool CreateWindow();
+  bool UseWindowSurface();
+  static bool IsSoftwareGl(SDL_Renderer* r);
+  void CloseWindow();
+
+  // sdl_loop_desktop.cpp: the loop.
+  void Loop(const std::function<bool()>& done);
+  ModalReply ShowModal(const ModalBox& box);
+  int Run();
+
+  // sdl_events.cpp: one step of the loop.
+  bool Step(int* wait_ms);
+  void PollSignals();
+  void Handle(const SDL_Event& ev);
+  bool ToClient(int wx, int wy, int* x, int* y) const;
+
+  // sdl_paint.cpp, sdl_present_*.cpp: the picture.
+  void PaintNow();
+  void PlaceImage();
+  void Present();
+  void PresentDirect();
+  void PresentChangesDirect(const std::vector<Rect>& changed);
+  bool Upload(const std::vector<Rect>& rects);
+  void PresentChanges(const std::vector<Rect>& changed);
+  bool ReadShownFrame(Bitmap* out);
+
+  // sdl_display_keys.cpp: the window's size and fullscreen.
+  bool HandleDisplayKey(const SDL_KeyboardEvent& key);
+  void ToggleFullscreen();
+  void StepScale();
+  void Remember();
+
+  // sdl_boxes.cpp: input on an open box.
+  void HandleBoxKey(OpenBox& b, const SDL_KeyboardEvent& key);
+  void HandleBoxMouse(OpenBox& b, const SDL_MouseButtonEvent& m, bool down);
+  void HandleBoxPadKey(OpenBox& b, const PadKey& k);
+
+  // sdl_pads.cpp: the gamepads.
+  void DeliverPadKeys(const std::vector<PadKey>& keys);
+  void HandlePad(const SDL_Event& ev);
+  void ClosePads();
+};
+
+}  // namespace v6

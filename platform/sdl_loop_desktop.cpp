@@ -1,0 +1,68 @@
+// The window's message loop on a desktop, where the game owns the thread: it runs until the
+// window closes, sleeping between ticks and events, and runs again, nested, while a modal box
+// waits for its answer. A port whose frames are driven from outside (a web page's animation
+// frames) replaces this file and keeps the step (sdl_events.cpp) it is made of.
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/sdl_host_impl.h"
+
+namespace v6 {
+
+// Runs the message loop until `done` holds; a step at a time, and while no step has work,
+// asleep until the next tick or event.
+void SdlHost::Impl::Loop(const std::function<bool()>& done) {
+  SDL_Event ev;
+  for (;;) {
+    PollSignals();
+    if (done()) return;
+    int wait = 0;
+    if (Step(&wait)) continue;
+    if (SDL_WaitEventTimeout(&ev, wait)) Handle(ev);
+  }
+}
+
+ModalReply SdlHost::Impl::ShowModal(const ModalBox& box) {
+  OpenBox open;
+  open.box = &box;
+  if (!window) return DismissReply(box);
+  boxes.push_back(&open);
+  dirty = true;
+  Loop([&] { return open.answered || close_requested; });
+  if (!open.answered) {
+    // Answered by the close request: say on the terminal what the box wanted to tell.
+    open.reply = DismissReply(box);
+    // Its line breaks become the terminal's; the caption is named unless it is the game's.
+    std::string text = box.text;
+    for (size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) {
+      const bool pair = at + 1 < text.size() && text[at + 1] == '\n';
+      text.replace(at, pair ? 2 : 1, "\n  ");
+    }
+    const std::string caption = box.caption == "valkana6" ? "" : box.caption + ": ";
+    std::fprintf(stderr, "valkana6: %s%s\n", caption.c_str(), text.c_str());
+  }
+  boxes.pop_back();
+  dirty = true;
+  return open.reply;
+}
+
+int SdlHost::Impl::Run() {
+  if (!window) return 1;
+  dirty = true;
+  Loop([&] { return close_requested; });
+  // Boxes opened while closing (a records error) wait for the player after the close
+  // box, and for a further close request; after a signal nobody may be there to answer,
+  // so they are answered at once.
+  close_requested = close_by_signal;
+  if (client) {
+    client->OnClose();
+    client->OnDestroy();
+  }
+  ClosePads();
+  CloseWindow();
+  return 0;
+}
+
+}  // namespace v6

@@ -1,0 +1,63 @@
+// The picture through an SDL renderer: the changed places copied into a streaming texture,
+// which the renderer draws enlarged (on the GPU for larger windows, or SDL's software
+// renderer where the window's surface takes no 32-bit picture).
+#include <SDL.h>
+
+#include "platform/sdl_host_impl.h"
+
+namespace v6 {
+
+// Shows what is in the texture again (after the window was uncovered or resized), on
+// black where the picture does not reach.
+void SdlHost::Impl::Present() {
+  if (direct) return PresentDirect();
+  if (!renderer) return;
+  PlaceImage();
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, &dest);
+  SDL_RenderPresent(renderer);
+  ReportFirstFrame();
+}
+
+// Copies the given places of the client area into the texture (0xAARRGGBB); false when
+// the texture cannot be written.
+bool SdlHost::Impl::Upload(const std::vector<Rect>& rects) {
+  const Bitmap& bmp = canvas.bitmap();
+  for (const Rect& r : rects) {
+    const SDL_Rect box{r.left, r.top, r.Width(), r.Height()};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, &box, &pixels, &pitch) != 0) return false;
+    CopyEnlarged(bmp, r, PixelOrder::Xrgb, 1, static_cast<uint8_t*>(pixels), pitch, 0, 0);
+    SDL_UnlockTexture(texture);
+  }
+  return true;
+}
+
+// Shows a frame of which only the `changed` places differ from the last one. The software
+// renderer draws straight into the window's surface, which keeps the rest of the last
+// frame, so only those places are copied, and only they are sent to the display (a
+// present would send the whole surface, 1.6 MB at 1x, however little changed); a GL back
+// buffer holds nothing after a present and takes the whole picture.
+void SdlHost::Impl::PresentChanges(const std::vector<Rect>& changed) {
+  if (!renderer) return;
+  if (!software) return Present();
+  const int k = factor;
+  shown.clear();
+  for (const Rect& r : changed) {
+    const SDL_Rect src{r.left, r.top, r.Width(), r.Height()};
+    const SDL_Rect dst{dest.x + r.left * k, dest.y + r.top * k, r.Width() * k, r.Height() * k};
+    SDL_RenderCopy(renderer, texture, &src, &dst);
+    shown.push_back(dst);
+  }
+  // The copies are queued until a flush; a surface that is gone (the window just changed
+  // size) is sent whole by the present, which makes it anew.
+  if (SDL_RenderFlush(renderer) != 0 ||
+      SDL_UpdateWindowSurfaceRects(window, shown.data(), static_cast<int>(shown.size())) != 0) {
+    SDL_RenderPresent(renderer);
+  }
+  ReportFirstFrame();
+}
+
+}  // namespace v6

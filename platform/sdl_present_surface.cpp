@@ -1,0 +1,48 @@
+// The picture written straight into the window's own surface, in its byte order and
+// enlarged on the way: one pass over each changed place, and only those places sent to the
+// display. What the window shows up to twice the size.
+#include <SDL.h>
+
+#include "platform/sdl_host_impl.h"
+
+namespace v6 {
+
+// The whole picture into the window's surface, on black where it does not reach.
+void SdlHost::Impl::PresentDirect() {
+  PlaceImage();
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!surface) return;
+  direct_surface = surface;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  CopyEnlarged(canvas.bitmap(), Rect{0, 0, kClientWidth, kClientHeight}, direct_order, factor,
+               static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window);
+  ReportFirstFrame();
+}
+
+// Only the `changed` places into the window's surface, which keeps the rest of the last
+// frame, and only they are sent to the display. A surface made anew (the window changed
+// size) holds nothing yet and takes the whole picture.
+void SdlHost::Impl::PresentChangesDirect(const std::vector<Rect>& changed) {
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!surface) return;
+  if (surface != direct_surface) return PresentDirect();
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const int k = factor;
+  shown.clear();
+  for (const Rect& r : changed) {
+    const int x = dest.x + r.left * k, y = dest.y + r.top * k;
+    CopyEnlarged(canvas.bitmap(), r, direct_order, k, static_cast<uint8_t*>(surface->pixels),
+                 surface->pitch, x, y);
+    shown.push_back(SDL_Rect{x, y, r.Width() * k, r.Height() * k});
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (SDL_UpdateWindowSurfaceRects(window, shown.data(), static_cast<int>(shown.size())) != 0) {
+    SDL_UpdateWindowSurface(window);
+  }
+  ReportFirstFrame();
+}
+
+}  // namespace v6

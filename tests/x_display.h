@@ -1,0 +1,115 @@
+// A private X server on a free display for each window test, with the bounded helpers the
+// tests run against it (xdotool, ImageMagick).
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/child_process.h"
+#include "tests/test_support.h"
+
+namespace v6test {
+
+using Clock = std::chrono::steady_clock;
+
+// Every wait of the window tests is bounded by this, so a broken game fails instead of
+// hanging.
+constexpr auto kWaitBound = std::chrono::seconds(20);
+
+// A helper program run to its end within the wait bound.
+inline CommandResult RunCommand(const std::vector<std::string>& argv,
+                                const std::map<std::string, std::string>& env) {
+  return RunCommand(argv, env, kWaitBound);
+}
+
+// Counts the pixels of a binary PPM (P6, 8 bits) that are not black; -1 if it is not one.
+inline long NonBlackPixels(const std::string& ppm, long* total) {
+  std::istringstream in(ppm);
+  std::string magic;
+  int w = 0, h = 0, maxval = 0;
+  in >> magic >> w >> h >> maxval;
+  if (magic != "P6" || w <= 0 || h <= 0 || maxval != 255) return -1;
+  in.get();  // the one white-space byte before the samples
+  const size_t offset = static_cast<size_t>(in.tellg());
+  const size_t bytes = static_cast<size_t>(w) * h * 3;
+  if (ppm.size() < offset + bytes) return -1;
+  long lit = 0;
+  for (size_t i = offset; i < offset + bytes; i += 3) {
+    if (ppm[i] != 0 || ppm[i + 1] != 0 || ppm[i + 2] != 0) ++lit;
+  }
+  *total = static_cast<long>(w) * h;
+  return lit;
+}
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// A private X server on a free display for each test, and a work folder for its files.
+class PrivateDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    work_ = v6test::TempDir("e2e_work");
+    StartDisplay();
+  }
+
+  void TearDown() override {
+    StopChildren();
+    Stop(xvfb_);
+    if (HasFailure() && !work_.empty()) {
+      std::cerr << "--- X server output ---\n" << v6test::ReadText(work_ + "/xvfb.log");
+    }
+  }
+
+  virtual void StopChildren() {}
+
+  // The server reports the display it took through -displayfd.
+  void StartDisplay() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int log = open((work_ + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // -noreset: by default the server starts over whenever its last client leaves, and a
+    // window opened just then (the next session of a test) finds no display.
+    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
+                   "-screen", "0", screen_},
+                  {}, log, log, fds[1]);
+    close(fds[1]);
+    close(log);
+    std::string number;
+    const auto deadline = Clock::now() + kWaitBound;
+    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 200) < 0) break;
+      char c;
+      if ((p.revents & POLLIN) && read(fds[0], &c, 1) == 1) {
+        number += c;
+      } else if (p.revents & (POLLHUP | POLLERR)) {
+        break;
+      }
+    }
+    close(fds[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "the X server did not start";
+    number.pop_back();
+    display_ = ":" + number;
+    env_ = {{"DISPLAY", display_}};
+  }
+
+  std::string screen_ = "2000x1600x24";  // the screen's size and depth, set before SetUp
+  std::string work_, display_;
+  std::map<std::string, std::string> env_;
+  pid_t xvfb_ = -1;
+};
+
+}  // namespace v6test
