@@ -1,5 +1,7 @@
-// The game's faces on Windows: the font files that come with it, in fonts/ beside the
-// program (Windows' own Japanese fonts have other widths, which would move the texts).
+// The game's faces on Windows: the Gothic faces that come with it, cut down to the game's
+// characters (scripts/subset_font.py), in fonts/ beside the program: gothic-p.ttf the
+// proportional face, gothic.ttf the fixed one. Windows' own Japanese fonts have other
+// widths, which would move the texts.
 // They are read whole through the wide-character API, so a program folder of any name
 // serves, and FreeType reads them from memory.
 #include <filesystem>
@@ -32,8 +34,8 @@ std::string BundledFontFolder() {
 FontFiles FindFontFiles() {
   const std::string folder = BundledFontFolder();
   FontFiles files;
-  files.proportional = Read(folder + "/ipagp.ttf");
-  files.fixed = Read(folder + "/ipag.ttf");
+  files.proportional = Read(folder + "/gothic-p.ttf");
+  files.fixed = Read(folder + "/gothic.ttf");
   return files;
 }
 

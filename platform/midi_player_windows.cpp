@@ -1,15 +1,19 @@
 // The MIDI player where FluidSynth is not (Windows): each piece was rendered ahead when the
-// game was built, by the game's own player, into a Vorbis file beside its MIDI file
-// (dat/NAME.ogg beside dat/NAME.mid). A music thread decodes the piece asked for into a
-// buffer; the audio thread plays that buffer, repeating it, and takes each new buffer
-// through one atomic slot, as the FluidSynth player does. No call of the game's thread
-// waits on a decode.
-#include <vorbis/vorbisfile.h>
+// game was built, by the game's own player, as the native game plays it when it repeats it,
+// into an Ogg Opus file beside its MIDI file (dat/NAME.opus beside dat/NAME.mid) whose
+// LOOPSTART and LOOPLENGTH comments say where its repeat begins and how long it is. A music
+// thread decodes the piece asked for (opusfile, 48,000 frames a second) and converts it to
+// the player's rate (SDL's resampler); the audio thread plays that buffer, repeating it, and
+// takes each new buffer through one atomic slot, as the FluidSynth player does. No call of
+// the game's thread waits on a decode.
+#include <SDL.h>
+#include <opusfile.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -25,90 +29,95 @@ namespace {
 
 // A rendered piece is a few megabytes; anything far larger is not one.
 constexpr uint64_t kMaxRenderedBytes = uint64_t{32} << 20;
-// The longest piece decoded, as the FluidSynth player's longest render.
-constexpr int kLongestSeconds = 240;
+// The longest piece decoded, as the FluidSynth player's longest render and its tail.
+constexpr int kLongestSeconds = 200;
+constexpr int kOpusRate = 48000;
 constexpr float kSampleScale = 32767.0f;
 
-// The rendered recording that stands for a MIDI file: the same name ending in .ogg.
+// The rendered recording that stands for a MIDI file: the same name ending in .opus.
 std::string RenderedName(const std::string& midi_path) {
   const size_t dot = midi_path.find_last_of('.');
   const size_t slash = midi_path.find_last_of("/\\");
   const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (has_ext ? midi_path.substr(0, dot) : midi_path) + ".ogg";
+  return (has_ext ? midi_path.substr(0, dot) : midi_path) + ".opus";
 }
 
-// One decoded piece for the audio thread, played once or repeated from its start.
+// One decoded piece for the audio thread: its first `length` frames, then, when it repeats,
+// from `loop_start` to `length` again and again.
 struct Track {
   bool repeat = false;
   int64_t length = 0;
+  int64_t loop_start = 0;
   int64_t position = 0;  // the audio thread's own
   std::unique_ptr<int16_t[]> samples;
 };
 
-// Reading an Ogg Vorbis file held in memory.
-struct MemoryFile {
-  const std::vector<uint8_t>* bytes;
-  size_t at = 0;
-};
-size_t ReadMemory(void* out, size_t size, size_t count, void* source) {
-  auto* f = static_cast<MemoryFile*>(source);
-  const size_t n = std::min(size * count, f->bytes->size() - f->at);
-  std::memcpy(out, f->bytes->data() + f->at, n);
-  f->at += n;
-  return size ? n / size : 0;
+// A whole number from the piece's comment NAME=VALUE; -1 when it has none.
+int64_t TagNumber(const OpusTags* tags, const char* name) {
+  const char* value = opus_tags_query(tags, name, 0);
+  if (!value || !*value) return -1;
+  char* end = nullptr;
+  const long long n = std::strtoll(value, &end, 10);
+  return *end == '\0' && n >= 0 ? n : -1;
 }
-int SeekMemory(void* source, ogg_int64_t offset, int whence) {
-  auto* f = static_cast<MemoryFile*>(source);
-  const ogg_int64_t base = whence == SEEK_SET ? 0
-                           : whence == SEEK_CUR ? static_cast<ogg_int64_t>(f->at)
-                                                : static_cast<ogg_int64_t>(f->bytes->size());
-  const ogg_int64_t to = base + offset;
-  if (to < 0 || to > static_cast<ogg_int64_t>(f->bytes->size())) return -1;
-  f->at = static_cast<size_t>(to);
-  return 0;
-}
-long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryFile*>(source)->at); }
 
-// The whole piece as 16-bit stereo frames at `rate`; nullptr for a file that is missing,
-// damaged, of another rate or channel count, or empty.
+// The whole piece as 16-bit stereo frames at `rate`; nullptr for a file that is damaged,
+// empty, or not one the resampler takes.
 std::unique_ptr<Track> Decode(const std::vector<uint8_t>& bytes, int rate) {
-  MemoryFile source{&bytes};
-  OggVorbis_File vf;
-  const ov_callbacks calls{ReadMemory, SeekMemory, nullptr, TellMemory};
-  if (ov_open_callbacks(&source, &vf, nullptr, 0, calls) != 0) return nullptr;
+  int error = 0;
+  OggOpusFile* of = op_open_memory(bytes.data(), bytes.size(), &error);
+  if (!of) return nullptr;
   struct Closer {
-    OggVorbis_File* vf;
-    ~Closer() { ov_clear(vf); }
-  } closer{&vf};
-  const vorbis_info* info = ov_info(&vf, -1);
-  if (!info || info->rate != rate || info->channels < 1 || info->channels > 2) return nullptr;
-  const int channels = info->channels;
+    OggOpusFile* of;
+    SDL_AudioStream* stream = nullptr;
+    ~Closer() {
+      op_free(of);
+      if (stream) SDL_FreeAudioStream(stream);
+    }
+  } closer{of};
+  const OpusTags* tags = op_tags(of, -1);
+  const int64_t loop_start = tags ? TagNumber(tags, "LOOPSTART") : -1;
+  const int64_t loop_length = tags ? TagNumber(tags, "LOOPLENGTH") : -1;
+  closer.stream = SDL_NewAudioStream(AUDIO_F32SYS, 2, kOpusRate, AUDIO_F32SYS, 2, rate);
+  if (!closer.stream) return nullptr;
   const int64_t most = int64_t(kLongestSeconds) * rate;
-  const ogg_int64_t total = ov_pcm_total(&vf, -1);
-  int64_t capacity = total > 0 ? std::min<int64_t>(total, most) : int64_t(rate) * 60;
-  auto t = std::make_unique<Track>();
+  std::vector<float> pcm(2 * 5760);
+  std::vector<float> converted;
   std::vector<int16_t> samples;
-  samples.reserve(2 * size_t(capacity));
-  int section = 0;
+  auto take = [&] {
+    const int ready = SDL_AudioStreamAvailable(closer.stream);
+    if (ready <= 0) return;
+    converted.resize(size_t(ready) / sizeof(float));
+    const int got = SDL_AudioStreamGet(closer.stream, converted.data(), ready);
+    for (int i = 0; i < got / int(sizeof(float)) && int64_t(samples.size() / 2) < most; ++i) {
+      samples.push_back(static_cast<int16_t>(std::clamp(converted[size_t(i)], -1.0f, 1.0f) *
+                                             kSampleScale));
+    }
+  };
   for (;;) {
-    float** pcm = nullptr;
-    const long n = ov_read_float(&vf, &pcm, 4096, &section);
-    if (n == OV_HOLE) continue;
+    const int n = op_read_float_stereo(of, pcm.data(), int(pcm.size()));
+    if (n == OP_HOLE) continue;
     if (n < 0) return nullptr;
     if (n == 0) break;
-    for (long i = 0; i < n && int64_t(samples.size() / 2) < most; ++i) {
-      for (int c = 0; c < 2; ++c) {
-        const float v = std::clamp(pcm[channels == 2 ? c : 0][i], -1.0f, 1.0f);
-        samples.push_back(static_cast<int16_t>(v * kSampleScale));
-      }
+    if (SDL_AudioStreamPut(closer.stream, pcm.data(), n * 2 * int(sizeof(float))) != 0) {
+      return nullptr;
     }
+    take();
     if (int64_t(samples.size() / 2) >= most) break;
   }
+  SDL_AudioStreamFlush(closer.stream);
+  take();
+  auto t = std::make_unique<Track>();
   t->length = int64_t(samples.size() / 2);
   if (t->length == 0) return nullptr;
-  t->samples.reset(new (std::nothrow) int16_t[samples.size()]);
+  // The comments count frames at the player's rate; a piece without them repeats whole.
+  if (loop_start >= 0 && loop_length > 0 && loop_start + loop_length <= t->length) {
+    t->length = loop_start + loop_length;
+    t->loop_start = loop_start;
+  }
+  t->samples.reset(new (std::nothrow) int16_t[2 * size_t(t->length)]);
   if (!t->samples) return nullptr;
-  std::copy(samples.begin(), samples.end(), t->samples.get());
+  std::copy(samples.begin(), samples.begin() + 2 * t->length, t->samples.get());
   return t;
 }
 
@@ -183,7 +192,7 @@ struct MidiPlayer::Core {
           sounding = false;
           return;
         }
-        t->position = 0;
+        t->position = t->loop_start;
       }
       const int16_t* s = t->samples.get() + 2 * t->position++;
       out[2 * i] += s[0] / kSampleScale;
