@@ -1,7 +1,7 @@
-// The game's faces on Windows: the Gothic faces that come with it, cut down to the game's
-// characters (scripts/subset_font.py), in fonts/ beside the program: gothic-p.ttf the
-// proportional face, gothic.ttf the fixed one. Windows' own Japanese fonts have other
-// widths, which would move the texts.
+// The game's faces on Windows: the IPA Gothic faces that come with it, whole and unchanged,
+// in fonts/ beside the program: ipagp.ttf the proportional face, ipag.ttf the fixed one, as
+// Linux's fontconfig finds them. (Windows' own Japanese fonts have other widths, which would
+// move the texts; the faces cut down for the web page draw a few hundred pixels otherwise.)
 // They are read whole through the wide-character API, so a program folder of any name
 // serves, and FreeType reads them from memory.
 #include <filesystem>
@@ -34,8 +34,8 @@ std::string BundledFontFolder() {
 FontFiles FindFontFiles() {
   const std::string folder = BundledFontFolder();
   FontFiles files;
-  files.proportional = Read(folder + "/gothic-p.ttf");
-  files.fixed = Read(folder + "/gothic.ttf");
+  files.proportional = Read(folder + "/ipagp.ttf");
+  files.fixed = Read(folder + "/ipag.ttf");
   return files;
 }
 

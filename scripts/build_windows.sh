@@ -4,8 +4,7 @@
 # Debian 12's source packages (scripts/deb_sources.sh), zlib from libz-mingw-w64-dev, all
 # linked statically into one valkana6.exe that needs only Windows' own DLLs. The content
 # generator and the list of the build machine's turns run from the native build; the music
-# comes rendered ahead (scripts/render_music.sh) and the fonts cut down
-# (scripts/subset_font.py).
+# comes rendered ahead (scripts/render_music.sh) and the IPA Gothic faces travel along.
 #
 # usage: scripts/build_windows.sh [--tests]
 #   writes build-win/valkana6.exe and build-win/valkana6-windows.zip; with --tests also the
@@ -50,10 +49,16 @@ mapfile -t src < <(scripts/deb_sources.sh libsdl2=2.26.5+dfsg-1 freetype=2.12.1+
 [ "${#src[@]}" -eq 6 ] || die "fetching the sources failed"
 scripts/windows/build_deps.sh "$deps/prefix" "$deps/work" "${src[@]}"
 
-# The music rendered ahead and the fonts cut down, shared with the web page.
+# The music rendered ahead, shared with the web page, and the Gothic faces Linux draws with,
+# whole: the faces cut down for the web page draw some glyphs a few pixels otherwise.
 scripts/render_music.sh "$root/build-music" "$native"
+ipa=/usr/share/fonts/opentype/ipafont-gothic
 mkdir -p "$out/fonts"
-scripts/subset_font.py "$out/fonts" >/dev/null
+for face in ipagp.ttf ipag.ttf; do
+  [ -f "$ipa/$face" ] || die "$ipa/$face is missing (package fonts-ipafont-gothic)"
+  cp "$ipa/$face" "$out/fonts/"
+done
+cp /usr/share/doc/fonts-ipafont-gothic/copyright "$out/fonts/IPA-FONT-LICENCE.txt"
 
 export V6_WIN_PREFIX=$deps/prefix
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows/mingw-w64.cmake" \
@@ -82,7 +87,7 @@ cp "$out/valkana6.exe" "$stage/"
 cp "$out"/cg/*.bmp "$out"/cg/*.jpg "$stage/cg/"
 cp "$out"/dat/*.wav "$out"/dat/*.opus "$stage/dat/"
 cp "$native/install/my.dat" "$native/install/name.dat" "$stage/dat/"
-cp "$out"/fonts/*.ttf "$out/fonts/FONT-LICENCE.txt" "$stage/fonts/"
+cp "$out"/fonts/*.ttf "$out/fonts/IPA-FONT-LICENCE.txt" "$stage/fonts/"
 cp scripts/windows/README-windows.txt "$stage/README.txt"
 lic() { cp "$1" "$stage/licences/$2"; }
 lic "${src[0]}/LICENSE.txt" SDL2.txt
