@@ -1,16 +1,21 @@
 // The main window's life: start-up in its fixed order, the timer tick, close and destroy.
 #include "app/form.h"
 
-
+#include <algorithm>
 #include <ctime>
 
 #include "content/prose.h"
+#include "platform/early_files.h"
 #include "platform/image_io.h"
 #include "platform/os.h"
-#include "render/field.h"
+#include "sim/field.h"
+#include "sim/wrap.h"
 
 namespace v6 {
 namespace {
+
+// The title's flash box: the animation's canvas is cleared over its top 154 rows.
+constexpr int kTitleBoxSize = 154;
 
 uint32_t SeedFromClock() {
   const TimeOfDay now = LocalTimeOfDay();
@@ -20,12 +25,23 @@ uint32_t SeedFromClock() {
 // Loads a picture file into an image control; the error's text on failure.
 std::optional<std::string> LoadPicture(ImageControl& im, const std::string& root,
                                        const std::string& file) {
-  ImageResult r = LoadImageFile(root + "/cg/" + file);
+  const std::string path = root + "/cg/" + file;
+  // The title's pictures may have been decoded already, while the window opened.
+  std::optional<ImageResult> early = TakeEarlyPicture(path);
+  ImageResult r = early ? std::move(*early) : LoadImageFile(path);
   if (!r.ok) return r.error;
   im.canvas.SetSize(r.bitmap.Width(), r.bitmap.Height());
   im.canvas.bitmap() = std::move(r.bitmap);
   im.picture = file;
   return std::nullopt;
+}
+
+// The title's flash image i (0..3).
+std::string FlashPicture(int i) {
+  std::string name = "r";
+  name += std::to_string(i + 1);
+  name += ".jpg";
+  return name;
 }
 
 }  // namespace
@@ -41,6 +57,30 @@ Form1::Form1(HostServices& host, Sound& sound, FormOptions options)
   BuildLayout();
   ConnectCatPanel();
   ConnectScreens();
+  SetLanguage(options_.language);
+}
+
+void Form1::SetLanguage(content::Language language) {
+  options_.language = language;
+  controls.SetWording(wording());
+  world.wording = wording();
+}
+
+bool Form1::PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) {
+  const ImageControl& field = *c.cg2;
+  if (!field.Showing() || field.stretch || !controls.NothingOver(field)) {
+    PaintChanges(client, changed);
+    return false;
+  }
+  CatchUpField(world);
+  controls.PaintChanges(client, &changed, &field);
+  const int left = field.ClientLeft(), top = field.ClientTop();
+  const Bitmap& picture = field.Shown().bitmap();
+  const Rect place{std::max(left, 0), std::max(top, 0),
+                   std::min({left + field.width, left + picture.Width(), client.Width()}),
+                   std::min({top + field.height, top + picture.Height(), client.Height()})};
+  *direct = DirectPicture{place, &picture, left, top, field.Shown().version()};
+  return true;
 }
 
 void Form1::ShowMessage(const std::string& text) {
@@ -48,6 +88,7 @@ void Form1::ShowMessage(const std::string& text) {
   box.kind = ModalBox::Kind::Ok;
   box.caption = "valkana6";
   box.text = text;
+  box.wording = wording();
   host_.ShowModal(box);
 }
 
@@ -75,12 +116,20 @@ void Form1::FormCreate() {
   world.bak2.TrackInk();
 }
 
+// The four flash images, which the window's start-up decodes while SDL's video starts (the
+// title picture is chosen at random after the seed, and read as the form starts).
+std::vector<std::string> Form1::StartPictures(const std::string& root) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 4; ++i) paths.push_back(root + "/cg/" + FlashPicture(i));
+  return paths;
+}
+
 // The four flash images, then one of the eleven title pictures at random. A picture that
 // cannot be read is reported once and start-up goes on with an empty image.
 void Form1::LoadTitlePictures() {
   std::optional<std::string> first_error;
   for (int i = 0; i < 4; ++i) {
-    auto err = LoadPicture(*c.title_bak[i], options_.root, "r" + std::to_string(i + 1) + ".jpg");
+    auto err = LoadPicture(*c.title_bak[i], options_.root, FlashPicture(i));
     if (err && !first_error) first_error = err;
   }
   const std::string pick = std::to_string(world.R(11)) + ".jpg";
@@ -96,14 +145,15 @@ void Form1::Timer1Timer() {
   if (host_.NowMs() > next_frame) {
     next_frame = host_.NowMs() + kFrameStepMs;
     if (!world.paused) UpdateStatus();
-    ++frame_count;
+    frame_count = Add32(frame_count, 1);
   }
 
   if (host_.NowMs() > next_second) {
     next_second = host_.NowMs() + kRetunePeriodMs;
     const int32_t n = frame_count;
-    if (n <= 12) timer_interval -= 1;
-    if (n >= 14) timer_interval += n - 13;
+    // In 32 bits that wrap, as the game's counters do: a test's `set` may start them anywhere.
+    if (n <= 12) timer_interval = Sub32(timer_interval, 1);
+    if (n >= 14) timer_interval = Add32(timer_interval, Sub32(n, 13));
     if (timer_interval < 60) timer_interval = 60;
     host_.SetCaption("Flm:" + std::to_string(n) +
                      "/sec Interval:" + std::to_string(timer_interval));
@@ -114,11 +164,26 @@ void Form1::Timer1Timer() {
   if (c.start_box->visible) ApplyTitleTexts();
 }
 
+void Form1::SetUnseen(bool unseen) {
+  SetFieldUnseen(world, unseen);
+  unseen_ = unseen;
+}
+
 void Form1::AnimateTitle() {
   Canvas& canvas = c.title_cg->canvas;
+  // Each tick blacks the title's box and may put one flash image in it: when the flash
+  // images fit inside the box, every tick draws the whole of what shows, and a tick nobody
+  // sees need not draw. Larger pictures (another program folder's) leave parts of
+  // themselves below the box, so those ticks still draw.
+  bool fit = true;
+  for (const ImageControl* flash : c.title_bak) {
+    fit = fit && flash->canvas.Width() <= kTitleBoxSize && flash->canvas.Height() <= kTitleBoxSize;
+  }
+  canvas.SetBlind(unseen_ && fit);
   canvas.SetBrushColour(0x000000);
-  canvas.Rectangle(-1, -1, 456, 154);
-  if (++title_frame > 999) title_frame = 0;
+  canvas.Rectangle(-1, -1, 456, kTitleBoxSize);
+  title_frame = Add32(title_frame, 1);
+  if (title_frame > 999) title_frame = 0;
   // Which flash image each value of the counter shows; 54 starts the cycle again.
   static constexpr int kFlashes[4][9] = {
       {7, 14, 21, 27, 37, 39, 46, 50, 0},
@@ -133,6 +198,7 @@ void Form1::AnimateTitle() {
   for (int image = 0; image < 4; ++image) {
     for (int value : kFlashes[image]) {
       if (value != 0 && value == title_frame) {
+        if (canvas.Blind()) return;
         Picture pic;
         pic.bitmap = c.title_bak[image]->canvas.bitmap();
         canvas.Draw(0, 0, pic);

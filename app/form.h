@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/sound.h"
+#include "content/wording.h"
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "records/records.h"
-#include "render/field.h"
+#include "sim/field.h"
 #include "sim/shell.h"
 #include "sim/world.h"
 
@@ -29,17 +31,22 @@ class RecordStore {
     return RecordsFolder(program_root);
   }
   virtual std::optional<std::string> Load(const std::string& folder, tmy& my, NameTable& names) {
-    return LoadRecords(folder, my, names);
+    return files_.Load(folder, my, names);
   }
   virtual std::optional<std::string> Save(const std::string& folder, const tmy& my) {
-    return SaveRecords(folder, my);
+    return files_.Save(folder, my);
   }
+
+ private:
+  RecordFiles files_;
 };
 
 struct FormOptions {
   std::string root;                // the program folder: cg/, dat/ and the record text
   std::optional<uint32_t> seed;    // the random generator's start; the time of day if unset
   RecordStore* records = nullptr;  // null: the record files themselves
+  // The language the texts are shown in; the game holds them in Japanese whatever it is.
+  content::Language language = content::Language::Japanese;
 };
 
 // The caption the window is created with.
@@ -56,6 +63,8 @@ class Form1 final : public WindowClient, public Shell {
 
   // The window's handlers.
   void FormCreate();
+  // The pictures FormCreate reads whatever the seed (see platform/early_files.h).
+  static std::vector<std::string> StartPictures(const std::string& root);
   void Timer1Timer();
   void FormClose();
   // Writes the record file and the record text; a failure is shown in a box.
@@ -101,7 +110,15 @@ class Form1 final : public WindowClient, public Shell {
     CatchUpField(world);
     controls.PaintChanges(client, &changed);
   }
+  // The play field, while nothing lies over it, goes from its enlarged picture (cg2)
+  // straight into the window, not through the client area.
+  bool PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) override;
   void Invalidate() override { controls.Invalidate(); }
+  // For ticks that nobody sees (a headless host's ticks that no command can follow, every
+  // tick of a replay being verified): the field and the title's flashes make every move and
+  // random draw but write no pixel. Only what a later frame draws over is left out, so the
+  // next tick that is seen shows the same picture.
+  void SetUnseen(bool unseen);
   // Start on a gamepad: Enter while the title (and the cat panel inside it) shows, so it
   // opens the panel and chooses the cat; Space in a run, so it pauses.
   int PadStartKey() override { return c.start_box->visible ? vk::Enter : vk::Space; }
@@ -113,6 +130,10 @@ class Form1 final : public WindowClient, public Shell {
   void RunEnded() override { SaveAndReport(); }
 
   const std::string& root() const { return options_.root; }
+  // Shows every text in `language` from the next repaint on; nothing the game holds changes.
+  void SetLanguage(content::Language language);
+  content::Language language() const { return options_.language; }
+  const Wording* wording() const { return content::WordingFor(options_.language); }
   // Where the records are kept (known once start-up has run).
   const std::string& records_folder() const { return records_root_; }
   // The seed the random generator started from at start-up.
@@ -167,7 +188,8 @@ class Form1 final : public WindowClient, public Shell {
   // it cannot be written, then the user's data folder.
   std::string records_root_;
   uint32_t start_seed_ = 0;
-  RecordStore files_;  // the record files, when no other store was given
+  bool unseen_ = false;  // the tick running is one nobody sees
+  RecordStore files_;    // the record files, when no other store was given
   RecordStore& records_;
 };
 

@@ -2,6 +2,7 @@
 // music and message boxes, and the state dump and screenshots on request.
 #include "app/headless.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -9,9 +10,11 @@
 #include <sstream>
 #include <vector>
 
+#include "app/replay_file.h"
 #include "app/replay_record.h"
 #include "app/state_names.h"
 #include "platform/image_io.h"
+#include "platform/line_file.h"
 #include "platform/os.h"
 
 namespace v6 {
@@ -40,8 +43,8 @@ class HeadlessHost final : public HostServices {
  public:
   explicit HeadlessHost(std::ostream* log) : log_(log) {}
 
-  // The client takes the events (the recorder in front of the form); the form's field is
-  // told which ticks nobody sees.
+  // The client takes the events (the recorder in front of the form); the form is told
+  // which ticks nobody sees.
   void SetClient(WindowClient* client, Form1* form) {
     client_ = client;
     form_ = form;
@@ -58,9 +61,9 @@ class HeadlessHost final : public HostServices {
   // that no command can follow before the next one (all but the last of `tick N`) is not
   // seen: its frame draws nothing. Ticks run while a box is open keep the tick's setting.
   void Tick(bool seen = true) {
-    SetFieldUnseen(form_->world, !seen);
+    form_->SetUnseen(!seen);
     TickInside();
-    SetFieldUnseen(form_->world, false);
+    form_->SetUnseen(false);
   }
   void TickInside() {
     now_ += interval_ + 1;
@@ -88,7 +91,7 @@ class HeadlessHost final : public HostServices {
     } else {
       a.reply = "ok";
     }
-    Log("box " + LogText(box.text) + " -> " + a.reply);
+    Log("box " + LogText(Shown(box.wording, box.text)) + " -> " + a.reply);
     for (int i = 0; i < a.ticks; ++i) TickInside();
     return reply;
   }
@@ -137,11 +140,14 @@ bool ParseKey(const std::string& word, int& key) {
   return true;
 }
 
+// A whole decimal number of 64 bits; one with anything after its digits, or too large for
+// 64 bits, is no number.
 bool ParseInt(const std::string& word, int64_t& v) {
   if (word.empty()) return false;
   char* end = nullptr;
+  errno = 0;
   v = std::strtoll(word.c_str(), &end, 10);
-  return *end == '\0';
+  return *end == '\0' && errno != ERANGE;
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
@@ -155,32 +161,12 @@ bool WriteText(const std::string& path, const std::string& text) {
 }
 
 struct Command {
-  int line = 0;
+  int64_t line = 0;
   std::vector<std::string> words;
 };
 
-bool ReadScript(const std::string& path, std::vector<Command>& commands, std::string& error) {
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (path != "-") {
-    file.open(FsPath(path), std::ios::binary);
-    if (!file) {
-      error = "cannot open script " + path;
-      return false;
-    }
-    in = &file;
-  }
-  std::string text;
-  for (int n = 1; std::getline(*in, text); ++n) {
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    std::istringstream ss(text);
-    Command c{n, {}};
-    for (std::string w; ss >> w;) c.words.push_back(w);
-    if (c.words.empty() || c.words[0][0] == '#') continue;
-    commands.push_back(std::move(c));
-  }
-  return true;
-}
+// The largest script read: as large as the longest replay, the session it would drive.
+constexpr uint64_t kMaxScriptBytes = kMaxReplayBytes;
 
 // Runs one command; false with a message for a command that cannot be understood.
 // Input and the close go through `client`, the recorder in front of the form.
@@ -230,6 +216,7 @@ bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& 
     const StateName* s = FindStateName(arg(1));
     if (!s) return error = "unknown state name " + arg(1), false;
     if (!ParseInt(arg(2), n)) return error = "bad value " + arg(2), false;
+    if (std::string why = RefusedSet(arg(1), n); !why.empty()) return error = why, false;
     client.NoteSet(arg(1), n);
     s->set(form, n);
   } else if (op == "dump") {
@@ -307,10 +294,15 @@ int64_t HeadlessSession::ticks() const { return impl_->host.ticks(); }
 int64_t HeadlessSession::now_ms() const { return impl_->host.now(); }
 
 int RunHeadless(const HeadlessOptions& options) {
-  std::vector<Command> commands;
+  // Read a line at a time as it runs, from a plain file only (or standard input when named
+  // "-"): a pipe or device in place of the script is refused, and however long the script,
+  // only its current line is held.
+  LineFile script;
   std::string error;
-  if (!ReadScript(options.script, commands, error)) {
-    std::cerr << "valkana6: " << error << '\n';
+  if (options.script == "-") {
+    script.OpenStandardInput();
+  } else if (!script.Open(options.script, kMaxScriptBytes, &error)) {
+    std::cerr << "valkana6: script " << error << '\n';
     return 2;
   }
   std::ofstream log_file;
@@ -322,14 +314,15 @@ int RunHeadless(const HeadlessOptions& options) {
     }
   }
   HeadlessSession session(options.form, options.log.empty() ? nullptr : &log_file);
-  for (const Command& c : commands) {
-    std::string line;
-    for (const std::string& w : c.words) line += w + " ";
+  for (std::string line; !session.closed() && script.Next(line);) {
     if (!session.Run(line, &error)) {
-      std::cerr << "valkana6: script line " << c.line << ": " << error << '\n';
+      std::cerr << "valkana6: script line " << script.number() << ": " << error << '\n';
       return 2;
     }
-    if (session.closed()) break;
+  }
+  if (!script.error().empty()) {
+    std::cerr << "valkana6: script " << script.error() << '\n';
+    return 2;
   }
   // The end of the script is a close request too.
   session.Run("close");

@@ -5,6 +5,7 @@
 #include "sim/effect_list.h"
 #include "sim/score.h"
 #include "sim/weapons.h"
+#include "sim/wrap.h"
 
 namespace v6 {
 
@@ -25,7 +26,7 @@ void Form1::FormKeyDown(int key) {
   if (key == vk::Enter && c.start_box->visible) OpenCatPanel();
   if ((key == vk::Left || key == vk::Right) && c.start_box2->visible) {
     PlaySound2("sel.wav");
-    cat_cursor += key == vk::Left ? -1 : 1;
+    cat_cursor = Add32(cat_cursor, key == vk::Left ? -1 : 1);
     if (cat_cursor < 0) cat_cursor = 0;
     if (cat_cursor > 8) cat_cursor = 8;
     if (cat_cursor >= 1 && !c.cat[cat_cursor]->visible) cat_cursor = 0;

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/surroundings.h"
 #include "audio/device_sound.h"
 #include "platform/display_settings.h"
+#include "platform/early_files.h"
 #include "platform/os.h"
 #include "platform/sdl_host.h"
 #include "records/records.h"
@@ -24,13 +26,15 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: valkana6 [--root DIR] [--seed N] [--scale N] [--audio-out FILE.wav]\n"
-    "                [--headless SCRIPT] [--log FILE]\n"
+    "                [--lang en|ja] [--headless SCRIPT] [--log FILE]\n"
     "                [--replay FILE.v6r] [--verify-replay FILE.v6r]\n"
     "\n"
     "  --root DIR           use DIR as the program folder (cg/, dat/, the record text)\n"
     "  --seed N             start the random generator from N (0..4294967295)\n"
     "  --scale N            show the window N times larger (1..8)\n"
     "  --audio-out FILE.wav also write everything the game plays into FILE.wav\n"
+    "  --lang en|ja         show the texts in English or Japanese (otherwise as the\n"
+    "                       settings file says; Japanese by default)\n"
     "  --headless SCRIPT    run without a window from SCRIPT ('-' for standard input)\n"
     "  --log FILE           with --headless: one line per sound, music and message box\n"
     "  --replay FILE.v6r    play a recorded session in the window (Space pauses)\n"
@@ -57,34 +61,23 @@ std::string ProgramFolder(const char* argv0) {
   return v6::Utf8Path(beside);
 }
 
-// A replay file read and parsed; false with the message to show.
-bool ReadReplay(const std::string& path, v6::Replay& replay, std::string& error) {
-  std::ifstream in(v6::FsPath(path), std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file";
-    return false;
-  }
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  auto parsed = v6::ParseReplay(bytes.str());
-  if (auto* message = std::get_if<std::string>(&parsed)) {
-    error = path + ": " + *message;
-    return false;
-  }
-  replay = std::move(std::get<v6::Replay>(parsed));
-  return true;
+// A replay file checked whole and opened to play; false with the message to show.
+bool ReadReplay(const std::string& path, std::unique_ptr<v6::ReplayStream>& replay,
+                std::string& error) {
+  replay = v6::OpenReplayFile(path, &error);
+  return replay != nullptr;
 }
 
 // --verify-replay: 0 when every hash held, 1 when the game went astray, 2 for a file that
 // is not a replay this game plays.
 int VerifyReplayFile(const std::string& path, const std::string& root) {
-  v6::Replay replay;
+  std::unique_ptr<v6::ReplayStream> replay;
   std::string error;
   if (!ReadReplay(path, replay, error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 2;
   }
-  const v6::ReplayOutcome out = v6::VerifyReplay(replay, root);
+  const v6::ReplayOutcome out = v6::VerifyReplay(std::move(replay), root);
   if (out.verified()) {
     std::cout << path << ": verified: " << out.hashes << " hashes held over " << out.ticks
               << " ticks\n";
@@ -127,30 +120,48 @@ void SaySurroundings(const std::string& root) {
   }
 }
 
-// The sound device for the window, saying on the terminal when nothing will be heard.
-std::unique_ptr<v6::Sound> DeviceSound(const std::string& root, const std::string& audio_out) {
+// The sound device for the window at the player's volumes, saying on the terminal when
+// nothing will be heard.
+std::unique_ptr<v6::Sound> DeviceSound(const std::string& root, const std::string& audio_out,
+                                       const v6::DisplaySettings& settings) {
   std::string sound_notice;
   std::unique_ptr<v6::Sound> sound = v6::MakeDeviceSound(root + "/dat", audio_out, &sound_notice);
   if (!sound_notice.empty()) std::cerr << "valkana6: " << sound_notice << '\n';
+  sound->SetVolumes(settings.music_volume, settings.effects_volume);
   return sound;
+}
+
+// The files the form's start-up reads whatever the seed are decoded while SDL's video starts.
+void DecodeStartFilesEarly(const std::string& root) {
+  v6::DecodeEarly(v6::Form1::StartPictures(root), v6::DeviceSoundStartWaves(root + "/dat"),
+                  v6::kDeviceSoundRate);
+}
+
+// The window's language: --lang's, else the settings file's.
+v6::content::Language WindowLanguage(std::optional<v6::content::Language> lang,
+                                     const v6::DisplaySettings& settings) {
+  if (lang) return *lang;
+  return v6::content::LanguageNamed(settings.language).value_or(v6::content::Language::Japanese);
 }
 
 // --replay: the recorded session in the window at its own pace; nothing is recorded and
 // no record is written. 1 when the game went astray from the recording.
-int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
-                       const std::string& audio_out) {
+int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions options, int scale,
+                       const std::string& audio_out, std::optional<v6::content::Language> lang) {
   v6::SdlHostOptions host_options = WindowOptions(scale);
+  options.language = WindowLanguage(lang, host_options.remembered);
   host_options.caption = std::string("[replay] ") + v6::kStartCaption;
   host_options.boxes_take_input = false;
   v6::SdlHost host(host_options);
   std::string error;
+  DecodeStartFilesEarly(options.root);
   if (!host.Open(&error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
   }
   SaySurroundings(options.root);
-  std::unique_ptr<v6::Sound> sound = DeviceSound(options.root, audio_out);
-  options.seed = replay.seed;
+  std::unique_ptr<v6::Sound> sound = DeviceSound(options.root, audio_out, host_options.remembered);
+  options.seed = replay->start().seed;
   v6::ReplayPlayer player(std::move(replay), &host);
   player.answer_box = [&host](v6::ModalReply reply) { host.AnswerModal(reply); };
   player.request_close = [&host] { host.RequestClose(); };
@@ -159,6 +170,7 @@ int PlayReplayInWindow(v6::Replay replay, v6::FormOptions options, int scale,
   player.SetForm(&form);
   host.SetClient(&player);
   form.FormCreate();
+  v6::ForgetEarlyFiles();
   const int code = host.Run();
   const v6::ReplayOutcome& out = player.outcome();
   if (out.diverged) {
@@ -181,6 +193,7 @@ int main(int argc, char** argv) {
   bool run_headless = false;
   int scale = 0;  // 0: as the settings file says
   std::string audio_out, replay_file, verify_file;
+  std::optional<v6::content::Language> lang;  // unset: as the settings file says
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -189,7 +202,7 @@ int main(int argc, char** argv) {
     }
     const bool takes_value = a == "--root" || a == "--seed" || a == "--scale" ||
                              a == "--headless" || a == "--log" || a == "--audio-out" ||
-                             a == "--replay" || a == "--verify-replay";
+                             a == "--replay" || a == "--verify-replay" || a == "--lang";
     if (!takes_value) return BadCommandLine("unknown option '" + a + "'");
     if (i + 1 >= args.size()) return BadCommandLine(a + " needs a value");
     const std::string& value = args[++i];
@@ -212,6 +225,10 @@ int main(int argc, char** argv) {
       run_headless = true;
     } else if (a == "--log") {
       headless.log = value;
+    } else if (a == "--lang") {
+      const std::optional<v6::content::Language> language = v6::content::LanguageNamed(value);
+      if (!language) return BadCommandLine("--lang takes en or ja, not '" + value + "'");
+      lang = language;
     } else if (a == "--replay") {
       replay_file = value;
     } else if (a == "--verify-replay") {
@@ -233,27 +250,36 @@ int main(int argc, char** argv) {
     return BadCommandLine("a replay plays with its own seed: --seed goes without --replay");
   }
 
+  // The headless runs read no settings file: they show Japanese unless told.
+  if (lang) headless.form.language = *lang;
   if (!verify_file.empty() || run_headless) SaySurroundings(headless.form.root);
   if (!verify_file.empty()) return VerifyReplayFile(verify_file, headless.form.root);
   if (run_headless) return v6::RunHeadless(headless);
   if (!replay_file.empty()) {
-    v6::Replay replay;
+    std::unique_ptr<v6::ReplayStream> replay;
     std::string error;
     if (!ReadReplay(replay_file, replay, error)) {
       std::cerr << "valkana6: " << error << '\n';
       return 2;
     }
-    return PlayReplayInWindow(std::move(replay), headless.form, scale, audio_out);
+    return PlayReplayInWindow(std::move(replay), headless.form, scale, audio_out, lang);
   }
 
-  v6::SdlHost host(WindowOptions(scale));
+  v6::SdlHostOptions host_options = WindowOptions(scale);
+  headless.form.language = WindowLanguage(lang, host_options.remembered);
+  // The title bar shows the caption in the window's language; the game holds its own.
+  host_options.caption =
+      v6::Shown(v6::content::WordingFor(headless.form.language), v6::kStartCaption);
+  v6::SdlHost host(host_options);
   std::string error;
+  DecodeStartFilesEarly(headless.form.root);
   if (!host.Open(&error)) {
     std::cerr << "valkana6: " << error << '\n';
     return 1;
   }
   SaySurroundings(headless.form.root);
-  std::unique_ptr<v6::Sound> sound = DeviceSound(headless.form.root, audio_out);
+  std::unique_ptr<v6::Sound> sound =
+      DeviceSound(headless.form.root, audio_out, host_options.remembered);
   // Every session is recorded, and kept in the records folder's replays/ at the close.
   v6::ReplayRecorder recorder(host);
   headless.form.records = &recorder;
@@ -261,5 +287,6 @@ int main(int argc, char** argv) {
   recorder.SetForm(&form);
   host.SetClient(&recorder);
   form.FormCreate();
+  v6::ForgetEarlyFiles();
   return host.Run();
 }

@@ -5,6 +5,10 @@
 
 #include <charconv>
 #include <cstdio>
+#include <memory>
+
+#include "app/state_names.h"
+#include "platform/line_file.h"
 
 namespace v6 {
 namespace {
@@ -86,33 +90,13 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-// Lines of the file one by one, without their line ends; counts them for messages.
-class Lines {
- public:
-  explicit Lines(std::string_view bytes) : bytes_(bytes) {}
-  bool Next(std::string_view& line) {
-    if (pos_ >= bytes_.size()) return false;
-    const size_t nl = bytes_.find('\n', pos_);
-    const size_t end = nl == std::string_view::npos ? bytes_.size() : nl;
-    line = bytes_.substr(pos_, end - pos_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos_ = nl == std::string_view::npos ? bytes_.size() : nl + 1;
-    ++number_;
-    return true;
-  }
-  int number() const { return number_; }
-
- private:
-  std::string_view bytes_;
-  size_t pos_ = 0;
-  int number_ = 0;
-};
-
 // The largest clock step and coordinate a replay may hold: far beyond any real session,
 // small enough that no sum of them overflows.
 constexpr int64_t kMaxClockStep = int64_t{1} << 40;
 constexpr int64_t kMaxEvents = int64_t{1} << 32;
 constexpr int64_t kMaxClock = int64_t{1} << 50;
+// The game keeps a few dozen fields of its records.
+constexpr size_t kMaxRecordFields = 1000;
 
 // One event line after its tick count; "" when it reads, else what is wrong.
 std::string ParseEvent(const std::vector<std::string_view>& w, ReplayEvent& e) {
@@ -151,6 +135,7 @@ std::string ParseEvent(const std::vector<std::string_view>& w, ReplayEvent& e) {
     e.op = ReplayOp::Set;
     if (!IsName(w[2]) || !ParseNumber(w[3], e.a)) return "bad state change";
     e.text = w[2];
+    if (std::string why = RefusedSet(e.text, e.a); !why.empty()) return why;
   } else if (op == "box" && want(3)) {
     e.op = ReplayOp::BoxOpen;
     if (!DecodeText(w[2], e.text)) return "bad box text";
@@ -197,9 +182,8 @@ uint64_t Fnv1a64(std::string_view bytes) {
   return h;
 }
 
-std::string FormatReplay(const Replay& r) {
+std::string FormatReplayStart(const ReplayStart& r) {
   std::string out;
-  out.reserve(64 + r.events.size() * 12);
   const auto line = [&](const std::string& s) { out += s, out += '\n'; };
   line(kReplayMagic);
   line("version " + std::to_string(r.version));
@@ -211,150 +195,291 @@ std::string FormatReplay(const Replay& r) {
     line("my " + field + " " + std::to_string(value));
   }
   line("events");
-  int64_t ticks = 0;
-  for (const ReplayEvent& e : r.events) {
-    std::string s = std::to_string(ticks) + " ";
-    switch (e.op) {
-      case ReplayOp::Tick:
-        s += "tick";
-        ++ticks;
-        break;
-      case ReplayOp::Clock:
-        s += "clock " + std::to_string(e.a);
-        break;
-      case ReplayOp::KeyDown:
-        s += "down " + std::to_string(e.a);
-        break;
-      case ReplayOp::KeyUp:
-        s += "up " + std::to_string(e.a);
-        break;
-      case ReplayOp::MouseDown:
-      case ReplayOp::MouseUp:
-        s += e.op == ReplayOp::MouseDown ? "press " : "release ";
-        s += std::to_string(e.a) + " " + std::to_string(e.b) + " " + ButtonWord(e.c);
-        break;
-      case ReplayOp::MouseMove:
-        s += "move " + std::to_string(e.a) + " " + std::to_string(e.b);
-        break;
-      case ReplayOp::Set:
-        s += "set " + e.text + " " + std::to_string(e.a);
-        break;
-      case ReplayOp::BoxOpen:
-        s += "box " + EncodeText(e.text);
-        break;
-      case ReplayOp::BoxReply:
-        s += std::string("reply ") + ReplyWord(e.a);
-        break;
-      case ReplayOp::Save:
-        s += e.flag ? "save error " + EncodeText(e.text) : std::string("save ok");
-        break;
-      case ReplayOp::Hash: {
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx",
-                      static_cast<unsigned long long>(static_cast<uint64_t>(e.a)));
-        s += std::string("hash ") + hex;
-        break;
-      }
-      case ReplayOp::Close:
-        s += "close";
-        break;
-    }
-    line(s);
-  }
-  line("end " + std::to_string(r.events.size()));
   return out;
 }
 
-std::variant<Replay, std::string> ParseReplay(std::string_view bytes) {
-  Lines lines(bytes);
-  std::string_view l;
-  const auto at = [&](const std::string& what) {
-    return "line " + std::to_string(lines.number()) + ": " + what;
-  };
-  const auto cut = [] { return std::string("the replay is cut short: its end line is missing"); };
-  if (!lines.Next(l) || l != kReplayMagic) {
-    return std::string("not a valkana6 replay: the first line is not \"") + kReplayMagic + "\"";
+std::string FormatReplayEvent(int64_t ticks, const ReplayEvent& e) {
+  std::string s = std::to_string(ticks) + " ";
+  switch (e.op) {
+    case ReplayOp::Tick:
+      s += "tick";
+      break;
+    case ReplayOp::Clock:
+      s += "clock " + std::to_string(e.a);
+      break;
+    case ReplayOp::KeyDown:
+      s += "down " + std::to_string(e.a);
+      break;
+    case ReplayOp::KeyUp:
+      s += "up " + std::to_string(e.a);
+      break;
+    case ReplayOp::MouseDown:
+    case ReplayOp::MouseUp:
+      s += e.op == ReplayOp::MouseDown ? "press " : "release ";
+      s += std::to_string(e.a) + " " + std::to_string(e.b) + " " + ButtonWord(e.c);
+      break;
+    case ReplayOp::MouseMove:
+      s += "move " + std::to_string(e.a) + " " + std::to_string(e.b);
+      break;
+    case ReplayOp::Set:
+      s += "set " + e.text + " " + std::to_string(e.a);
+      break;
+    case ReplayOp::BoxOpen:
+      s += "box " + EncodeText(e.text);
+      break;
+    case ReplayOp::BoxReply:
+      s += std::string("reply ") + ReplyWord(e.a);
+      break;
+    case ReplayOp::Save:
+      s += e.flag ? "save error " + EncodeText(e.text) : std::string("save ok");
+      break;
+    case ReplayOp::Hash: {
+      char hex[17];
+      std::snprintf(hex, sizeof hex, "%016llx",
+                    static_cast<unsigned long long>(static_cast<uint64_t>(e.a)));
+      s += std::string("hash ") + hex;
+      break;
+    }
+    case ReplayOp::Close:
+      s += "close";
+      break;
   }
+  s += '\n';
+  return s;
+}
+
+std::string FormatReplayEnd(int64_t events) { return "end " + std::to_string(events) + "\n"; }
+
+std::string FormatReplay(const Replay& r) {
+  std::string out = FormatReplayStart(r);
+  out.reserve(out.size() + 64 + r.events.size() * 12);
+  int64_t ticks = 0;
+  for (const ReplayEvent& e : r.events) {
+    out += FormatReplayEvent(ticks, e);
+    if (e.op == ReplayOp::Tick) ++ticks;
+  }
+  out += FormatReplayEnd(static_cast<int64_t>(r.events.size()));
+  return out;
+}
+
+namespace {
+
+// A replay's lines from bytes in memory.
+class BytesStream final : public ReplayStream {
+ public:
+  explicit BytesStream(std::string_view bytes) : bytes_(bytes) {}
+
+ protected:
+  bool Line(std::string& line, bool& ended, std::string&) override {
+    if (pos_ >= bytes_.size()) return false;
+    const size_t nl = bytes_.find('\n', pos_);
+    ended = nl == std::string_view::npos;
+    const size_t end = ended ? bytes_.size() : nl;
+    line.assign(bytes_.substr(pos_, end - pos_));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos_ = ended ? bytes_.size() : nl + 1;
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
+
+// A replay's lines from a file, read as they are needed.
+class FileStream final : public ReplayStream {
+ public:
+  LineFile file;
+
+ protected:
+  bool Line(std::string& line, bool& ended, std::string& failure) override {
+    if (file.Next(line, &ended)) return true;
+    failure = file.error();
+    return false;
+  }
+};
+
+}  // namespace
+
+bool ReplayStream::Fail(const std::string& what) {
+  if (error_.empty()) error_ = what;
+  done_ = true;
+  return false;
+}
+
+bool ReplayStream::At(const std::string& what) {
+  return Fail("line " + std::to_string(number_) + ": " + what);
+}
+
+// The next line; a failure to read or a last line without its line feed ends the stream.
+bool ReplayStream::NextLine(std::string& line) {
+  bool ended = false;
+  std::string failure;
+  if (!Line(line, ended, failure)) {
+    if (!failure.empty()) return Fail(failure);
+    return Fail("the replay is cut short: its end line is missing");
+  }
+  ++number_;
   // Every line of a whole replay ends with a line feed, its end line too.
-  if (bytes.back() != '\n')
-    return std::string("the replay is cut short: its last line is incomplete");
-  if (!lines.Next(l)) return cut();
+  if (ended) return Fail("the replay is cut short: its last line is incomplete");
+  return true;
+}
+
+bool ReplayStream::ReadStart() {
+  std::string l;
+  bool ended = false;
+  std::string failure;
+  if (!Line(l, ended, failure) || l != kReplayMagic) {
+    if (!failure.empty()) return Fail(failure);
+    return Fail(std::string("not a valkana6 replay: the first line is not \"") + kReplayMagic +
+                "\"");
+  }
+  ++number_;
+  if (ended) return Fail("the replay is cut short: its last line is incomplete");
+  if (!NextLine(l)) return false;
   std::vector<std::string_view> w = Words(l);
   int version = 0;
   if (w.size() != 2 || w[0] != "version" || !ParseNumber(w[1], version)) {
-    return at("no format version");
+    return At("no format version");
   }
   if (version != kReplayVersion) {
-    return "the replay is in format version " + std::to_string(version) +
-           "; this game plays version " + std::to_string(kReplayVersion) + " only";
+    return Fail("the replay is in format version " + std::to_string(version) +
+                "; this game plays version " + std::to_string(kReplayVersion) + " only");
   }
-  Replay r;
+  ReplayStart& r = start_;
   r.version = version;
-  if (!lines.Next(l)) return cut();
+  if (!NextLine(l)) return false;
   w = Words(l);
-  if (w.size() != 2 || w[0] != "seed" || !ParseNumber(w[1], r.seed)) return at("no seed");
-  if (!lines.Next(l)) return cut();
+  if (w.size() != 2 || w[0] != "seed" || !ParseNumber(w[1], r.seed)) return At("no seed");
+  if (!NextLine(l)) return false;
   w = Words(l);
-  if (w.size() != 2 || w[0] != "score" || !ParseNumber(w[1], r.score)) return at("no score");
-  if (!lines.Next(l)) return cut();
+  if (w.size() != 2 || w[0] != "score" || !ParseNumber(w[1], r.score)) return At("no score");
+  if (!NextLine(l)) return false;
   w = Words(l);
   if (w.size() == 2 && w[0] == "records" && w[1] == "ok") {
     r.records.error.reset();
   } else if (w.size() == 3 && w[0] == "records" && w[1] == "error") {
     std::string error;
-    if (!DecodeText(w[2], error)) return at("bad records error");
+    if (!DecodeText(w[2], error)) return At("bad records error");
     r.records.error = error;
   } else {
-    return at("no records line");
+    return At("no records line");
   }
-  if (!lines.Next(l)) return cut();
+  if (!NextLine(l)) return false;
   w = Words(l);
   if (w.size() != 3 || w[0] != "my" || w[1] != "name" || !DecodeText(w[2], r.records.name)) {
-    return at("no record name");
+    return At("no record name");
   }
   for (;;) {
-    if (!lines.Next(l)) return cut();
+    if (!NextLine(l)) return false;
     if (l == "events") break;
     w = Words(l);
     int64_t value = 0;
     if (w.size() != 3 || w[0] != "my" || !IsName(w[1]) || w[1] == "name" ||
         !ParseNumber(w[2], value)) {
-      return at("bad record field");
+      return At("bad record field");
     }
+    // A replay names each field once; more lines than the game has fields are not one.
+    if (r.records.fields.size() >= kMaxRecordFields) return At("too many record fields");
     r.records.fields.emplace_back(std::string(w[1]), value);
   }
-  int64_t ticks = 0, clock = 0;
-  for (;;) {
-    if (!lines.Next(l)) return cut();
-    w = Words(l);
-    if (w.size() == 2 && w[0] == "end") {
-      int64_t count = -1;
-      if (!ParseNumber(w[1], count) || count != static_cast<int64_t>(r.events.size())) {
-        return at("the end line counts " + std::string(w[1]) + " events, the file holds " +
-                  std::to_string(r.events.size()));
-      }
-      break;
+  return true;
+}
+
+bool ReplayStream::Next(ReplayEvent& e) {
+  if (done_) return false;
+  if (!NextLine(line_)) return false;
+  const std::vector<std::string_view> w = Words(line_);
+  if (w.size() == 2 && w[0] == "end") {
+    int64_t count = -1;
+    if (!ParseNumber(w[1], count) || count != count_) {
+      return At("the end line counts " + std::string(w[1]) + " events, the file holds " +
+                std::to_string(count_));
     }
-    int64_t t = -1;
-    if (w.size() < 2 || !ParseNumber(w[0], t)) return at("not an event");
-    if (t != ticks) {
-      return at("the event is marked for tick " + std::string(w[0]) + " after " +
-                std::to_string(ticks) + " ticks");
+    // Nothing but empty lines may follow.
+    std::string rest;
+    bool ended = false;
+    std::string failure;
+    while (Line(rest, ended, failure)) {
+      ++number_;
+      if (!rest.empty()) return At("text after the end line");
     }
-    ReplayEvent e;
-    const std::string error = ParseEvent(w, e);
-    if (!error.empty()) return at(error);
-    if (e.op == ReplayOp::Tick) ++ticks;
-    if (e.op == ReplayOp::Clock) {
-      clock += e.a;
-      if (clock < -kMaxClock || clock > kMaxClock) return at("the clock runs out of range");
-    }
-    if (static_cast<int64_t>(r.events.size()) >= kMaxEvents) return at("too many events");
-    r.events.push_back(std::move(e));
+    if (!failure.empty()) return Fail(failure);
+    done_ = true;
+    return false;
   }
-  while (lines.Next(l)) {
-    if (!l.empty()) return at("text after the end line");
+  int64_t t = -1;
+  if (w.size() < 2 || !ParseNumber(w[0], t)) return At("not an event");
+  if (t != ticks_) {
+    return At("the event is marked for tick " + std::string(w[0]) + " after " +
+              std::to_string(ticks_) + " ticks");
   }
+  e = ReplayEvent{};
+  const std::string error = ParseEvent(w, e);
+  if (!error.empty()) return At(error);
+  if (e.op == ReplayOp::Tick) ++ticks_;
+  if (e.op == ReplayOp::Clock) {
+    clock_ += e.a;
+    if (clock_ < -kMaxClock || clock_ > kMaxClock) return At("the clock runs out of range");
+  }
+  if (count_ >= kMaxEvents) return At("too many events");
+  ++count_;
+  return true;
+}
+
+std::unique_ptr<ReplayStream> ReplayStream::OverBytes(std::string_view bytes, std::string* error) {
+  auto stream = std::make_unique<BytesStream>(bytes);
+  if (!stream->ReadStart()) {
+    if (error) *error = stream->error();
+    return nullptr;
+  }
+  return stream;
+}
+
+std::unique_ptr<ReplayStream> ReplayStream::OpenFile(const std::string& path, std::string* error) {
+  auto stream = std::make_unique<FileStream>();
+  std::string why;
+  if (!stream->file.Open(path, kMaxReplayBytes, &why)) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  if (!stream->ReadStart()) {
+    if (error) *error = path + ": " + stream->error();
+    return nullptr;
+  }
+  return stream;
+}
+
+std::string CheckReplayFile(const std::string& path, ReplayStart* start) {
+  std::string error;
+  std::unique_ptr<ReplayStream> stream = ReplayStream::OpenFile(path, &error);
+  if (!stream) return error;
+  ReplayEvent e;
+  while (stream->Next(e)) {
+  }
+  if (!stream->error().empty()) return path + ": " + stream->error();
+  if (start) *start = stream->start();
+  return "";
+}
+
+std::unique_ptr<ReplayStream> OpenReplayFile(const std::string& path, std::string* error) {
+  std::string problem = CheckReplayFile(path);
+  if (!problem.empty()) {
+    if (error) *error = std::move(problem);
+    return nullptr;
+  }
+  return ReplayStream::OpenFile(path, error);
+}
+
+std::variant<Replay, std::string> ParseReplay(std::string_view bytes) {
+  std::string error;
+  std::unique_ptr<ReplayStream> stream = ReplayStream::OverBytes(bytes, &error);
+  if (!stream) return error;
+  Replay r;
+  static_cast<ReplayStart&>(r) = stream->start();
+  ReplayEvent e;
+  while (stream->Next(e)) r.events.push_back(std::move(e));
+  if (!stream->error().empty()) return stream->error();
   return r;
 }
 

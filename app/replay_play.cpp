@@ -63,8 +63,25 @@ MouseButton ButtonOf(int32_t code) {
 ReplayPlayer::ReplayPlayer(Replay replay, HostServices* window)
     : replay_(std::move(replay)), window_(window) {}
 
-const ReplayEvent* ReplayPlayer::Next() const {
-  return pos_ < replay_.events.size() ? &replay_.events[pos_] : nullptr;
+ReplayPlayer::ReplayPlayer(std::unique_ptr<ReplayStream> stream, HostServices* window)
+    : stream_(std::move(stream)), window_(window) {}
+
+const ReplayEvent* ReplayPlayer::Next() {
+  if (!stream_) return pos_ < replay_.events.size() ? &replay_.events[pos_] : nullptr;
+  if (!have_next_) {
+    have_next_ = stream_->Next(next_);
+    // A file that was whole when it was checked and is not now (changed while it plays).
+    if (!have_next_ && !stream_->error().empty()) Diverge(stream_->error());
+  }
+  return have_next_ ? &next_ : nullptr;
+}
+
+void ReplayPlayer::Advance() {
+  if (stream_) {
+    have_next_ = false;
+  } else {
+    ++pos_;
+  }
 }
 
 bool ReplayPlayer::Diverge(const std::string& what) {
@@ -79,10 +96,23 @@ bool ReplayPlayer::Diverge(const std::string& what) {
 
 bool ReplayPlayer::Step() {
   if (stopped_) return false;
-  const ReplayEvent* e = Next();
-  if (!e) return false;
+  const ReplayEvent* next = Next();
+  if (!next) return false;
   if (destroyed_) return Diverge("the replay goes on after the close");
-  ++pos_;
+  switch (next->op) {
+    case ReplayOp::Clock:
+    case ReplayOp::BoxOpen:
+    case ReplayOp::BoxReply:
+    case ReplayOp::Save:
+      // The game asks for these itself; met here, it went on where the replay has them.
+      return Diverge("the game went on where the replay has " + Describe(next));
+    default:
+      break;
+  }
+  // The event is played from a copy: playing it reads the events after it.
+  const ReplayEvent event = *next;
+  const ReplayEvent* e = &event;
+  Advance();
   switch (e->op) {
     case ReplayOp::Tick:
       ++outcome_.ticks;
@@ -127,8 +157,7 @@ bool ReplayPlayer::Step() {
       }
       break;
     default:
-      --pos_;
-      return Diverge("the game went on where the replay has " + Describe(e));
+      break;
   }
   if (!stopped_ && !Next() && destroyed_) outcome_.finished = true;
   return !stopped_;
@@ -215,8 +244,8 @@ int64_t ReplayPlayer::NowMs() {
     Diverge("the game read the clock where the replay has " + Describe(e));
     return clock_;
   }
-  ++pos_;
   clock_ += e->a;
+  Advance();
   return clock_;
 }
 
@@ -248,7 +277,7 @@ ModalReply ReplayPlayer::ShowModal(const ModalBox& box) {
     Diverge("a box opened (\"" + box.text + "\") where the replay has " + Describe(e));
     return DismissReply(box);
   }
-  ++pos_;
+  Advance();
   e = Next();
   if (e && e->op != ReplayOp::BoxReply) {
     const int mine = ++depth_;
@@ -273,8 +302,9 @@ ModalReply ReplayPlayer::ShowModal(const ModalBox& box) {
     Diverge("the replay ends while a box is open");
     return DismissReply(box);
   }
-  ++pos_;
-  return static_cast<ModalReply>(e->a);
+  const auto reply = static_cast<ModalReply>(e->a);
+  Advance();
+  return reply;
 }
 
 std::optional<std::string> ReplayPlayer::Load(const std::string&, tmy& my, NameTable&) {
@@ -283,7 +313,8 @@ std::optional<std::string> ReplayPlayer::Load(const std::string&, tmy& my, NameT
     return std::nullopt;
   }
   loaded_ = true;
-  for (const auto& [field, value] : replay_.records.fields) {
+  const ReplayRecords& records = start().records;
+  for (const auto& [field, value] : records.fields) {
     const StateName* s = FindStateName("my." + field);
     if (!s) {
       Diverge("the replay's records hold \"" + field + "\", which this game does not have");
@@ -291,8 +322,8 @@ std::optional<std::string> ReplayPlayer::Load(const std::string&, tmy& my, NameT
     }
     s->set(*form_, value);
   }
-  my.name = replay_.records.name;
-  return replay_.records.error;
+  my.name = records.name;
+  return records.error;
 }
 
 std::optional<std::string> ReplayPlayer::Save(const std::string&, const tmy&) {
@@ -302,22 +333,40 @@ std::optional<std::string> ReplayPlayer::Save(const std::string&, const tmy&) {
     Diverge("the game wrote its records where the replay has " + Describe(e));
     return std::nullopt;
   }
-  ++pos_;
-  if (e->flag) return e->text;
-  return std::nullopt;
+  std::optional<std::string> error;
+  if (e->flag) error = e->text;
+  Advance();
+  return error;
 }
 
-ReplayOutcome VerifyReplay(const Replay& replay, const std::string& root) {
-  ReplayPlayer player(replay, nullptr);
+namespace {
+
+ReplayOutcome Verify(ReplayPlayer& player, const std::string& root) {
   SilentSound sound;
   FormOptions options;
   options.root = root;
-  options.seed = replay.seed;
+  options.seed = player.start().seed;
   options.records = &player;
   Form1 form(player, sound, options);
   player.SetForm(&form);
+  // Nobody sees a replay being verified, and the hashes read no pixel: no frame draws, and
+  // the field is never enlarged.
+  form.world.enlarge_on_demand = true;
+  form.SetUnseen(true);
   player.PlayAll();
   return player.outcome();
+}
+
+}  // namespace
+
+ReplayOutcome VerifyReplay(const Replay& replay, const std::string& root) {
+  ReplayPlayer player(replay, nullptr);
+  return Verify(player, root);
+}
+
+ReplayOutcome VerifyReplay(std::unique_ptr<ReplayStream> stream, const std::string& root) {
+  ReplayPlayer player(std::move(stream), nullptr);
+  return Verify(player, root);
 }
 
 }  // namespace v6

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/form.h"
@@ -29,10 +30,13 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
  public:
   // `window`: the host that shows the replay, or null to play it without one.
   ReplayPlayer(Replay replay, HostServices* window);
+  // A replay read event by event as it plays (a file checked whole first): however long
+  // it is, only the next event is held.
+  ReplayPlayer(std::unique_ptr<ReplayStream> stream, HostServices* window);
   // The form to play; made with this player as its host and its record store, and with
   // the replay's seed.
   void SetForm(Form1* form) { form_ = form; }
-  const Replay& replay() const { return replay_; }
+  const ReplayStart& start() const { return stream_ ? stream_->start() : replay_; }
 
   // With a window: answers the box the window shows, and asks the window to close.
   std::function<void(ModalReply)> answer_box;
@@ -57,6 +61,9 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
   void PaintChanges(Canvas& client, std::vector<Rect>& changed) override {
     form_->PaintChanges(client, changed);
   }
+  bool PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) override {
+    return form_->PaintChangesBut(client, changed, direct);
+  }
   void Invalidate() override { form_->Invalidate(); }
 
   // HostServices: the recorded clock and replies.
@@ -76,10 +83,15 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
   // Plays the next event; false when the replay has stopped or reached its end.
   bool Step();
   bool Diverge(const std::string& what);
-  const ReplayEvent* Next() const;
+  // The event to play next (null at the end), and past it.
+  const ReplayEvent* Next();
+  void Advance();
   void ShowCaption();
 
   Replay replay_;
+  std::unique_ptr<ReplayStream> stream_;
+  ReplayEvent next_;        // from the stream: the event Next gave
+  bool have_next_ = false;  // next_ holds it
   HostServices* window_;
   Form1* form_ = nullptr;
   ReplayOutcome outcome_;
@@ -97,5 +109,6 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
 // Plays a replay without a window over the program folder `root` (its pictures; the
 // records come from the replay) and says how it went.
 ReplayOutcome VerifyReplay(const Replay& replay, const std::string& root);
+ReplayOutcome VerifyReplay(std::unique_ptr<ReplayStream> stream, const std::string& root);
 
 }  // namespace v6

@@ -2,16 +2,19 @@
 // folder's replays/.
 #include "app/replay_record.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/headless.h"
 #include "app/state_names.h"
-#include "platform/whole_file.h"
 #include "platform/os.h"
+#include "platform/whole_file.h"
 
 namespace v6 {
 namespace {
@@ -26,37 +29,109 @@ uint64_t StateHash(const Form1& form, const std::string& caption) {
   return Fnv1a64(DumpState(form, caption));
 }
 
-std::optional<std::string> KeepReplay(const std::string& folder, const Replay& replay) {
+std::optional<std::string> KeepReplay(const std::string& folder, const ReplayStart& start,
+                                      int events_fd, std::string_view tail, int64_t events) {
   std::error_code ec;
   std::filesystem::create_directories(FsPath(folder), ec);
   if (ec) return "cannot make " + folder + ": " + ec.message();
-  const std::string bytes = FormatReplay(replay);
-  if (auto err = WriteFileWhole(folder + "/last.v6r", bytes)) return err;
-  std::ifstream in(FsPath(folder + "/best.v6r"), std::ios::binary);
-  bool keep_best = true;
-  if (in) {
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const auto best = ParseReplay(ss.str());
-    if (const Replay* b = std::get_if<Replay>(&best)) keep_best = replay.score > b->score;
+  const std::string last = folder + "/last.v6r";
+  {
+    WholeFileWriter out(last);
+    if (auto err = out.Open()) return err;
+    if (auto err = out.Write(FormatReplayStart(start))) return err;
+    if (events_fd >= 0) {
+      if (auto err = out.CopyFrom(events_fd)) return err;
+    }
+    if (auto err = out.Write(tail)) return err;
+    if (auto err = out.Write(FormatReplayEnd(events))) return err;
+    if (auto err = out.Commit()) return err;
   }
-  if (keep_best) return WriteFileWhole(folder + "/best.v6r", bytes);
-  return std::nullopt;
+  // best.v6r gives way to a higher score, and to a file that does not read as a replay.
+  const std::string best_path = folder + "/best.v6r";
+  if (std::filesystem::exists(FsPath(best_path), ec)) {
+    ReplayStart best;
+    if (CheckReplayFile(best_path, &best).empty() && start.score <= best.score) {
+      return std::nullopt;
+    }
+  }
+  const int fd = OpenForReading(last);
+  if (fd < 0) return "Cannot read file \"" + last + "\": " + std::strerror(errno);
+  WholeFileWriter out(best_path);
+  std::optional<std::string> err = out.Open();
+  if (!err) err = out.CopyFrom(fd);
+  ::close(fd);
+  if (!err) err = out.Commit();
+  return err;
+}
+
+std::optional<std::string> KeepReplay(const std::string& folder, const Replay& replay) {
+  std::string lines;
+  int64_t ticks = 0;
+  for (const ReplayEvent& e : replay.events) {
+    lines += FormatReplayEvent(ticks, e);
+    if (e.op == ReplayOp::Tick) ++ticks;
+  }
+  return KeepReplay(folder, replay, -1, lines, static_cast<int64_t>(replay.events.size()));
+}
+
+ReplayRecorder::~ReplayRecorder() { Stop("the session did not close"); }
+
+void ReplayRecorder::Stop(const std::string& why) {
+  if (stopped_.empty()) stopped_ = why;
+  pending_.clear();
+  pending_.shrink_to_fit();
+  if (events_fd_ >= 0) {
+    ::close(events_fd_);
+    RemoveFile(events_path_);
+    events_fd_ = -1;
+  }
+}
+
+bool ReplayRecorder::Flush() {
+  if (!stopped_.empty()) return false;
+  if (events_fd_ < 0) {
+    const std::string folder = form_->records_folder() + "/replays";
+    std::error_code ec;
+    std::filesystem::create_directories(FsPath(folder), ec);
+    const std::string base = folder + "/recording.v6r";
+    events_path_ = FreshFileName(base);
+    events_fd_ = OpenFreshFile(base);
+    if (events_fd_ < 0) {
+      Stop("cannot create " + events_path_ + ": " + std::strerror(errno));
+      return false;
+    }
+  }
+  for (size_t done = 0; done < pending_.size();) {
+    const ssize_t n = ::write(events_fd_, pending_.data() + done, pending_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Stop("cannot write " + events_path_ + ": " + std::strerror(n < 0 ? errno : EIO));
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  pending_.clear();
+  return true;
 }
 
 void ReplayRecorder::Add(ReplayOp op, int64_t a, int32_t b, int32_t c, std::string text,
                          bool flag) {
-  if (too_long_) return;
-  if (replay_.events.size() >= kMaxRecordedEvents) {
-    // Past about eleven hours of play the recording stops, and nothing is kept of it.
-    too_long_ = true;
-    replay_.events.clear();
-    replay_.events.shrink_to_fit();
-    return;
-  }
+  if (!stopped_.empty()) return;
   ReplayEvent e;
   e.op = op, e.a = a, e.b = b, e.c = c, e.text = std::move(text), e.flag = flag;
-  replay_.events.push_back(std::move(e));
+  const std::string line = FormatReplayEvent(ticks_, e);
+  bytes_ += static_cast<int64_t>(line.size());
+  // A replay longer than the reader takes could not be played: past that (a day and a
+  // night of play) the recording stops, and nothing is kept of it.
+  if (bytes_ > static_cast<int64_t>(kMaxReplayBytes) - (int64_t{1} << 20)) {
+    Stop("the session was too long to keep as a replay (more than " +
+         std::to_string(kMaxReplayBytes >> 20) + " MB)");
+    return;
+  }
+  ++events_;
+  pending_ += line;
+  // Written out a megabyte at a time: memory stays the same however long the session.
+  if (pending_.size() >= (size_t{1} << 20)) Flush();
 }
 
 void ReplayRecorder::AddHash() {
@@ -65,13 +140,6 @@ void ReplayRecorder::AddHash() {
 
 void ReplayRecorder::NoteSet(const std::string& name, int64_t value) {
   Add(ReplayOp::Set, value, 0, 0, name);
-}
-
-Replay ReplayRecorder::replay() const {
-  Replay r = replay_;
-  r.seed = form_ ? form_->start_seed() : 0;
-  r.score = best_score_;
-  return r;
 }
 
 void ReplayRecorder::OnTimer() {
@@ -118,15 +186,19 @@ void ReplayRecorder::OnDestroy() {
   form_->OnDestroy();
   if (kept_) return;
   kept_ = true;
-  if (too_long_) {
-    std::cerr << "valkana6: the session was too long to keep as a replay\n";
-    return;
-  }
   // A replay that cannot be kept costs the player nothing of the game: said on the
   // terminal only.
-  if (auto err = KeepReplay(form_->records_folder() + "/replays", replay())) {
-    std::cerr << "valkana6: the replay was not kept: " << *err << '\n';
+  if (stopped_.empty()) {
+    start_.seed = form_->start_seed();
+    start_.score = best_score_;
+    if (auto err = Keep()) stopped_ = *err;
   }
+  if (!stopped_.empty()) std::cerr << "valkana6: the replay was not kept: " << stopped_ << '\n';
+  Stop("the session closed");
+}
+
+std::optional<std::string> ReplayRecorder::Keep() {
+  return KeepReplay(form_->records_folder() + "/replays", start_, events_fd_, pending_, events_);
 }
 
 int64_t ReplayRecorder::NowMs() {
@@ -151,7 +223,7 @@ ModalReply ReplayRecorder::ShowModal(const ModalBox& box) {
 std::optional<std::string> ReplayRecorder::Load(const std::string& folder, tmy& my,
                                                 NameTable& names) {
   std::optional<std::string> err = RecordStore::Load(folder, my, names);
-  ReplayRecords& r = replay_.records;
+  ReplayRecords& r = start_.records;
   r.error = err;
   r.name = my.name;
   r.fields.clear();

@@ -1,21 +1,20 @@
 // Recording a session: the recorder stands between the host and the form, passes every
-// event, clock reading, box and record access on, and keeps each in a replay that is
-// written beside the records when the window is destroyed.
+// event, clock reading, box and record access on, and writes each as a line of the replay
+// as the session goes (to a fresh file in the records folder's replays/), so that a session
+// of any length takes no more memory than a short one. When the window is destroyed the
+// replay is finished and renamed into place.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/form.h"
 #include "app/replay_file.h"
 
 namespace v6 {
-
-// The most events a recording holds (about 56 bytes each, some 10 MB an hour of play):
-// a session longer than that is not kept.
-inline constexpr size_t kMaxRecordedEvents = size_t{1} << 21;
 
 class ReplayRecorder final : public WindowClient, public HostServices, public RecordStore {
  public:
@@ -23,10 +22,9 @@ class ReplayRecorder final : public WindowClient, public HostServices, public Re
   // The form being recorded; it must be made with this recorder as its host and its
   // record store.
   void SetForm(Form1* form) { form_ = form; }
+  ~ReplayRecorder() override;
   // The headless host's `set`, kept so that a replay of a test session plays the same.
   void NoteSet(const std::string& name, int64_t value);
-  // The replay so far, with the seed and the best score reached.
-  Replay replay() const;
 
   // WindowClient
   void OnTimer() override;
@@ -41,6 +39,9 @@ class ReplayRecorder final : public WindowClient, public HostServices, public Re
   void Paint(Canvas& client) override { form_->Paint(client); }
   void PaintChanges(Canvas& client, std::vector<Rect>& changed) override {
     form_->PaintChanges(client, changed);
+  }
+  bool PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) override {
+    return form_->PaintChangesBut(client, changed, direct);
   }
   void Invalidate() override { form_->Invalidate(); }
   int PadStartKey() override { return form_->PadStartKey(); }
@@ -60,16 +61,25 @@ class ReplayRecorder final : public WindowClient, public HostServices, public Re
   void Add(ReplayOp op, int64_t a = 0, int32_t b = 0, int32_t c = 0, std::string text = {},
            bool flag = false);
   void AddHash();
+  // Writes the lines kept in memory to the fresh file; false once recording has stopped.
+  bool Flush();
+  void Stop(const std::string& why);
+  std::optional<std::string> Keep();
 
   HostServices& host_;
   Form1* form_ = nullptr;
-  Replay replay_;
+  ReplayStart start_;
+  std::string pending_;      // event lines not yet written
+  std::string events_path_;  // the fresh file the lines go to ("" until the first write)
+  int events_fd_ = -1;
+  int64_t events_ = 0;  // events recorded
+  int64_t bytes_ = 0;   // bytes of their lines
   std::string caption_ = kStartCaption;
   int64_t ticks_ = 0;
   int64_t last_clock_ = 0;
   int32_t best_score_ = 0;
   bool kept_ = false;
-  bool too_long_ = false;
+  std::string stopped_;  // why the recording stopped, "" while it goes on
 };
 
 // The hash kept of the state: FNV-1a 64 of the state dump with the caption the host shows.
@@ -79,5 +89,9 @@ uint64_t StateHash(const Form1& form, const std::string& caption);
 // best.v6r too when there is no best.v6r that reads or the session scored higher than
 // it. Each file is written whole or not at all. The error's text on failure.
 std::optional<std::string> KeepReplay(const std::string& folder, const Replay& replay);
+// The same for a replay whose event lines are partly in a file (`events_fd`, -1 for none)
+// and partly in memory (`tail`): `events` of them in all.
+std::optional<std::string> KeepReplay(const std::string& folder, const ReplayStart& start,
+                                      int events_fd, std::string_view tail, int64_t events);
 
 }  // namespace v6

@@ -42,6 +42,7 @@ void Form1::ResetRecords() {
   box.kind = ModalBox::Kind::YesNo;
   box.caption = "確認";
   box.text = "最高スコア等の記録を初期状態に戻します";
+  box.wording = wording();
   if (host_.ShowModal(box) != ModalReply::Yes) return;
   ClearRecords(world.my);
   PlaySound1("2.wav");

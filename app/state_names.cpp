@@ -1,14 +1,21 @@
 // The name tables of the dump, in the dump's order.
 #include "app/state_names.h"
 
+#include <type_traits>
+
 #include "app/form.h"
 
 namespace v6 {
 namespace {
 
+// A value outside the field's width keeps its low bits, as the game's integers wrap.
 template <class T>
 void Store(T& field, int64_t v) {
-  field = static_cast<T>(v);
+  if constexpr (std::is_same_v<T, bool>) {
+    field = v != 0;
+  } else {
+    field = static_cast<T>(static_cast<std::make_unsigned_t<T>>(static_cast<uint64_t>(v)));
+  }
 }
 
 #define V6_WORLD(field)                                                                           \
@@ -86,6 +93,14 @@ const StateName* FindStateName(const std::string& name) {
   if (name.rfind("globals.", 0) == 0) return find(GlobalNames(), name.substr(8));
   if (name.rfind("my.", 0) == 0) return find(MyNames(), name.substr(3));
   return nullptr;
+}
+
+std::string RefusedSet(const std::string& name, int64_t value) {
+  if (name == "globals.timer_interval" && (value < 0 || value > kLongestSetInterval)) {
+    return "the timer's interval " + std::to_string(value) + " is outside 0 to " +
+           std::to_string(kLongestSetInterval) + " ms";
+  }
+  return "";
 }
 
 }  // namespace v6

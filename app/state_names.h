@@ -21,4 +21,12 @@ std::span<const StateName> MyNames();
 // `globals.NAME` or `my.FIELD`; null for a name that is neither.
 const StateName* FindStateName(const std::string& name);
 
+// The longest timer interval a `set` may give (ms): the retune takes the interval down by
+// one a second from wherever it is, so a larger one would all but stop the game's clock.
+inline constexpr int64_t kLongestSetInterval = 1000;
+// Why `set NAME VALUE` is refused, or "" when it may be done. Every value of a 32-bit
+// integer may be set (one outside 32 bits wraps into them, as the game's integers do), but
+// the timer's interval only from 0 (its start) to kLongestSetInterval.
+std::string RefusedSet(const std::string& name, int64_t value);
+
 }  // namespace v6

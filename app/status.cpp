@@ -1,5 +1,6 @@
 // The status column's refresh: the frame counters, the clamps and gauge countdowns that
 // run just before each frame, the status texts, and then the frame itself.
+#include <algorithm>
 #include <string>
 
 #include "app/form.h"
@@ -9,9 +10,11 @@
 namespace v6 {
 namespace {
 
-std::string Repeat(const char* mark, int32_t n) {
+// `n` marks in a row, but never more than `most`: a label cannot show more marks than it
+// is pixels wide, however small they are drawn (a test's `set` can ask for billions).
+std::string Repeat(const char* mark, int32_t n, int32_t most) {
   std::string out;
-  for (int32_t i = 0; i < n; ++i) out += mark;
+  for (int32_t i = 0; i < std::min(n, most); ++i) out += mark;
   return out;
 }
 
@@ -24,29 +27,32 @@ void Form1::UpdateStatus() {
   World& w = world;
   tmy& my = w.my;
 
-  if (++w.frame_tick > 999) w.frame_tick = 0;
-  ++my.stage_frame;
+  w.frame_tick = Add32(w.frame_tick, 1);
+  if (w.frame_tick > 999) w.frame_tick = 0;
+  my.stage_frame = Add32(my.stage_frame, 1);
   if (my.stage_frame >= 1000 && my.stage_frame <= 1009) my.stage_frame = 1000;
   if (my.stage > my.best_stage) my.best_stage = my.stage;
   if (my.energy_max < my.energy) my.energy = my.energy_max;
   if (my.hp > 9) my.hp = 9;
 
   const std::string s = "\r";
-  c.state_l->text =
-      "名前" + my.name + s + s + "HP:" + std::to_string(my.hp) + s + s +
-      "エナジー:" + Repeat("★", my.energy) + s + s + "ブルーボム:" + Repeat("Φ", my.bombs) + s + s +
-      "弾:" + std::to_string(my.shots_fired) + s + s +
-      "STAGE:" + std::to_string(Add32(my.stage, 1)) + s + "距離:" + std::to_string(my.stage_frame) +
-      "Km" + s + s + "スコア:" + std::to_string(my.score) + "pt." + s +
-      "(Hi-score:" + std::to_string(my.hi_score) + "pt.)";
+  const int32_t most = c.state_l->width;
+  c.state_l->text = "名前" + my.name + s + s + "HP:" + std::to_string(my.hp) + s + s +
+                    "エナジー:" + Repeat("★", my.energy, most) + s + s +
+                    "ブルーボム:" + Repeat("Φ", my.bombs, most) + s + s +
+                    "弾:" + std::to_string(my.shots_fired) + s + s +
+                    "STAGE:" + std::to_string(Add32(my.stage, 1)) + s +
+                    "距離:" + std::to_string(my.stage_frame) + "Km" + s + s +
+                    "スコア:" + std::to_string(my.score) + "pt." + s +
+                    "(Hi-score:" + std::to_string(my.hi_score) + "pt.)";
 
-  w.combo_gauge -= 2;
+  w.combo_gauge = Sub32(w.combo_gauge, 2);
   if (w.combo_gauge <= 0) w.combo_gauge = 0, w.combo = 1;
   c.combo_l2->text =
       "コンボ:" + std::to_string(w.combo) + s + "(最大コンボ:" + std::to_string(w.max_combo) + ")";
   c.combo_l->SetProgress(w.combo_gauge);
 
-  w.lv_bonus_gauge -= 1;
+  w.lv_bonus_gauge = Sub32(w.lv_bonus_gauge, 1);
   if (w.lv_bonus_gauge <= 0) w.lv_bonus_gauge = 0, w.lv_bonus = 1;
   c.lv_bonus_l->text = "LV BONUS: x" + std::to_string(w.lv_bonus);
   c.lv_bonus_l2->SetProgress(w.lv_bonus_gauge);

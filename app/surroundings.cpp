@@ -40,12 +40,13 @@ std::vector<std::string> CheckSurroundings(const std::string& root) {
   if (!IsInstalledCopy(root)) {
     const std::string writable = has_dat ? root + "/dat" : root;
     if (!CanWriteFolder(writable)) {
-      const std::string kept = RecordsFolder(root);
-      lines.push_back(kept == root ? "the program folder " + root +
-                                         " cannot be written and there is no home folder: "
-                                         "the records cannot be saved"
+      std::string problem;
+      const std::string kept = RecordsFolder(root, &problem);
+      lines.push_back(kept == root ? "the program folder " + root + " cannot be written and " +
+                                         problem + ": the records cannot be saved"
                                    : "the program folder " + root +
-                                         " cannot be written: the records are kept in " + kept);
+                                         " cannot be written: the records are kept in " + kept +
+                                         (problem.empty() ? "" : " (" + problem + ")"));
     }
   }
   return lines;

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/sound.h"
 
@@ -17,5 +18,10 @@ std::unique_ptr<Sound> MakeDeviceSound(const std::string& dat_dir, const std::st
 // The soundfont the music plays with: $V6_SOUNDFONT when it is set (empty: none, which
 // tests use to run without one), else the system's General MIDI soundfont; "" for none.
 std::string ChooseSoundFont();
+
+// The rate the device sound mixes at, and the waves its start-up opens (the slots' first
+// wave), for decoding them ahead (platform/early_files.h).
+constexpr int kDeviceSoundRate = 44100;
+std::vector<std::string> DeviceSoundStartWaves(const std::string& dat_dir);
 
 }  // namespace v6

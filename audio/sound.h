@@ -21,6 +21,9 @@ class Sound {
   // Shut-down: release the MIDI player, then free the five waves (spare first, slot 1 last).
   virtual void FreeMidi() {}
   virtual void FreeWaves() {}
+  // The player's volumes, 0 (silent) to 100 (as made), for the music and for the effects:
+  // the window's, which the game itself never sets.
+  virtual void SetVolumes(int /*music*/, int /*effects*/) {}
 };
 
 // No sound at all: what a machine without a sound device gets.

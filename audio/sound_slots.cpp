@@ -18,7 +18,7 @@ std::string SoundSlots::Path(const std::string& name) const {
 void SoundSlots::OpenWaves() {
   // Slots 1 to 4 and then the spare, all from 1.wav; the first failure ends the group.
   for (int i : {1, 2, 3, 4, 0}) {
-    const int h = mixer_.OpenWaveFile(Path("1.wav"));
+    const int h = mixer_.OpenWaveFile(Path(kStartWave));
     if (h == 0) return;
     handles_[i] = h;
   }

@@ -19,6 +19,8 @@ class SoundSlots final : public Sound {
   // `dat_dir` is the folder that holds the waves and pieces; the mixer and the player are
   // used, not owned, and must outlive the slots' last call.
   SoundSlots(std::string dat_dir, Mixer& mixer, MidiPlayer& midi);
+  // The wave every slot holds from the start.
+  static constexpr char kStartWave[] = "1.wav";
 
   void OpenWaves() override;
   void SetMidiDevice() override;

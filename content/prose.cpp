@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "content/embedded_data.h"
+#include "content/prose_lines.h"
 
 namespace v6::content {
-namespace {
 
-std::vector<std::string> LinesOf(std::string_view file) {
+std::vector<std::string> ProseLines(std::string_view file) {
   std::span<const uint8_t> blob = data::Find(std::string("text/") + std::string(file));
   std::string_view text(reinterpret_cast<const char*>(blob.data()), blob.size());
   std::vector<std::string> lines;
@@ -25,6 +25,10 @@ std::vector<std::string> LinesOf(std::string_view file) {
   }
   return lines;
 }
+
+namespace {
+
+std::vector<std::string> LinesOf(std::string_view file) { return ProseLines(file); }
 
 std::string Joined(std::string_view file) {
   std::string page;

@@ -87,6 +87,7 @@ Hasher BaseHash(const Control& c) {
   h.Add(static_cast<uint64_t>(c.kind())).Add(c.visible).Add(static_cast<uint64_t>(c.left));
   h.Add(static_cast<uint64_t>(c.top)).Add(static_cast<uint64_t>(c.width));
   h.Add(static_cast<uint64_t>(c.height)).Add(c.colour);
+  h.Add(reinterpret_cast<uintptr_t>(c.wording));
   return h;
 }
 
@@ -266,8 +267,8 @@ void Control::PaintSelf(Canvas& c, Rect box, Rect clip) const {
 
 Rect Control::Covers(Rect box) const { return kind_ == Kind::Panel ? box : Rect{}; }
 
-void Control::PaintTree(Canvas& c, int x, int y, Rect clip) const {
-  if (!visible) return;
+void Control::PaintTree(Canvas& c, int x, int y, Rect clip, const Control* skip) const {
+  if (!visible || this == skip) return;
   const Rect box{x, y, x + width, y + height};
   const Rect inner = Intersect(box, clip);
   if (IsEmpty(inner)) return;
@@ -298,7 +299,7 @@ void Control::PaintTree(Canvas& c, int x, int y, Rect clip) const {
   if (!covered) PaintSelf(c, box, inner);
   for (size_t i = first; i < order.size(); ++i) {
     const Control* child = order[i];
-    child->PaintTree(c, x + child->left, y + child->top, inner);
+    child->PaintTree(c, x + child->left, y + child->top, inner, skip);
   }
 }
 
@@ -316,7 +317,8 @@ Control* Control::HitTest(int x, int y) {
 
 void Label::PaintSelf(Canvas& c, Rect box, Rect clip) const {
   if (!transparent) FillClipped(c, box, clip, colour);
-  PaintTextBox(c, box, clip, font, text, word_wrap, align, centre_vertically, 0, shrink_to_fit);
+  PaintTextBox(c, box, clip, font, wording ? ShownText() : text, word_wrap, align,
+               centre_vertically, 0, shrink_to_fit);
 }
 
 void ImageControl::PaintSelf(Canvas& c, Rect box, Rect clip) const {
@@ -366,7 +368,8 @@ void Shape::PaintSelf(Canvas& c, Rect box, Rect clip) const {
 
 void Memo::PaintSelf(Canvas& c, Rect box, Rect clip) const {
   FillClipped(c, box, clip, colour);
-  PaintTextBox(c, box, clip, font, text, word_wrap, Align::Left, false, kMemoMargin, false);
+  PaintTextBox(c, box, clip, font, wording ? ShownText() : text, word_wrap, Align::Left, false,
+               kMemoMargin, false);
 }
 
 void Gauge::SetProgress(int v) { progress_ = std::clamp(v, min_, std::max(min_, max_)); }
@@ -392,6 +395,7 @@ ControlTree::ControlTree() {
 
 void ControlTree::Attach(Control& parent, std::unique_ptr<Control> child) {
   child->parent_ = &parent;
+  child->wording = wording_;
   parent.children_.push_back(child.get());
   all_.push_back(std::move(child));
 }
@@ -403,11 +407,18 @@ Control* ControlTree::Find(const std::string& name) const {
   return nullptr;
 }
 
+void ControlTree::SetWording(const Wording* wording) {
+  wording_ = wording;
+  root_->wording = wording;
+  for (const auto& c : all_) c->wording = wording;
+}
+
 void ControlTree::Paint(Canvas& client) const {
   root_->PaintTree(client, 0, 0, Rect{0, 0, client.Width(), client.Height()});
 }
 
-void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed) {
+void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed,
+                               const Control* leave_out) {
   const Rect bounds{0, 0, client.Width(), client.Height()};
   const bool everything = painted_on_ != &client || painted_.size() != all_.size();
   std::vector<Rect> dirty;
@@ -419,6 +430,11 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed) {
     p.rect =
         Rect{c.ClientLeft(), c.ClientTop(), c.ClientLeft() + c.width, c.ClientTop() + c.height};
     p.signature = p.showing ? c.Signature() : 0;
+    if (&c == leave_out) {
+      // Seen as hidden, so that it is repainted whole once it is painted here again.
+      p.showing = false;
+      continue;
+    }
     if (everything) continue;
     const Painted& was = painted_[i];
     if (p.showing == was.showing &&
@@ -439,16 +455,42 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed) {
   painted_ = std::move(now);
   painted_on_ = &client;
   if (everything) {
-    Paint(client);
+    root_->PaintTree(client, 0, 0, bounds, leave_out);
     if (changed && !IsEmpty(bounds)) changed->push_back(bounds);
     return;
   }
   for (const Rect& r : dirty) {
     const Rect clip = Intersect(r, bounds);
     if (IsEmpty(clip)) continue;
-    root_->PaintTree(client, 0, 0, clip);
+    root_->PaintTree(client, 0, 0, clip, leave_out);
     if (changed) changed->push_back(clip);
   }
+}
+
+void ControlTree::PaintOrder(const Control& c, std::vector<const Control*>& out) {
+  if (!c.visible) return;
+  out.push_back(&c);
+  // As PaintTree: plain children first, windowed ones above them.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Control* child : c.children_) {
+      if (child->Windowed() == (pass == 1)) PaintOrder(*child, out);
+    }
+  }
+}
+
+bool ControlTree::NothingOver(const Control& c) const {
+  std::vector<const Control*> order;
+  PaintOrder(*root_, order);
+  auto at = std::find(order.begin(), order.end(), &c);
+  if (at == order.end()) return false;  // not showing
+  const Rect place{c.ClientLeft(), c.ClientTop(), c.ClientLeft() + c.width,
+                   c.ClientTop() + c.height};
+  for (auto it = at + 1; it != order.end(); ++it) {
+    const Control& o = **it;
+    const Rect r{o.ClientLeft(), o.ClientTop(), o.ClientLeft() + o.width, o.ClientTop() + o.height};
+    if (!IsEmpty(Intersect(place, r))) return false;
+  }
+  return true;
 }
 
 void ControlTree::MouseDown(int x, int y, MouseButton button) {

@@ -13,6 +13,7 @@
 
 #include "platform/canvas.h"
 #include "platform/window.h"
+#include "platform/wording.h"
 
 namespace v6 {
 
@@ -41,6 +42,8 @@ class Control {
 
   int left = 0, top = 0, width = 0, height = 0;
   bool visible = true;
+  // How the texts of this control are shown (set for the whole tree by ControlTree).
+  const Wording* wording = nullptr;
   Colour colour = 0;  // background (panels, labels, memos)
 
   std::function<void(int x, int y, MouseButton button)> on_mouse_down;
@@ -48,7 +51,8 @@ class Control {
   std::function<void(int x, int y)> on_mouse_move;
 
   // Paints itself and its children with the top-left corner at (x, y), inside `clip`.
-  void PaintTree(Canvas& c, int x, int y, Rect clip) const;
+  // `skip` and its children are left out.
+  void PaintTree(Canvas& c, int x, int y, Rect clip, const Control* skip = nullptr) const;
   // The topmost showing control at (x, y) in this control's coordinates (itself if no
   // child is there), or nullptr when (x, y) is outside it or it is hidden.
   Control* HitTest(int x, int y);
@@ -109,6 +113,8 @@ class Label final : public Control {
   // Lines too wide for the box are drawn smaller rather than cut (no word wrap).
   bool shrink_to_fit = false;
 
+  // The text as the control's wording shows it.
+  std::string ShownText() const { return Shown(wording, text); }
   uint64_t Signature() const override;
 
  protected:
@@ -183,6 +189,7 @@ class Memo final : public Control {
   Font font;
   bool word_wrap = true;
 
+  std::string ShownText() const { return Shown(wording, text); }
   uint64_t Signature() const override;
 
  protected:
@@ -227,6 +234,8 @@ class ControlTree {
     return ref;
   }
   Control* Find(const std::string& name) const;
+  // Shows every control's texts (those added later too) in `wording`; null: as held.
+  void SetWording(const Wording* wording);
   const std::vector<std::unique_ptr<Control>>& all() const { return all_; }
 
   // Paints the whole client area.
@@ -235,8 +244,13 @@ class ControlTree {
   // after Invalidate (or on another canvas) everything. The places repainted, clipped to
   // the canvas, are added to `changed` when given (none when nothing changed), so that a
   // window can show just those.
-  void PaintChanges(Canvas& client, std::vector<Rect>* changed = nullptr);
+  // With `leave_out`, that control is neither painted nor counted as changed (its owner
+  // shows it by other means); it is repainted whole once it is no longer left out.
+  void PaintChanges(Canvas& client, std::vector<Rect>* changed = nullptr,
+                    const Control* leave_out = nullptr);
   void Invalidate() { painted_.clear(); }
+  // Whether no showing control painted after `c` (above it) overlaps its place.
+  bool NothingOver(const Control& c) const;
   // A press of any button, its release (a left press and release on the same control is a
   // click) and movement, each to the topmost showing control under the pointer.
   void MouseDown(int x, int y, MouseButton button);
@@ -245,8 +259,11 @@ class ControlTree {
 
  private:
   void Attach(Control& parent, std::unique_ptr<Control> child);
+  // The showing controls under `c`, each before its children, in the order they paint.
+  static void PaintOrder(const Control& c, std::vector<const Control*>& out);
   std::unique_ptr<Control> root_;
   std::vector<std::unique_ptr<Control>> all_;
+  const Wording* wording_ = nullptr;
   Control* pressed_ = nullptr;
 
   // How each control (in the order of all_) looked when last painted by PaintChanges.

@@ -78,8 +78,8 @@ std::string Utf8ToCp932(std::string_view utf8) {
     // No "best fit": a character the code page lacks is not swapped for a look-alike.
     char buf[8];
     BOOL used_default = FALSE;
-    const int len =
-        WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, w, wn, buf, sizeof buf, nullptr, &used_default);
+    const int len = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, w, wn, buf, sizeof buf, nullptr,
+                                        &used_default);
     if (len <= 0 || used_default) {
       out.push_back('?');
     } else {
@@ -102,8 +102,7 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     }
     const int n = IsLeadByte(c) && i + 1 < cp932.size() ? 2 : 1;
     wchar_t w[2];
-    const int wn =
-        MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, cp932.data() + i, n, w, 2);
+    const int wn = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, cp932.data() + i, n, w, 2);
     if (wn <= 0) {
       // Not a character of the code page: one '?', and on past its first byte.
       out.push_back('?');

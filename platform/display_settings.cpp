@@ -2,6 +2,8 @@
 // every value checked, and written whole through a temporary file.
 #include "platform/display_settings.h"
 
+#include <SDL.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <string_view>
 
 #include "platform/os.h"
+#include "platform/user_folders.h"
 #include "platform/whole_file.h"
 
 namespace v6 {
@@ -38,7 +41,42 @@ bool ParseInt(std::string_view s, int lo, int hi, int* out) {
   return true;
 }
 
+// The window's own keys, which no game key may take.
+bool WindowsOwnPlace(int place) {
+  return place == SDL_SCANCODE_F1 || place == SDL_SCANCODE_F10 || place == SDL_SCANCODE_F11 ||
+         place == SDL_SCANCODE_ESCAPE;
+}
+
 }  // namespace
+
+const std::array<BindableKey, kBindableKeys> kBindableKeyTable = {{
+    {"left", 37, SDL_SCANCODE_LEFT},
+    {"up", 38, SDL_SCANCODE_UP},
+    {"right", 39, SDL_SCANCODE_RIGHT},
+    {"down", 40, SDL_SCANCODE_DOWN},
+    {"shout", 90, SDL_SCANCODE_Z},
+    {"shot", 88, SDL_SCANCODE_X},
+    {"bomb", 67, SDL_SCANCODE_C},
+    {"pause", 32, SDL_SCANCODE_SPACE},
+    {"start", 13, SDL_SCANCODE_RETURN},
+}};
+
+std::array<int, kBindableKeys> DisplaySettings::DefaultKeyPlaces() {
+  std::array<int, kBindableKeys> places{};
+  for (int i = 0; i < kBindableKeys; ++i) places[i] = kBindableKeyTable[i].default_place;
+  return places;
+}
+
+std::string KeyPlaceName(int place) {
+  if (place <= SDL_SCANCODE_UNKNOWN || place >= SDL_NUM_SCANCODES) return "";
+  return SDL_GetScancodeName(static_cast<SDL_Scancode>(place));
+}
+
+int KeyPlaceNamed(const std::string& name) {
+  if (name.empty()) return -1;
+  const SDL_Scancode place = SDL_GetScancodeFromName(name.c_str());
+  return place == SDL_SCANCODE_UNKNOWN ? -1 : static_cast<int>(place);
+}
 
 std::string DisplaySettingsPath() {
   const std::string base = UserConfigBase();
@@ -60,7 +98,8 @@ DisplaySettings ReadDisplaySettings(const std::string& path, std::string* proble
   if (st.type() != fs::file_type::regular) return broken("not a plain file");
   const std::uintmax_t size = fs::file_size(FsPath(path), ec);
   if (ec) return broken(ec.message());
-  if (size > static_cast<std::uintmax_t>(kMaxBytes)) return broken("too large to be a settings file");
+  if (size > static_cast<std::uintmax_t>(kMaxBytes))
+    return broken("too large to be a settings file");
   std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) return broken(std::strerror(errno));
   std::string text(static_cast<size_t>(kMaxBytes) + 1, '\0');
@@ -83,13 +122,47 @@ DisplaySettings ReadDisplaySettings(const std::string& path, std::string* proble
     const std::string_view key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
     int n = 0;
     if (key == "scale") {
-      if (!ParseInt(value, 1, 8, &n)) return broken(where + ": scale must be 1 to 8");
-      s.scale = n;
+      if (value == "largest") {
+        s.scale = 1, s.largest = true;
+      } else if (!ParseInt(value, 1, 8, &n)) {
+        return broken(where + ": scale must be 1 to 8 or largest");
+      } else {
+        s.scale = n, s.largest = false;
+      }
+    } else if (key == "scaling") {
+      if (value != "fit" && value != "whole")
+        return broken(where + ": scaling must be fit or whole");
+      s.fit = value == "fit";
+    } else if (key == "language") {
+      if (value != "ja" && value != "en") return broken(where + ": language must be ja or en");
+      s.language = std::string(value);
+    } else if (key == "volume.music" || key == "volume.effects") {
+      if (!ParseInt(value, 0, 100, &n)) return broken(where + ": a volume must be 0 to 100");
+      (key == "volume.music" ? s.music_volume : s.effects_volume) = n;
+    } else if (key.starts_with("key.")) {
+      int i = 0;
+      while (i < kBindableKeys && key.substr(4) != kBindableKeyTable[i].setting) ++i;
+      if (i == kBindableKeys) continue;  // a key a later version binds
+      const int place = KeyPlaceNamed(std::string(value));
+      if (place < 0) return broken(where + ": no key is named '" + std::string(value) + "'");
+      if (WindowsOwnPlace(place)) {
+        return broken(where + ": " + std::string(value) + " belongs to the window");
+      }
+      s.keys[i] = place;
     } else if (key == "fullscreen") {
       if (!ParseInt(value, 0, 1, &n)) return broken(where + ": fullscreen must be 0 or 1");
       s.fullscreen = n == 1;
     } else if (key.empty()) {
       return broken(where + " has no key");
+    }
+  }
+  // One place, one key: the game could not tell which of two a press meant.
+  for (int i = 0; i < kBindableKeys; ++i) {
+    for (int j = i + 1; j < kBindableKeys; ++j) {
+      if (s.keys[i] == s.keys[j]) {
+        return broken(std::string("key.") + kBindableKeyTable[i].setting + " and key." +
+                      kBindableKeyTable[j].setting + " are both " + KeyPlaceName(s.keys[i]));
+      }
     }
   }
   return s;
@@ -105,9 +178,18 @@ bool WriteDisplaySettings(const std::string& path, const DisplaySettings& settin
   std::filesystem::create_directories(FsPath(path).parent_path(), ec);
   if (ec) return fail(ec.message());
   std::string text =
-      "# valkana6: the window as last chosen (F10 steps the size, F11 or Alt+Enter fullscreen)\n";
-  text += "scale=" + std::to_string(settings.scale) + "\n";
-  text += std::string("fullscreen=") + (settings.fullscreen ? "1" : "0") + "\n";
+      "# valkana6: the window as last chosen (F10 steps the size, F11 or Alt+Enter fullscreen,\n"
+      "# F1 opens the window's menu); keys are named by their place on a US keyboard\n";
+  text += "scale=" + (settings.largest ? std::string("largest") : std::to_string(settings.scale));
+  text += std::string("\nfullscreen=") + (settings.fullscreen ? "1" : "0") + "\n";
+  text += std::string("scaling=") + (settings.fit ? "fit" : "whole") + "\n";
+  text += "language=" + settings.language + "\n";
+  text += "volume.music=" + std::to_string(settings.music_volume) + "\n";
+  text += "volume.effects=" + std::to_string(settings.effects_volume) + "\n";
+  for (int i = 0; i < kBindableKeys; ++i) {
+    text += std::string("key.") + kBindableKeyTable[i].setting + "=" +
+            KeyPlaceName(settings.keys[i]) + "\n";
+  }
   if (auto err = WriteFileWhole(path, text)) {
     if (error) *error = *err;
     return false;

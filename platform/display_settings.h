@@ -1,19 +1,49 @@
-// The window's size and fullscreen as the player last chose them, kept between runs in a
-// small key=value text file in the user's config folder.
+// The window's settings as the player last chose them, kept between runs in a small
+// key=value text file in the user's config folder: the window's size and fullscreen, how
+// the picture is enlarged, the language, the volumes and the keys' places.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace v6 {
 
+// The game's keys that can be put anywhere on the keyboard: the name in the settings file
+// (after "key."), the game's own key code, and the place (an SDL scancode, a key's position
+// whatever the layout prints on it) it has by default.
+struct BindableKey {
+  const char* setting;
+  int vk;
+  int default_place;
+};
+constexpr int kBindableKeys = 9;
+extern const std::array<BindableKey, kBindableKeys> kBindableKeyTable;
+
 struct DisplaySettings {
   int scale = 1;            // the window is this many times 620 x 650 (1..8)
-  bool fullscreen = false;  // the whole screen, the picture enlarged by a whole factor
+  bool fullscreen = false;  // the whole screen
+  // scale=largest: the window as large as the screen holds, by a fraction with fit scaling.
+  bool largest = false;
+  // scaling=fit: fullscreen and the largest window enlarge by the largest factor that fits,
+  // fractions too, kept sharp; scaling=whole: only by whole factors.
+  bool fit = true;
+  std::string language = "ja";  // the texts' language: ja or en
+  int music_volume = 100;       // 0 (silent) to 100 (as the music was made)
+  int effects_volume = 100;     // 0 to 100, the same for the sound effects
+  // The place of each bindable key, in the table's order (key.shout=Z, key.left=Left, ...).
+  std::array<int, kBindableKeys> keys = DefaultKeyPlaces();
+
+  static std::array<int, kBindableKeys> DefaultKeyPlaces();
   bool operator==(const DisplaySettings&) const = default;
 };
 
-// $XDG_CONFIG_HOME/valkana6/settings.txt, by default ~/.config/valkana6/settings.txt; ""
-// when there is no home to keep it in.
+// The name a key's place goes by in the settings file ("Z", "Left", "Return"), and the
+// place a name stands for (-1 for none). Names are read without regard to case.
+std::string KeyPlaceName(int place);
+int KeyPlaceNamed(const std::string& name);
+
+// $XDG_CONFIG_HOME/valkana6/settings.txt, by default ~/.config/valkana6/settings.txt (the
+// home from $HOME or the password database); "" when there is no home to keep it in.
 std::string DisplaySettingsPath();
 
 // The settings in `path`. A file that is not there gives the defaults quietly; one that

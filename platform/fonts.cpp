@@ -1,5 +1,5 @@
-// Text through FreeType: faces found by platform/font_files.h, glyphs cached per face, size, style and
-// edge. Crisp glyphs are one bit a pixel in the font's one colour, so the play field's OR
+// Text through FreeType: faces found by platform/font_files.h, glyphs cached per face, size, style
+// and edge. Crisp glyphs are one bit a pixel in the font's one colour, so the play field's OR
 // merges and colour-keyed copies see only that colour; smooth glyphs carry grey levels that
 // are blended onto what lies beneath, so small bold Japanese on the screens stays readable.
 #include "platform/fonts.h"
@@ -145,8 +145,8 @@ class TextSystem {
     const FT_Error error =
         file.bytes.empty()
             ? FT_New_Face(library_, file.path.c_str(), file.index, &face)
-            : FT_New_Memory_Face(library_, file.bytes.data(), static_cast<FT_Long>(file.bytes.size()),
-                                 file.index, &face);
+            : FT_New_Memory_Face(library_, file.bytes.data(),
+                                 static_cast<FT_Long>(file.bytes.size()), file.index, &face);
     if (error != 0) return nullptr;
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || !FT_IS_SCALABLE(face)) {
       FT_Done_Face(face);

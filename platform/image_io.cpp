@@ -11,6 +11,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "platform/byte_order.h"
 #include "platform/image_limits.h"
 #include "platform/os.h"
 #include "platform/outside_file.h"
@@ -18,32 +19,15 @@
 namespace v6 {
 namespace {
 
-// ---- little helpers for writing ----
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back((v >> 24) & 0xFF);
-  out.push_back((v >> 16) & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-  out.push_back(v & 0xFF);
-}
-
 // Appends one PNG chunk: length, type, data, CRC of type and data.
 void PutPngChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
-  PutBe32(out, static_cast<uint32_t>(data.size()));
+  AppendBe32(out, static_cast<uint32_t>(data.size()));
   size_t type_at = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
   uLong crc = crc32(0L, Z_NULL, 0);
   crc = crc32(crc, out.data() + type_at, static_cast<uInt>(4 + data.size()));
-  PutBe32(out, static_cast<uint32_t>(crc));
+  AppendBe32(out, static_cast<uint32_t>(crc));
 }
 
 // The BITMAPFILEHEADER and a BITMAPINFOHEADER for a bottom-up BI_RGB bitmap.
@@ -52,28 +36,20 @@ void PutBmpHeaders(std::vector<uint8_t>& out, int width, int height, int bpp,
   const uint32_t offset = 14 + 40 + palette_entries * 4;
   out.push_back('B');
   out.push_back('M');
-  Put32(out, offset + image_bytes);
-  Put32(out, 0);
-  Put32(out, offset);
-  Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(width));
-  Put32(out, static_cast<uint32_t>(height));
-  Put16(out, 1);
-  Put16(out, static_cast<uint32_t>(bpp));
-  Put32(out, 0);  // BI_RGB
-  Put32(out, image_bytes);
-  Put32(out, 3780);  // 96 pixels an inch, in pixels a metre
-  Put32(out, 3780);
-  Put32(out, palette_entries);
-  Put32(out, 0);
-}
-
-// ---- little helpers for reading ----
-
-uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  AppendLe32(out, offset + image_bytes);
+  AppendLe32(out, 0);
+  AppendLe32(out, offset);
+  AppendLe32(out, 40);
+  AppendLe32(out, static_cast<uint32_t>(width));
+  AppendLe32(out, static_cast<uint32_t>(height));
+  AppendLe16(out, 1);
+  AppendLe16(out, static_cast<uint32_t>(bpp));
+  AppendLe32(out, 0);  // BI_RGB
+  AppendLe32(out, image_bytes);
+  AppendLe32(out, 3780);  // 96 pixels an inch, in pixels a metre
+  AppendLe32(out, 3780);
+  AppendLe32(out, palette_entries);
+  AppendLe32(out, 0);
 }
 
 ImageResult Fail(std::string text) {
@@ -146,8 +122,8 @@ std::vector<uint8_t> EncodePngWithAlpha(const Bitmap& bmp, std::span<const uint8
   static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   out.assign(std::begin(kSignature), std::end(kSignature));
   std::vector<uint8_t> ihdr;
-  PutBe32(ihdr, static_cast<uint32_t>(w));
-  PutBe32(ihdr, static_cast<uint32_t>(h));
+  AppendBe32(ihdr, static_cast<uint32_t>(w));
+  AppendBe32(ihdr, static_cast<uint32_t>(h));
   ihdr.push_back(8);             // bits per channel
   ihdr.push_back(rgba ? 6 : 2);  // colour type: RGB with or without alpha
   ihdr.push_back(0);             // deflate
@@ -221,28 +197,28 @@ ImageResult DecodeBmp(std::span<const uint8_t> bytes) {
   const uint8_t* d = bytes.data();
   if (size < 2 || d[0] != 'B' || d[1] != 'M') return Fail("not a BMP file (no BM signature)");
   if (size < 14 + 12) return Fail("BMP file is truncated (header incomplete)");
-  const uint32_t offset = Get32(d + 10);
-  const uint32_t header_size = Get32(d + 14);
+  const uint32_t offset = Le32(d + 10);
+  const uint32_t header_size = Le32(d + 14);
 
   int64_t width = 0, height = 0;
   uint32_t planes = 0, bpp = 0, compression = 0, colours_used = 0;
   size_t palette_entry = 4;
   if (header_size == 12) {  // the old OS/2 core header
-    width = static_cast<int16_t>(Get16(d + 18));
-    height = static_cast<int16_t>(Get16(d + 20));
-    planes = Get16(d + 22);
-    bpp = Get16(d + 24);
+    width = static_cast<int16_t>(Le16(d + 18));
+    height = static_cast<int16_t>(Le16(d + 20));
+    planes = Le16(d + 22);
+    bpp = Le16(d + 24);
     palette_entry = 3;
   } else if (header_size >= 40 && header_size <= 1024) {
     if (size < 14 + static_cast<size_t>(header_size)) {
       return Fail("BMP file is truncated (header incomplete)");
     }
-    width = static_cast<int32_t>(Get32(d + 18));
-    height = static_cast<int32_t>(Get32(d + 22));
-    planes = Get16(d + 26);
-    bpp = Get16(d + 28);
-    compression = Get32(d + 30);
-    colours_used = Get32(d + 46);
+    width = static_cast<int32_t>(Le32(d + 18));
+    height = static_cast<int32_t>(Le32(d + 22));
+    planes = Le16(d + 26);
+    bpp = Le16(d + 28);
+    compression = Le32(d + 30);
+    colours_used = Le32(d + 46);
   } else {
     return Fail("BMP file has an unsupported header size of " + std::to_string(header_size));
   }
@@ -269,7 +245,7 @@ ImageResult DecodeBmp(std::span<const uint8_t> bytes) {
     size_t at = 14 + 40;
     if (header_size == 40) palette_at = at + (compression == 6 ? 16 : 12);
     if (at + 12 > size) return Fail("BMP file is truncated (colour masks missing)");
-    for (int i = 0; i < 3; ++i) masks[i] = Get32(d + at + 4 * i);
+    for (int i = 0; i < 3; ++i) masks[i] = Le32(d + at + 4 * i);
     for (uint32_t m : masks) {
       if (!ContiguousMask(m)) return Fail("BMP file has broken colour masks");
     }
@@ -332,7 +308,7 @@ ImageResult DecodeBmp(std::span<const uint8_t> bytes) {
       }
       case 16:
         for (int x = 0; x < w; ++x) {
-          const uint32_t v = Get16(src + 2 * x);
+          const uint32_t v = Le16(src + 2 * x);
           dst[x] = Rgb(red.Of(v), green.Of(v), blue.Of(v));
         }
         break;
@@ -341,7 +317,7 @@ ImageResult DecodeBmp(std::span<const uint8_t> bytes) {
         break;
       case 32:
         for (int x = 0; x < w; ++x) {
-          const uint32_t v = Get32(src + 4 * x);
+          const uint32_t v = Le32(src + 4 * x);
           dst[x] = Rgb(red.Of(v), green.Of(v), blue.Of(v));
         }
         break;

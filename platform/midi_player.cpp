@@ -18,10 +18,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <set>
 
+#include "platform/byte_order.h"
 #include "platform/wave_file.h"
 
 namespace v6 {
@@ -54,110 +56,6 @@ constexpr auto kFreeBound = std::chrono::seconds(1);
 
 void QuietLog(int, const char*, void*) {}
 
-// Reads a variable-length quantity; false when it runs past `end` or exceeds four bytes.
-bool ReadVarLen(const uint8_t*& p, const uint8_t* end, uint32_t* value) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (p >= end) return false;
-    const uint8_t b = *p++;
-    v = (v << 7) | (b & 0x7F);
-    if (!(b & 0x80)) {
-      *value = v;
-      return true;
-    }
-  }
-  return false;
-}
-
-uint32_t Be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-// The meta events of a fixed length: the track's end, tempo, time-code offset, time and
-// key signature.
-bool FixedMetaLengthFits(uint8_t type, uint32_t len) {
-  switch (type) {
-    case 0x2F:
-      return len == 0;
-    case 0x51:
-      return len == 3;
-    case 0x54:
-      return len == 5;
-    case 0x58:
-      return len == 4;
-    case 0x59:
-      return len == 2;
-    default:
-      return true;
-  }
-}
-
-// One event of a track as read: its tick, its status and data, or a meta or system-exclusive
-// event's bytes.
-struct TrackEvent {
-  int64_t tick;
-  uint8_t status, a, b;
-  const uint8_t* data;
-  uint32_t size;
-};
-
-// Walks one track's events; returns its length in ticks or -1 when an event is malformed or
-// the track has no end marker. With `events`, also hands out every event in order.
-int64_t MeasureTrack(const uint8_t* p, const uint8_t* end,
-                     std::vector<TrackEvent>* events = nullptr) {
-  int64_t tick = 0;
-  uint8_t running = 0;
-  while (p < end) {
-    uint32_t delta;
-    if (!ReadVarLen(p, end, &delta)) return -1;
-    tick += delta;
-    if (p >= end) return -1;
-    uint8_t status = *p;
-    if (status & 0x80) {
-      ++p;
-    } else if (running) {
-      status = running;
-    } else {
-      return -1;  // data byte with no running status
-    }
-    if (status == 0xFF) {
-      if (p >= end) return -1;
-      const uint8_t type = *p++;
-      uint32_t len;
-      if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
-      // A track end, tempo, time-code offset, time signature or key signature not of its
-      // fixed length marks a broken file (one that stalled FluidSynth's own file player).
-      if (!FixedMetaLengthFits(type, len)) return -1;
-      if (events) events->push_back({tick, 0xFF, type, 0, p, len});
-      p += len;
-      if (type == 0x2F) return tick;  // end of track
-      running = 0;
-    } else if (status == 0xF7) {
-      return -1;  // an escaped event: the player cannot load a file that holds one
-    } else if (status == 0xF0) {
-      uint32_t len;
-      if (!ReadVarLen(p, end, &len) || len > uint32_t(end - p)) return -1;
-      if (events) events->push_back({tick, 0xF0, 0, 0, p, len});
-      p += len;
-      running = 0;
-    } else if (status >= 0xF0) {
-      return -1;  // system messages have no place in a file
-    } else {
-      const int data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-      if (end - p < data) return -1;
-      for (int i = 0; i < data; ++i) {
-        if (p[i] & 0x80) return -1;
-      }
-      if (events) events->push_back({tick, status, p[0], data > 1 ? p[1] : uint8_t(0), nullptr, 0});
-      p += data;
-      running = status;
-    }
-  }
-  // A track must close with its end marker: the player loses its way in one that simply
-  // stops (one whose last event is a meta event it does not know repeats for ever).
-  return -1;
-}
-
 }  // namespace
 
 bool PlayerNeedsSoundFont() { return true; }
@@ -181,51 +79,6 @@ std::string FindGeneralMidiSoundFont() {
   return "";
 }
 
-namespace {
-
-// MeasureSmf, handing out each track's events too.
-int64_t ReadSmf(std::span<const uint8_t> bytes, int* division_out,
-                std::vector<std::vector<TrackEvent>>* tracks_out) {
-  const uint8_t* p = bytes.data();
-  const uint8_t* end = p + bytes.size();
-  if (bytes.size() < 14 || std::memcmp(p, "MThd", 4) != 0) return -1;
-  // The header is six bytes long: the player reads six and looks for the first track
-  // right after them, whatever length the header gives.
-  const uint32_t header = Be32(p + 4);
-  if (header != 6) return -1;
-  const int format = p[8] << 8 | p[9];
-  const int declared = p[10] << 8 | p[11];
-  const int division = p[12] << 8 | p[13];
-  // What the player can play: ticks per quarter note (not frames of time code), and as
-  // many track chunks as the header says and nothing else among them. Anything else is a
-  // damaged file and plays nothing.
-  if (format > 2 || division == 0 || (division & 0x8000) != 0) return -1;
-  if (declared == 0 || (format == 0 && declared != 1)) return -1;
-  p += 8 + header;
-  int tracks = 0;
-  int64_t length = 0;
-  while (end - p >= 8) {
-    const uint32_t size = Be32(p + 4);
-    if (size > uint32_t(end - p - 8)) return -1;  // chunk cut short
-    if (std::memcmp(p, "MTrk", 4) != 0) return -1;
-    std::vector<TrackEvent>* events = nullptr;
-    if (tracks_out) events = &tracks_out->emplace_back();
-    const int64_t t = MeasureTrack(p + 8, p + 8 + size, events);
-    if (t < 0) return -1;
-    length = std::max(length, t);
-    ++tracks;
-    p += 8 + size;
-  }
-  if (division_out) *division_out = division;
-  // A piece that lasts no time at all would start again at once, for ever: it is refused
-  // like a broken one.
-  return tracks == declared && length > 0 ? length : -1;
-}
-
-}  // namespace
-
-int64_t MeasureSmf(std::span<const uint8_t> bytes) { return ReadSmf(bytes, nullptr, nullptr); }
-
 // One event on the piece's clock of output frames. System-exclusive data lies in `sysex`
 // (without its leading F0 and closing F7).
 struct MidiEventAt {
@@ -240,18 +93,19 @@ struct MidiPiece {
   int64_t frames = 0;                        // one time through, to the latest track's end
   std::vector<std::pair<int, int>> presets;  // (bank, program) of every note played
   std::set<int> default_channels;  // channels that play notes before choosing an instrument
+  PlayedNotes notes;               // every (key, velocity) a note is played with
 };
 
 std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int rate) {
-  int division = 0;
-  std::vector<std::vector<TrackEvent>> tracks;
-  const int64_t length = ReadSmf(bytes, &division, &tracks);
+  SmfFile file;
+  const int64_t length = ReadSmfFile(bytes, &file);
+  const int division = file.division;
   if (length < 0 || rate <= 0) return nullptr;
   // Every track's events on one list; at the same tick, the earlier track goes first.
-  std::vector<TrackEvent> all;
-  for (const auto& t : tracks) all.insert(all.end(), t.begin(), t.end());
+  std::vector<SmfEvent> all;
+  for (const SmfTrack& t : file.tracks) all.insert(all.end(), t.events.begin(), t.events.end());
   std::stable_sort(all.begin(), all.end(),
-                   [](const TrackEvent& x, const TrackEvent& y) { return x.tick < y.tick; });
+                   [](const SmfEvent& x, const SmfEvent& y) { return x.tick < y.tick; });
   // Ticks to frames through the tempo changes, which take effect from their tick on.
   double seconds = 0, seconds_per_tick = 0.5 / division;  // 120 beats a minute until told
   int64_t last_tick = 0;
@@ -268,11 +122,11 @@ std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int r
   bool changed[kPieceChannels] = {};
   for (int ch = 0; ch < kPieceChannels; ++ch) chosen[ch] = {ch == kDrumChannel ? kDrumBank : 0, 0};
   std::set<std::pair<int, int>> presets;
-  for (const TrackEvent& e : all) {
+  for (const SmfEvent& e : all) {
     const int64_t frame = frame_at(e.tick);
     if (e.status == 0xFF) {
       if (e.a == 0x51) {
-        const uint32_t us = uint32_t(e.data[0]) << 16 | uint32_t(e.data[1]) << 8 | e.data[2];
+        const uint32_t us = Be24(e.data);
         seconds_per_tick = us * 1e-6 / division;
       }
       continue;
@@ -297,6 +151,7 @@ std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int r
         case 0x90:
           if (e.b > 0) {
             presets.insert(chosen[ch]);
+            piece->notes.Add(e.a, e.b);
             if (!changed[ch]) piece->default_channels.insert(ch);
           }
           break;
@@ -311,6 +166,7 @@ std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int r
 
 int64_t PieceFrames(const MidiPiece& piece) { return piece.frames; }
 std::vector<std::pair<int, int>> PiecePresets(const MidiPiece& piece) { return piece.presets; }
+const PlayedNotes& PieceNotes(const MidiPiece& piece) { return piece.notes; }
 
 namespace {
 
@@ -363,6 +219,29 @@ std::unique_ptr<Track> MakeTrack(const MidiPiece* piece, bool repeat, uint64_t s
   t->samples.reset(new (std::nothrow) int16_t[2 * size_t(t->length)]);
   if (!t->samples) t->length = 0;
   return t;
+}
+
+// The synthesizer reads a cut font through these file calls; its name stands for the cut font
+// registered under it while the synthesizer that reads it lives.
+std::mutex cut_fonts_mu;
+std::map<std::string, std::shared_ptr<const CutSoundFont>> cut_fonts;
+
+void* CutOpen(const char* name) {
+  std::lock_guard<std::mutex> lock(cut_fonts_mu);
+  const auto it = cut_fonts.find(name);
+  if (it == cut_fonts.end()) return nullptr;
+  return new (std::nothrow) CutSoundFontReader(it->second);
+}
+int CutRead(void* buf, fluid_long_long_t count, void* handle) {
+  return static_cast<CutSoundFontReader*>(handle)->Read(buf, count) ? FLUID_OK : FLUID_FAILED;
+}
+int CutSeek(void* handle, fluid_long_long_t offset, int origin) {
+  return static_cast<CutSoundFontReader*>(handle)->Seek(offset, origin) ? FLUID_OK : FLUID_FAILED;
+}
+fluid_long_long_t CutTell(void* handle) { return static_cast<CutSoundFontReader*>(handle)->Tell(); }
+int CutClose(void* handle) {
+  delete static_cast<CutSoundFontReader*>(handle);
+  return FLUID_OK;
 }
 
 void QuietAllLogs() {
@@ -418,11 +297,15 @@ struct MidiPlayer::Core {
   int sfont = -1;
   std::vector<float> scratch = std::vector<float>(2 * kChunkFrames);
   std::vector<Track*> published;  // every track handed to the audio thread and not yet freed
+  std::string cut_name;           // the cut font the synthesizer reads, "" for the whole font
+  uint64_t cuts = 0;
+  bool whole_font = false;  // for checks: every piece on the whole font
 
   void Render(float* out, int frames);
   void Work();
-  // A synthesizer with the soundfont, as new; false when the font cannot be read.
-  bool MakeSynth();
+  // A synthesizer with the soundfont, as new; false when the font cannot be read. With a
+  // piece, the font cut down to it when it can be (unless the whole font is asked for).
+  bool MakeSynth(const MidiPiece* piece = nullptr);
   void DeleteSynth();
   // Renders the track from the piece; false when a newer request or the end came first.
   bool RenderTrack(Track& t, const MidiPiece& piece);
@@ -435,7 +318,7 @@ struct MidiPlayer::Core {
   }
 };
 
-bool MidiPlayer::Core::MakeSynth() {
+bool MidiPlayer::Core::MakeSynth(const MidiPiece* piece) {
   settings = new_fluid_settings();
   if (!settings) return false;
   fluid_settings_setnum(settings, "synth.sample-rate", rate);
@@ -445,8 +328,26 @@ bool MidiPlayer::Core::MakeSynth() {
   fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
   fluid_settings_setint(settings, "synth.midi-channels", kSynthChannels);
   synth = new_fluid_synth(settings);
+  // A piece reads the font cut down to its instruments and notes: the synthesizer then holds
+  // the tables of a few presets instead of the whole font's, and of each instrument only the
+  // samples its notes reach.
+  std::shared_ptr<const CutSoundFont> cut;
+  if (synth && piece && !whole_font) cut = CutSoundFontFor(font_path, piece->presets, piece->notes);
+  if (cut) {
+    fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
+    if (loader && fluid_sfloader_set_callbacks(loader, CutOpen, CutRead, CutSeek, CutTell,
+                                               CutClose) == FLUID_OK) {
+      fluid_synth_add_sfloader(synth, loader);
+      cut_name = "valkana6-cut-font-" + std::to_string(++cuts) + ".sf2";
+      std::lock_guard<std::mutex> lock(cut_fonts_mu);
+      cut_fonts[cut_name] = cut;
+    } else if (loader) {
+      delete_fluid_sfloader(loader);
+    }
+  }
   // No instrument is chosen yet, so none is read.
-  if (synth) sfont = fluid_synth_sfload(synth, font_path.c_str(), 0);
+  if (synth)
+    sfont = fluid_synth_sfload(synth, cut_name.empty() ? font_path.c_str() : cut_name.c_str(), 0);
   if (!synth || sfont == FLUID_FAILED) {
     DeleteSynth();
     return false;
@@ -459,6 +360,11 @@ void MidiPlayer::Core::DeleteSynth() {
   if (settings) delete_fluid_settings(settings);
   synth = nullptr;
   settings = nullptr;
+  if (!cut_name.empty()) {
+    std::lock_guard<std::mutex> lock(cut_fonts_mu);
+    cut_fonts.erase(cut_name);
+    cut_name.clear();
+  }
   // The samples and the font's tables were many blocks of the heap: give the pages back.
   malloc_trim(0);
 }
@@ -501,7 +407,7 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
   // (and so read from the soundfont) before its first note, each held on a channel of its
   // own for as long as the piece renders so that a program change never reads it again;
   // a channel that plays before choosing has the first instrument, as in a reset synthesizer.
-  if (!MakeSynth()) return true;  // the font has gone: this piece stays silent
+  if (!MakeSynth(&piece)) return true;  // the font has gone: this piece stays silent
   for (int ch : piece.default_channels) {
     fluid_synth_program_select(synth, ch, sfont, ch == kDrumChannel ? kDrumBank : 0, 0);
   }
@@ -551,9 +457,11 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
 void MidiPlayer::Core::Work() {
   // Rendering ahead may take the time it needs: the game's own thread comes first.
   setpriority(PRIO_PROCESS, gettid(), 10);
-  // The font is read once to see that it serves; each piece then reads it anew.
+  // The font is read once to see that it serves, cut down to nothing so that its tables
+  // are not all taken in; each piece then reads it anew.
   QuietAllLogs();
-  const bool ok = !font_path.empty() && MakeSynth();
+  static const MidiPiece kNothing;
+  const bool ok = !font_path.empty() && MakeSynth(&kNothing);
   DeleteSynth();
   {
     std::lock_guard<std::mutex> lock(mu);
@@ -677,6 +585,11 @@ void MidiPlayer::Core::Render(float* out, int frames) {
 MidiPlayer::MidiPlayer(int rate) : core_(std::make_shared<Core>(rate)) {}
 
 MidiPlayer::~MidiPlayer() { SmfFree(); }
+
+void MidiPlayer::UseWholeSoundFontForTest() {
+  std::lock_guard<std::mutex> lock(core_->mu);
+  core_->whole_font = true;
+}
 
 void MidiPlayer::SetRenderHookForTest(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(core_->mu);

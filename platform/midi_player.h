@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/smf_file.h"
+#include "platform/soundfont_cut.h"
+
 namespace v6 {
 
 // The system's General MIDI soundfont: the default-GM link of the soundfont packages, else
@@ -20,12 +23,6 @@ std::string FindGeneralMidiSoundFont();
 // rendered ahead with the game (Windows), none is used.
 bool PlayerNeedsSoundFont();
 
-// Checks that `bytes` hold a Standard MIDI File whose tracks all parse to their end, and
-// returns the length of the piece in ticks (the latest end of a track); -1 when it does not,
-// or when the piece would stall the player (it lasts no time, a track has no end marker,
-// it holds an escaped event, or a meta event of a fixed length has another).
-int64_t MeasureSmf(std::span<const uint8_t> bytes);
-
 // A piece's events put in playing order on one clock of output frames, with what it needs
 // from the soundfont. Made by ReadPiece from a file that MeasureSmf accepts.
 struct MidiPiece;
@@ -34,6 +31,8 @@ std::shared_ptr<const MidiPiece> ReadPiece(std::span<const uint8_t> bytes, int r
 // being the drum kits.
 int64_t PieceFrames(const MidiPiece& piece);
 std::vector<std::pair<int, int>> PiecePresets(const MidiPiece& piece);
+// The (key, velocity) pairs its notes are played with.
+const PlayedNotes& PieceNotes(const MidiPiece& piece);
 
 // How the audio thread plays a piece rendered ahead: its first `length` frames, then, when
 // it repeats, the last `loop` of them again and again (the join into the repeat is already
@@ -47,8 +46,9 @@ PieceShape ShapeOfPiece(const MidiPiece& piece, bool repeat, int rate);
 
 // The player renders each piece ahead, once, on a music thread of its own into a buffer that
 // the audio thread repeats: a piece costs its synthesis once however long it plays, the audio
-// thread only copies, and no call of the game's thread ever waits on a render. The soundfont's
-// samples are loaded on demand, only for the instruments of the piece being rendered.
+// thread only copies, and no call of the game's thread ever waits on a render. Each piece
+// renders on a synthesizer of its own that reads the soundfont cut down to the piece: the
+// presets it plays, the zones its notes reach and their samples.
 class MidiPlayer {
  public:
   // The play option that makes a piece start again from its beginning when it ends.
@@ -95,6 +95,9 @@ class MidiPlayer {
   // For tests: called on the music thread before each stretch of rendering, outside every
   // lock the game's thread takes (a render made slow or stuck). Set before LoadSoundFontAsync.
   void SetRenderHookForTest(std::function<void()> hook);
+  // For checks: every piece renders on the whole soundfont rather than on the font cut down
+  // to it. Set before LoadSoundFontAsync.
+  void UseWholeSoundFontForTest();
 
   struct Core;
 

@@ -90,8 +90,8 @@ std::unique_ptr<Track> Decode(const std::vector<uint8_t>& bytes, int rate) {
     converted.resize(size_t(ready) / sizeof(float));
     const int got = SDL_AudioStreamGet(closer.stream, converted.data(), ready);
     for (int i = 0; i < got / int(sizeof(float)) && int64_t(samples.size() / 2) < most; ++i) {
-      samples.push_back(static_cast<int16_t>(std::clamp(converted[size_t(i)], -1.0f, 1.0f) *
-                                             kSampleScale));
+      samples.push_back(
+          static_cast<int16_t>(std::clamp(converted[size_t(i)], -1.0f, 1.0f) * kSampleScale));
     }
   };
   for (;;) {

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "platform/early_files.h"
+
 namespace v6 {
 
 Mixer::Mixer(int rate, uint32_t channel_mask) : rate_(rate) {
@@ -20,7 +22,12 @@ bool Mixer::IsChannelOpen(int channel) const {
 
 int Mixer::OpenWaveFile(const std::string& path) {
   PcmWave pcm;
-  if (!LoadWaveFile(path, rate_, &pcm, nullptr)) return 0;
+  // The start-up's waves may have been decoded already, while the window opened.
+  if (const std::optional<bool> early = EarlyWave(path, rate_, &pcm, nullptr)) {
+    if (!*early) return 0;
+  } else if (!LoadWaveFile(path, rate_, &pcm, nullptr)) {
+    return 0;
+  }
   return OpenWave(std::move(pcm));
 }
 

@@ -141,16 +141,18 @@ ModalLayout LayOutModalBox(const ModalBox& box) {
   ModalLayout l;
   const Font text_font = TextFont();
   // Broken where the widest box would run out, so the width still follows the longest line.
-  l.lines = TextLines(text_font, box.text, kMaxTextWidth, true);
+  l.caption_text = Shown(box.wording, box.caption);
+  l.lines = TextLines(text_font, Shown(box.wording, box.text), kMaxTextWidth, true);
   l.line_height = BoxLineHeight(text_font);
   int text_w = 0;
   for (const std::string& line : l.lines)
     text_w = std::max(text_w, MeasureText(text_font, line).width);
-  const int caption_w = MeasureText(CaptionFont(), box.caption).width;
+  const int caption_w = MeasureText(CaptionFont(), l.caption_text).width;
 
   l.buttons = box.kind == ModalBox::Kind::YesNo ? 2 : 1;
   if (l.buttons == 2) {
-    l.label[0] = box.yes_label, l.label[1] = box.no_label;
+    l.label[0] = Shown(box.wording, box.yes_label);
+    l.label[1] = Shown(box.wording, box.no_label);
   } else {
     l.label[0] = "OK";
   }
@@ -206,8 +208,8 @@ void PaintModalBox(Canvas& client, const ModalBox& box, int focused) {
 
   client.FillRect(l.caption, kCaptionBar);
   const Font cap = CaptionFont();
-  const int cap_y = l.caption.top + (kCaptionHeight - MeasureText(cap, box.caption).height) / 2;
-  DrawText(client.bitmap(), l.caption.left + 6, cap_y, cap, box.caption, l.caption,
+  const int cap_y = l.caption.top + (kCaptionHeight - MeasureText(cap, l.caption_text).height) / 2;
+  DrawText(client.bitmap(), l.caption.left + 6, cap_y, cap, l.caption_text, l.caption,
            TextEdges::Smooth);
 
   const Font text = TextFont();

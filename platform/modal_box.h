@@ -11,10 +11,12 @@ namespace v6 {
 
 // Where a box and its parts lie in client coordinates; the painter and the hit test share it.
 struct ModalLayout {
-  Rect frame;    // the whole box
-  Rect caption;  // the caption bar
-  // The message as shown: split at its line breaks and broken at the text width with the
-  // Japanese rules (no closing mark or small kana starts a line, no opening bracket ends one).
+  Rect frame;                // the whole box
+  Rect caption;              // the caption bar
+  std::string caption_text;  // the caption as shown
+  // The message as shown (in the box's wording): split at its line breaks and broken at the text
+  // width with the Japanese rules (no closing mark or small kana starts a line, no opening bracket
+  // ends one).
   std::vector<std::string> lines;
   int text_left = 0, text_top = 0, line_height = 0;
   Rect text_area;  // where the message may draw: inside the frame, between caption and buttons

@@ -1,7 +1,7 @@
 // What differs between the systems the game runs on, behind one set of calls: file names,
-// opening files, processes, the user's folders, the executable and its command line, the
-// clock of the day. The build compiles os_posix.cpp on Linux and os_windows.cpp on
-// Windows; everything else is the same code on both.
+// opening and locking files, processes, the executable and its command line, the clock of
+// the day. (The user's folders are platform/user_folders.h.) The build compiles os_posix.cpp on
+// Linux and os_windows.cpp on Windows; everything else is the same code on both.
 #pragma once
 
 #include <cstdio>
@@ -24,6 +24,16 @@ std::FILE* OpenCFile(const std::string& utf8, const char* mode);
 int OpenForReading(const std::string& utf8);
 // A fresh file for writing (created or truncated, binary, not inherited); -1 with errno.
 int OpenForWriting(const std::string& utf8);
+// A file for reading and writing, created when missing and emptied when `truncate`; -1
+// with errno.
+int OpenForUpdate(const std::string& utf8, bool truncate);
+// Takes the lock of an open file as this process's own until the file is closed, waiting
+// for another holder to let go when `wait` (on Linux flock, on Windows LockFileEx on a byte
+// far past any file's end, so that reads and writes through other handles are not barred).
+// True when it is held.
+bool LockFile(int fd, bool wait);
+// Removes a file, if it can.
+void RemoveFile(const std::string& utf8);
 
 // This process's id, and whether the process of that id has ended (a leftover file of a
 // save it cut off may then be removed).
@@ -32,12 +42,6 @@ bool ProcessEnded(int pid);
 
 // Whether this process may create files in the folder.
 bool CanWriteFolder(const std::string& utf8);
-
-// The base folders for the user's own data and settings, "" when there is none: on Linux
-// $XDG_DATA_HOME (else ~/.local/share) and $XDG_CONFIG_HOME (else ~/.config), on Windows
-// %APPDATA% for both. The game keeps its own under "valkana6" in each.
-std::string UserDataBase();
-std::string UserConfigBase();
 
 // The running executable's full name (argv0 when the system does not say).
 std::string ExecutablePath(const char* argv0);

@@ -1,7 +1,7 @@
 // The system calls of Linux (and other POSIX systems) behind platform/os.h.
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -13,34 +13,6 @@
 #include "platform/whole_file.h"
 
 namespace v6 {
-namespace {
-
-// $HOME, else the password database's home of this user; "" when neither names one.
-std::string HomeFolder() {
-  if (const char* env = std::getenv("HOME"); env && env[0] == '/') return env;
-  std::vector<char> buffer(16384);
-  passwd pw{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_dir && found->pw_dir[0] == '/') {
-    return found->pw_dir;
-  }
-  return "";
-}
-
-// An absolute XDG variable, else the home's folder under it.
-std::string XdgBase(const char* variable, const char* under_home, bool home_from_passwd) {
-  if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/') return xdg;
-  std::string home;
-  if (home_from_passwd) {
-    home = HomeFolder();
-  } else if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
-    home = env;
-  }
-  return home.empty() ? "" : home + under_home;
-}
-
-}  // namespace
 
 std::filesystem::path FsPath(const std::string& utf8) { return std::filesystem::path(utf8); }
 std::string Utf8Path(const std::filesystem::path& path) { return path.string(); }
@@ -57,16 +29,24 @@ int OpenForWriting(const std::string& utf8) {
   return ::open(utf8.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
+int OpenForUpdate(const std::string& utf8, bool truncate) {
+  return ::open(utf8.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0644);
+}
+
+bool LockFile(int fd, bool wait) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return true;
+    if (!(wait && errno == EINTR)) return false;
+  }
+}
+
+void RemoveFile(const std::string& utf8) { ::unlink(utf8.c_str()); }
+
 int ProcessId() { return static_cast<int>(::getpid()); }
 
 bool ProcessEnded(int pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 bool CanWriteFolder(const std::string& utf8) { return ::access(utf8.c_str(), W_OK) == 0; }
-
-// The records' folder has always looked the home up in the password database when $HOME
-// is unset; the window's settings have only ever followed $HOME.
-std::string UserDataBase() { return XdgBase("XDG_DATA_HOME", "/.local/share", true); }
-std::string UserConfigBase() { return XdgBase("XDG_CONFIG_HOME", "/.config", false); }
 
 std::string ExecutablePath(const char* argv0) {
   std::error_code ec;
@@ -89,9 +69,10 @@ TimeOfDay LocalTimeOfDay() {
 }
 
 const FileCalls& SystemFileCalls() {
-  static const FileCalls calls{
-      [](const char* path, int flags, mode_t mode) { return ::open(path, flags | O_CLOEXEC, mode); },
-      ::write, ::fsync, ::close, ::rename};
+  static const FileCalls calls{[](const char* path, int flags, mode_t mode) {
+                                 return ::open(path, flags | O_CLOEXEC, mode);
+                               },
+                               ::write, ::fsync, ::close, ::rename};
   return calls;
 }
 

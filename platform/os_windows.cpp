@@ -8,7 +8,6 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <cerrno>
 #include <cwchar>
@@ -21,8 +20,8 @@ namespace {
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring out(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
   return out;
@@ -30,8 +29,8 @@ std::wstring Wide(const std::string& utf8) {
 
 std::string Utf8(const wchar_t* wide, size_t size) {
   if (size == 0) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), nullptr, 0,
-                                    nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), out.data(), n, nullptr, nullptr);
   return out;
@@ -84,6 +83,24 @@ int OpenForWriting(const std::string& utf8) {
   return WideOpen(utf8.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC);
 }
 
+int OpenForUpdate(const std::string& utf8, bool truncate) {
+  return WideOpen(utf8.c_str(), _O_RDWR | _O_CREAT | (truncate ? _O_TRUNC : 0));
+}
+
+// Windows' locks bar reads and writes of what they cover, so the lock is taken on one byte
+// far past the end of any file the game writes, where nobody reads.
+bool LockFile(int fd, bool wait) {
+  const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (h == INVALID_HANDLE_VALUE) return false;
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFE;
+  at.OffsetHigh = 0x7FFFFFFF;
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  return LockFileEx(h, flags, 0, 1, 0, &at) != 0;
+}
+
+void RemoveFile(const std::string& utf8) { ::_wunlink(Wide(utf8).c_str()); }
+
 int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 bool ProcessEnded(int pid) {
@@ -104,20 +121,6 @@ bool CanWriteFolder(const std::string& utf8) {
   CloseHandle(h);
   return true;
 }
-
-std::string UserDataBase() {
-  PWSTR folder = nullptr;
-  std::string out;
-  if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder) == S_OK) {
-    out = Utf8(folder, std::wcslen(folder));
-  } else if (const wchar_t* env = _wgetenv(L"APPDATA"); env && *env) {
-    out = Utf8(env, std::wcslen(env));
-  }
-  CoTaskMemFree(folder);
-  return out;
-}
-
-std::string UserConfigBase() { return UserDataBase(); }
 
 std::string ExecutablePath(const char* argv0) {
   std::wstring name(MAX_PATH, L'\0');

@@ -12,7 +12,7 @@ namespace v6 {
 namespace {
 
 // SDL key codes to the virtual-key codes the game reads; 0 for keys it ignores.
-int VirtualKey(SDL_Keycode sym) {
+int SymbolKey(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
@@ -54,6 +54,22 @@ bool MouseButtonOf(Uint8 sdl_button, MouseButton* out) {
 }
 
 }  // namespace
+
+// The game reads its own keys by their place on the keyboard, where the settings put them
+// (Z, X and C where they lie on a US keyboard, whatever the layout prints on them); the
+// keypad's Enter starts too. Other keys go by what they print, but never as one of the
+// game's keys: only the places chosen for those play.
+int SdlHost::Impl::GameKey(const SDL_Keysym& key) const {
+  for (int i = 0; i < kBindableKeys; ++i) {
+    if (options.remembered.keys[i] == key.scancode) return kBindableKeyTable[i].vk;
+  }
+  if (key.scancode == SDL_SCANCODE_KP_ENTER) return vk::Enter;
+  const int code = SymbolKey(key.sym);
+  for (const BindableKey& b : kBindableKeyTable) {
+    if (code == b.vk) return 0;
+  }
+  return code;
+}
 
 // Queued events come first, then the paint they call for, then the timer when it is due;
 // false when none had work, with how long until the next tick or pad repeat in `wait_ms`
@@ -111,8 +127,9 @@ void SdlHost::Impl::Handle(const SDL_Event& ev) {
       } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                  ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                  ev.window.event == SDL_WINDOWEVENT_RESTORED) {
-        // Uncovered or given a new surface: show the whole picture again.
-        Present();
+        // Uncovered or given a new surface: show the whole picture again. Before the form
+        // first painted there is none yet, and the first paint shows all of it.
+        if (painted) Present();
       }
       break;
     case SDL_KEYDOWN:
@@ -122,7 +139,7 @@ void SdlHost::Impl::Handle(const SDL_Event& ev) {
         if (ev.type == SDL_KEYDOWN) HandleBoxKey(*box, ev.key);
         break;
       }
-      const int code = VirtualKey(ev.key.keysym.sym);
+      const int code = GameKey(ev.key.keysym);
       if (code == 0 || !client) break;
       if (ev.type == SDL_KEYDOWN) {
         client->OnKeyDown(code);

@@ -33,6 +33,24 @@ SdlHost::Impl::~Impl() {
   if (signals_installed) RestoreCloseSignals();
 }
 
+namespace {
+
+// Why no display took the window: none is named, or the one named does not answer.
+std::string NoDisplayReason() {
+  const char* x = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  std::string named;
+  if (x && *x) named += std::string("DISPLAY=") + x;
+  if (wayland && *wayland)
+    named += std::string(named.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
+  if (named.empty()) {
+    return "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  }
+  return "no display to open the window on: none answers at " + named;
+}
+
+}  // namespace
+
 bool SdlHost::Impl::Open(std::string* error) {
   // The first frame needs the fonts as much as the window: fontconfig reads its settings
   // and the faces are opened on a second thread while SDL connects to the display and
@@ -61,9 +79,10 @@ bool SdlHost::Impl::Open(std::string* error) {
   // never ends. Refuse unless such a driver was asked for by name.
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view name = driver ? driver : "";
-  if ((name == "offscreen" || name == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-    if (error)
-      *error = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  // (An SDL_VIDEODRIVER set but empty asks for none.)
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((name == "offscreen" || name == "dummy") && !(asked && *asked)) {
+    if (error) *error = NoDisplayReason();
     return false;
   }
   // A window surface made directly through the X server, not through a GL texture: the
@@ -99,9 +118,6 @@ bool SdlHost::Impl::Open(std::string* error) {
 }
 
 bool SdlHost::Impl::FinishOpen() {
-  // Gamepads are a bonus: without the subsystem the keyboard still plays. Pads already
-  // plugged in arrive as device-added events, like those plugged in later.
-  pads_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   PlaceImage();
   // The game reads keys, not text: no text input events.
   SDL_StopTextInput();

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,11 @@ struct SdlHost::Impl {
   bool dirty = false;            // input reached the form since the last paint
   std::vector<OpenBox*> boxes;   // open modal boxes, innermost last
   bool boxes_shown = false;      // the last paint had boxes over the form
+  bool painted = false;          // the form has painted the picture at least once
+  // The picture the form left out of the client area in the last paint, which the window
+  // takes straight from its source, and the drawing of it the window shows.
+  std::optional<DirectPicture> direct_picture;
+  uint64_t direct_version_shown = 0;
 
   // Where the picture lies in the window: enlarged `factor` times, its top-left corner at
   // (dest.x, dest.y); in fullscreen centred on black.
@@ -87,6 +93,7 @@ struct SdlHost::Impl {
   // Keys the host took for itself (Alt+Enter, F10, F11): their releases are its own too.
   std::vector<SDL_Scancode> host_keys;
   // The gamepads plugged in, by instance id, and what their buttons hold down.
+  bool pads_tried = false;  // pads are looked for once the first frame is shown
   bool pads_started = false;
   std::map<SDL_JoystickID, SDL_GameController*> pads;
   GamepadKeys pad_keys;
@@ -115,9 +122,15 @@ struct SdlHost::Impl {
   void PollSignals();
   void Handle(const SDL_Event& ev);
   bool ToClient(int wx, int wy, int* x, int* y) const;
+  int GameKey(const SDL_Keysym& key) const;
 
   // sdl_paint.cpp, sdl_present_*.cpp: the picture.
   void PaintNow();
+  // Copies the client area's place `r` into window pixels (each pixel a k x k block, r's
+  // top-left at (x0, y0)): from the painted client area, and where the picture left out of
+  // it lies, from that picture's source.
+  void CopyPlace(const Rect& r, PixelOrder order, int k, uint8_t* pixels, int pitch, int x0,
+                 int y0) const;
   void PlaceImage();
   void Present();
   void PresentDirect();
@@ -125,6 +138,10 @@ struct SdlHost::Impl {
   bool Upload(const std::vector<Rect>& rects);
   void PresentChanges(const std::vector<Rect>& changed);
   bool ReadShownFrame(Bitmap* out);
+  // A frame has been sent to the display: the first one the form painted is reported.
+  void Shown() {
+    if (painted) ReportFirstFrame();
+  }
 
   // sdl_display_keys.cpp: the window's size and fullscreen.
   bool HandleDisplayKey(const SDL_KeyboardEvent& key);
@@ -140,6 +157,7 @@ struct SdlHost::Impl {
   // sdl_pads.cpp: the gamepads.
   void DeliverPadKeys(const std::vector<PadKey>& keys);
   void HandlePad(const SDL_Event& ev);
+  void StartPads();
   void ClosePads();
 };
 

@@ -80,6 +80,14 @@ void SdlHost::Impl::HandlePad(const SDL_Event& ev) {
   DeliverPadKeys(pad_keys.Handle(PadEventOf(ev), NowMs(), start));
 }
 
+void SdlHost::Impl::StartPads() {
+  if (pads_tried) return;
+  pads_tried = true;
+  // Gamepads are a bonus: without the subsystem the keyboard still plays. Pads already
+  // plugged in arrive as device-added events, like those plugged in later.
+  pads_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
 void SdlHost::Impl::ClosePads() {
   for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
   pads.clear();

@@ -14,6 +14,15 @@
 namespace v6 {
 namespace {
 
+Rect Intersect(Rect a, Rect b) {
+  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+bool IsEmpty(Rect r) { return r.right <= r.left || r.bottom <= r.top; }
+bool SameRect(Rect a, Rect b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // Joins places that overlap or touch into their bounding box until none do, so that a
 // control's old and new places, or a picture and its frame, are copied once.
 void MergeOverlaps(std::vector<Rect>& rects) {
@@ -76,26 +85,60 @@ void SdlHost::Impl::PaintNow() {
   if (!texture && !direct) return;
   changed.clear();
   const Rect whole{0, 0, kClientWidth, kClientHeight};
+  DirectPicture handed{};
+  bool has_handed = false;
   if (client) {
     // Boxes are painted over the form: while one is open, and once after it closed, the
-    // whole client area is painted anew; otherwise only what changed.
+    // whole client area is painted anew; otherwise only what changed, and a picture the
+    // form hands over whole is copied from where it is drawn.
     const bool boxes_over = !boxes.empty() || boxes_shown;
-    if (boxes_over) client->Invalidate();
-    client->PaintChanges(canvas, changed);
-    if (boxes_over) changed.assign(1, whole);
+    if (boxes_over) {
+      client->Invalidate();
+      client->PaintChanges(canvas, changed);
+      changed.assign(1, whole);
+    } else {
+      has_handed = client->PaintChangesBut(canvas, changed, &handed) && handed.source &&
+                   !IsEmpty(Intersect(handed.place, whole));
+    }
   } else {
     canvas.bitmap().Fill(0);
     changed.assign(1, whole);
   }
   for (const OpenBox* b : boxes) PaintModalBox(canvas, *b->box, b->focused);
   boxes_shown = !boxes.empty();
-  if (changed.empty()) return;
+  painted = true;
   MergeOverlaps(changed);
+  if (has_handed) {
+    handed.place = Intersect(handed.place, whole);
+    const bool same = direct_picture && direct_picture->source == handed.source &&
+                      SameRect(direct_picture->place, handed.place) &&
+                      direct_picture->left == handed.left && direct_picture->top == handed.top &&
+                      direct_version_shown == handed.version;
+    direct_picture = handed;
+    direct_version_shown = handed.version;
+    if (!same) changed.push_back(handed.place);  // after the others: not merged with them
+  } else {
+    direct_picture.reset();
+  }
+  if (changed.empty()) return;
   if (direct) {
     PresentChangesDirect(changed);
   } else if (Upload(changed)) {
     PresentChanges(changed);
   }
+  // Looking for pads takes milliseconds that the first frame need not wait for.
+  StartPads();
+}
+
+void SdlHost::Impl::CopyPlace(const Rect& r, PixelOrder order, int k, uint8_t* pixels, int pitch,
+                              int x0, int y0) const {
+  const Rect over = direct_picture ? Intersect(r, direct_picture->place) : Rect{};
+  if (!SameRect(over, r)) CopyEnlarged(canvas.bitmap(), r, order, k, pixels, pitch, x0, y0);
+  if (IsEmpty(over)) return;
+  const DirectPicture& d = *direct_picture;
+  const Rect from{over.left - d.left, over.top - d.top, over.right - d.left, over.bottom - d.top};
+  CopyEnlarged(*d.source, from, order, k, pixels, pitch, x0 + (over.left - r.left) * k,
+               y0 + (over.top - r.top) * k);
 }
 
 // What the window shows now, read back at the game's size: only at scale 1 when the picture

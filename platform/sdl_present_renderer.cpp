@@ -17,19 +17,18 @@ void SdlHost::Impl::Present() {
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &dest);
   SDL_RenderPresent(renderer);
-  ReportFirstFrame();
+  Shown();
 }
 
 // Copies the given places of the client area into the texture (0xAARRGGBB); false when
 // the texture cannot be written.
 bool SdlHost::Impl::Upload(const std::vector<Rect>& rects) {
-  const Bitmap& bmp = canvas.bitmap();
   for (const Rect& r : rects) {
     const SDL_Rect box{r.left, r.top, r.Width(), r.Height()};
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, &box, &pixels, &pitch) != 0) return false;
-    CopyEnlarged(bmp, r, PixelOrder::Xrgb, 1, static_cast<uint8_t*>(pixels), pitch, 0, 0);
+    CopyPlace(r, PixelOrder::Xrgb, 1, static_cast<uint8_t*>(pixels), pitch, 0, 0);
     SDL_UnlockTexture(texture);
   }
   return true;
@@ -57,7 +56,7 @@ void SdlHost::Impl::PresentChanges(const std::vector<Rect>& changed) {
       SDL_UpdateWindowSurfaceRects(window, shown.data(), static_cast<int>(shown.size())) != 0) {
     SDL_RenderPresent(renderer);
   }
-  ReportFirstFrame();
+  Shown();
 }
 
 }  // namespace v6

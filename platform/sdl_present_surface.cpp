@@ -15,11 +15,11 @@ void SdlHost::Impl::PresentDirect() {
   direct_surface = surface;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  CopyEnlarged(canvas.bitmap(), Rect{0, 0, kClientWidth, kClientHeight}, direct_order, factor,
-               static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
+  CopyPlace(Rect{0, 0, kClientWidth, kClientHeight}, direct_order, factor,
+            static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window);
-  ReportFirstFrame();
+  Shown();
 }
 
 // Only the `changed` places into the window's surface, which keeps the rest of the last
@@ -34,15 +34,14 @@ void SdlHost::Impl::PresentChangesDirect(const std::vector<Rect>& changed) {
   shown.clear();
   for (const Rect& r : changed) {
     const int x = dest.x + r.left * k, y = dest.y + r.top * k;
-    CopyEnlarged(canvas.bitmap(), r, direct_order, k, static_cast<uint8_t*>(surface->pixels),
-                 surface->pitch, x, y);
+    CopyPlace(r, direct_order, k, static_cast<uint8_t*>(surface->pixels), surface->pitch, x, y);
     shown.push_back(SDL_Rect{x, y, r.Width() * k, r.Height() * k});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (SDL_UpdateWindowSurfaceRects(window, shown.data(), static_cast<int>(shown.size())) != 0) {
     SDL_UpdateWindowSurface(window);
   }
-  ReportFirstFrame();
+  Shown();
 }
 
 }  // namespace v6

@@ -6,24 +6,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/outside_file.h"
+#include "platform/byte_order.h"
 #include "platform/os.h"
+#include "platform/outside_file.h"
 
 namespace v6 {
 namespace {
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void PutLe16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
 
 bool Fail(std::string* error, const char* why) {
   if (error) *error = why;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/wording.h"
 
 namespace v6 {
 
@@ -32,8 +33,20 @@ struct ModalBox {
   std::string text;     // UTF-8; a carriage return breaks the line
   std::string yes_label = "はい(&Y)";
   std::string no_label = "いいえ(&N)";
+  // How its texts are shown; they are held (logged, recorded) as they are.
+  const Wording* wording = nullptr;
 };
 enum class ModalReply { Ok, Yes, No };
+
+// A picture a window host may copy straight from where it is drawn into the window, instead
+// of from the painted client area: the client area's `place` shows `source` with its top-left
+// pixel at (left, top). `version` moves on whenever the source is drawn on.
+struct DirectPicture {
+  Rect place;
+  const Bitmap* source = nullptr;
+  int left = 0, top = 0;
+  uint64_t version = 0;
+};
 
 // What a host drives.
 class WindowClient {
@@ -57,6 +70,14 @@ class WindowClient {
   virtual void PaintChanges(Canvas& client, std::vector<Rect>& changed) {
     Paint(client);
     changed.push_back(Rect{0, 0, client.Width(), client.Height()});
+  }
+  // As PaintChanges, except that a picture nothing lies over may be left out: neither painted
+  // into `client` nor among the `changed` places, and described in `direct` for the host to
+  // copy itself, after the changed places. False when there is none this time.
+  virtual bool PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) {
+    (void)direct;
+    PaintChanges(client, changed);
+    return false;
   }
   virtual void Invalidate() {}
   // The key a gamepad's Start button stands for at this moment (the menus take Enter,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -15,7 +16,9 @@
 
 #include "platform/cp932.h"
 #include "platform/os.h"
+#include "platform/user_folders.h"
 #include "platform/whole_file.h"
+#include "sim/wrap.h"
 
 namespace v6 {
 namespace {
@@ -83,20 +86,35 @@ class TextReader {
 // Record files are a few hundred bytes; more than this is not one.
 constexpr std::uintmax_t kLargestRecordFile = 1 << 20;
 
-std::optional<std::string> ReadWhole(const std::string& path, std::string& out) {
+// Why a record file could not be read: it is not there, it is no plain file (a pipe, a
+// device, a folder: nothing of it to keep), or it is there and could not be read.
+enum class Unread { Missing, NotPlain, Unreadable };
+
+std::optional<std::string> ReadWhole(const std::string& path, std::string& out,
+                                     Unread* why = nullptr) {
+  const auto unread = [&](Unread u) {
+    if (why) *why = u;
+  };
   // Only a plain file is read: a pipe would wait for ever for a writer, a device (or a link
   // to /dev/zero) would never end. The file is opened without waiting (a pipe with no
   // writer would hold the open itself) and then looked at through the open handle, so
   // nothing can take its place in between.
   const int fd = OpenForReading(path);
-  if (fd < 0) return "Cannot open file \"" + path + "\": " + std::strerror(errno);
+  if (fd < 0) {
+    unread(errno == ENOENT ? Unread::Missing : Unread::Unreadable);
+    return "Cannot open file \"" + path + "\": " + std::strerror(errno);
+  }
+  unread(Unread::Unreadable);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return "Cannot read file \"" + path + "\": " + std::strerror(errno);
-  if (!S_ISREG(st.st_mode)) return "Cannot read file \"" + path + "\": not a plain file";
+  if (!S_ISREG(st.st_mode)) {
+    unread(Unread::NotPlain);
+    return "Cannot read file \"" + path + "\": not a plain file";
+  }
   if (static_cast<std::uintmax_t>(st.st_size) > kLargestRecordFile) {
     return "Cannot read file \"" + path + "\": too large for a record file";
   }
@@ -140,18 +158,95 @@ std::string WordFor(const Threshold (&table)[N], int32_t value) {
   return word;
 }
 
-// Copies a record file that cannot be read to the first free name "<file>.bad-N" beside
-// it; the name, or nothing when it could not be copied.
-std::optional<std::string> KeepAside(const std::string& path) {
+// The first name "<file>.<tag>-N" beside a file that is not taken; "" when 99 are.
+std::string FreeName(const std::string& path, const char* tag) {
   std::error_code ec;
   for (int n = 1; n <= 99; ++n) {
-    const std::string aside = path + ".bad-" + std::to_string(n);
-    if (std::filesystem::exists(FsPath(aside), ec)) continue;
-    if (std::filesystem::copy_file(FsPath(path), FsPath(aside), ec)) return aside;
+    const std::string name = path + "." + tag + "-" + std::to_string(n);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(FsPath(name), ec))) return name;
+  }
+  return "";
+}
+
+// Moves a record file that cannot be read to the first free name "<file>.bad-N" beside it,
+// before anything writes over it (moved, not copied: it may be one that cannot be read, or
+// the disk may be full); the name, or nothing (with the reason) when it could not be moved.
+std::optional<std::string> KeepAside(const std::string& path, std::string* why) {
+  const std::string aside = FreeName(path, "bad");
+  if (aside.empty()) {
+    *why = "99 are kept already";
     return std::nullopt;
   }
-  return std::nullopt;
+  if (SystemFileCalls().rename(path.c_str(), aside.c_str()) != 0) {
+    *why = std::strerror(errno);
+    return std::nullopt;
+  }
+  return aside;
 }
+
+// The number of lines of a text: its line ends (a carriage return, a line feed, or both
+// together), and one more for text after the last.
+int CountLines(const std::string& text) {
+  int lines = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      ++lines;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  if (!text.empty() && text.back() != '\r' && text.back() != '\n') ++lines;
+  return lines;
+}
+
+// Reads my.dat's 24 values from its text as the game reads them; false at a word that is
+// not a number, with the line it was read for.
+bool ReadRecordText(std::string text, tmy& my, int* bad_line) {
+  TextReader reader(std::move(text));
+  for (int line = 1; line <= 24; ++line) {
+    if (line == kNameLine) {
+      my.name = Cp932ToUtf8(reader.ReadLine());
+    } else if (!reader.ReadNumber(my.*kRecordFields[line - 1])) {
+      *bad_line = line;
+      return false;
+    }
+    reader.SkipLine();
+  }
+  return true;
+}
+
+// The records with another copy's on disk taken in: the best of each record (a record this
+// session lowered itself, as the record reset does, stays as this session has it), the
+// unlocks either copy made, and the runs on disk plus those this session played since it
+// last read or wrote the file. Everything else is this session's.
+tmy MergeRecords(const tmy& mine, const tmy& since, const tmy& disk) {
+  tmy out = mine;
+  for (int32_t tmy::*f : {&tmy::hi_score, &tmy::best_combo, &tmy::best_lv_bonus, &tmy::best_stage,
+                          &tmy::awake_cat0, &tmy::awake_cat1, &tmy::awake_cat2}) {
+    if (mine.*f >= since.*f) out.*f = std::max(mine.*f, disk.*f);
+  }
+  const int32_t runs = Sub32(mine.play_count, since.play_count);
+  if (runs >= 0) out.play_count = Add32(disk.play_count, runs);
+  return out;
+}
+
+// Holds the lock of a records folder while it lives: one save at a time among the copies of
+// the game that share it. Without a lock file (a folder that cannot be written) the save
+// goes on and reports why it cannot write.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& dat) {
+    fd_ = OpenForUpdate(dat + "/my.dat.lock", false);
+    if (fd_ >= 0) LockFile(fd_, true);
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -165,59 +260,119 @@ std::string UserDataFolder() {
   return base.empty() ? "" : base + "/valkana6";
 }
 
-std::string RecordsFolder(const std::string& program_root) {
+std::string RecordsFolder(const std::string& program_root, std::string* problem,
+                          const FileCalls& calls) {
   namespace fs = std::filesystem;
   const std::string dat = program_root + "/dat";
   std::error_code ec;
   const bool installed = IsInstalledCopy(program_root);
   const bool has_dat = fs::is_directory(FsPath(dat), ec);
-  if (!installed && ((has_dat && CanWriteFolder(dat)) || (!has_dat && CanWriteFolder(program_root)))) {
+  if (!installed &&
+      ((has_dat && CanWriteFolder(dat)) || (!has_dat && CanWriteFolder(program_root)))) {
     return program_root;
   }
+  const auto say = [&](const std::string& what) {
+    if (problem && problem->empty()) *problem = what;
+  };
   const std::string folder = UserDataFolder();
   // Nowhere else to go: the save reports why it cannot write (an installed copy with no
   // home at all is the one case that writes beside itself).
-  if (folder.empty()) return program_root;
+  if (folder.empty()) {
+    say("there is no home folder");
+    return program_root;
+  }
   fs::create_directories(FsPath(folder + "/dat"), ec);
-  if (ec && !installed) return program_root;
+  if (ec) {
+    say("the data folder " + folder + "/dat cannot be made: " + ec.message());
+    if (!installed) return program_root;
+  }
+  // The first copies are written whole and renamed into place like every save, so that a
+  // full disk leaves no empty file behind: the next start copies them again.
   for (const char* file : {"my.dat", "name.dat"}) {
     const std::string kept = folder + "/dat/" + file;
-    if (!fs::exists(FsPath(kept), ec) && fs::is_regular_file(FsPath(dat + "/" + file), ec)) {
-      fs::copy_file(FsPath(dat + "/" + file), FsPath(kept), ec);
+    std::string bytes;
+    if (fs::exists(fs::symlink_status(FsPath(kept), ec)) || ReadWhole(dat + "/" + file, bytes)) {
+      continue;
     }
+    if (auto err = WriteFileWhole(kept, bytes, calls))
+      say("the first copy of the records: " + *err);
   }
   return folder;
 }
 
 std::optional<std::string> LoadRecords(const std::string& root, tmy& my, NameTable& names) {
+  RecordFiles files;
+  return files.Load(root, my, names);
+}
+
+std::optional<std::string> RecordFiles::Load(const std::string& root, tmy& my, NameTable& names) {
   const std::string my_path = root + "/dat/my.dat";
+  target_ = my_path;
   std::string text;
-  if (auto err = ReadWhole(my_path, text)) return err;
-  TextReader reader(std::move(text));
-  for (int line = 1; line <= 24; ++line) {
-    if (line == kNameLine) {
-      my.name = Cp932ToUtf8(reader.ReadLine());
-    } else if (!reader.ReadNumber(my.*kRecordFields[line - 1])) {
-      std::string err =
-          "Invalid numeric input in \"" + my_path + "\" (value " + std::to_string(line) + ")";
-      // The close writes the records back over it: the file as it was is kept aside first.
-      if (const std::optional<std::string> kept = KeepAside(my_path)) {
-        err += "\rThe file as it was is kept as \"" + *kept + "\".";
-      }
-      return err;
-    }
-    reader.SkipLine();
+  Unread unread = Unread::Missing;
+  std::optional<std::string> err = ReadWhole(my_path, text, &unread);
+  bool keep_aside = err && unread == Unread::Unreadable;
+  int bad_line = 0;
+  if (!err && !ReadRecordText(text, my, &bad_line)) {
+    err = "Invalid numeric input in \"" + my_path + "\" (value " + std::to_string(bad_line) + ")";
+    keep_aside = true;
   }
+  // A file cut short reads as the game reads it, what it lacks as 0, but it is no file the
+  // game wrote: kept aside too, as the save would write over what is left of it.
+  bool short_only = false;
+  if (const int lines = CountLines(text); !err && lines < 24) {
+    short_only = true;
+    err = text.empty() ? "The record file \"" + my_path + "\" is empty."
+                       : "The record file \"" + my_path + "\" is cut short: it has " +
+                             std::to_string(lines) + " of its 24 lines, the rest read as 0.";
+    keep_aside = true;
+  }
+  if (keep_aside) {
+    std::string why;
+    if (const std::optional<std::string> kept = KeepAside(my_path, &why)) {
+      *err += "\rThe file as it was is kept as \"" + *kept + "\".";
+    } else {
+      // Where it cannot be moved, it is left as it is, and this session's records go beside it.
+      target_ = FreeName(my_path, "saved");
+      if (target_.empty()) target_ = my_path + ".saved";
+      *err += "\rThe file cannot be moved aside (" + why +
+              "): it is left as it is, and this session's records are saved as \"" + target_ +
+              "\".";
+    }
+  }
+  since_ = my;
+  loaded_ = true;
+  if (err && !short_only) return err;
 
   const std::string name_path = root + "/dat/name.dat";
   std::string names_text;
-  if (auto err = ReadWhole(name_path, names_text)) return err;
+  if (auto name_err = ReadWhole(name_path, names_text)) return err ? err : name_err;
   TextReader name_reader(std::move(names_text));
   for (int i = 0; i < 255; ++i) {
     names[i] = Cp932ToUtf8(name_reader.ReadLine());
     name_reader.SkipLine();
   }
-  return std::nullopt;
+  return err;
+}
+
+std::optional<std::string> RecordFiles::Save(const std::string& root, const tmy& my,
+                                             const FileCalls& calls) {
+  const std::string my_path = target_.empty() ? root + "/dat/my.dat" : target_;
+  // One save at a time among the copies sharing the folder; each takes in what the others
+  // saved since it last looked.
+  const FolderLock lock(root + "/dat");
+  tmy merged = my;
+  std::string text;
+  tmy disk;
+  int bad_line = 0;
+  if (loaded_ && !ReadWhole(my_path, text) && CountLines(text) >= 24 &&
+      ReadRecordText(text, disk, &bad_line)) {
+    merged = MergeRecords(my, since_, disk);
+  }
+  since_ = my;
+  loaded_ = true;
+  if (auto err = WriteFileWhole(my_path, Utf8ToCp932(RecordFileText(merged)), calls)) return err;
+  return WriteFileWhole(root + "/記録.txt", Utf8ToCp932(RecordText(merged)), calls);
 }
 
 std::string RecordFileText(const tmy& my) {

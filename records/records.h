@@ -25,17 +25,43 @@ bool IsInstalledCopy(const std::string& program_root);
 // ($XDG_DATA_HOME/valkana6, by default ~/.local/share/valkana6), laid out the same way. An
 // installed copy always uses the user's data folder, even where its own can be written. The
 // first time that folder serves, it is given copies of the program folder's my.dat and
-// name.dat, so the records go on from there; later starts read what was saved there.
-std::string RecordsFolder(const std::string& program_root);
+// name.dat, written whole like every save (a copy a full disk cut off leaves nothing, and
+// the next start copies again), so the records go on from there; later starts read what was
+// saved there. `problem` takes what kept the records from the user's folder, if anything.
+std::string RecordsFolder(const std::string& program_root, std::string* problem = nullptr,
+                          const FileCalls& calls = SystemFileCalls());
 // The user's data folder for the records ($XDG_DATA_HOME/valkana6, else
 // ~/.local/share/valkana6 from $HOME or the password database); "" when there is no home.
 std::string UserDataFolder();
 
-// Reads dat/my.dat into `my` and then dat/name.dat into `names`. On failure returns the
-// error's text; fields read before the failing line keep their new values.
+// The record files of one session. Load reads dat/my.dat into `my` and then dat/name.dat
+// into `names`; on failure it returns the error's text, and fields read before the failing
+// line keep their new values. A my.dat that cannot be read, has a word that is no number,
+// is empty or is cut short (fewer than its 24 lines; what it lacks reads as 0) is moved
+// aside to "my.dat.bad-N" before anything writes over it; where it cannot be moved it is
+// left as it is and this session's records are saved beside it ("my.dat.saved-N"). The
+// error's text says which.
+// Save writes my.dat and then 記録.txt, each whole or not at all, under a lock on the
+// records folder (dat/my.dat.lock), taking in what another copy of the game saved there
+// meanwhile: the higher best score, best combo, best LV bonus and best stage, the unlocks of
+// either, and the runs on disk plus this session's since it last read or wrote. What the
+// game holds in memory is left as it is.
+class RecordFiles {
+ public:
+  std::optional<std::string> Load(const std::string& root, tmy& my, NameTable& names);
+  std::optional<std::string> Save(const std::string& root, const tmy& my,
+                                  const FileCalls& calls = SystemFileCalls());
+
+ private:
+  std::string target_;  // where my.dat is written ("" until the first load)
+  tmy since_;           // the records as this session last read or wrote them
+  bool loaded_ = false;
+};
+
+// One load of a session that saves nothing: RecordFiles::Load.
 std::optional<std::string> LoadRecords(const std::string& root, tmy& my, NameTable& names);
-// Writes dat/my.dat and then 記録.txt, each whole or not at all; on failure returns the
-// error's text, with the reason the failing call gave.
+// Writes dat/my.dat and then 記録.txt as they are, each whole or not at all; on failure
+// returns the error's text, with the reason the failing call gave.
 std::optional<std::string> SaveRecords(const std::string& root, const tmy& my,
                                        const FileCalls& calls = SystemFileCalls());
 

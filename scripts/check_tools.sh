@@ -7,11 +7,11 @@ set -euo pipefail
 
 missing=()
 # The build: the compilers (g++; clang for the fuzz targets), CMake and its Unix Makefiles
-# generator, pkg-config.
+# generator, pkg-config; python3 for the check of the build's graph.
 # The tests: the game run under timeout and sh, a private X server, xdotool, ImageMagick,
 # the checkers of the installed metainfo and desktop entry, and a window manager that takes a
 # window to fullscreen.
-for tool in g++ clang cmake make pkg-config sh timeout Xvfb xdotool import convert appstreamcli \
+for tool in g++ clang cmake make pkg-config python3 sh timeout Xvfb xdotool import convert appstreamcli \
   desktop-file-validate openbox; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("program $tool")
 done

@@ -42,6 +42,8 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev "$jpeg_dev" libfluidsynth-dev zlib1g-dev
   # the General MIDI soundfont and the Japanese fonts the game draws with
   fluid-soundfont-gm fonts-ipafont-gothic
+  # the check of the build's graph (scripts/check_links.py)
+  python3
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-xserver-utils
   # the install's checkers of the AppStream metainfo and the desktop entry
@@ -53,6 +55,8 @@ packages=(
   # DevTools client of its test
   dpkg-dev debian-archive-keyring emscripten opus-tools python3-fonttools chromium
   python3-websocket
+  # the Windows program: the cross compiler (posix threads), zlib for it, and wine to test it
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )
 
 # One query for all of them; a package dpkg has never heard of prints no line.

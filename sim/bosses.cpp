@@ -1,5 +1,6 @@
-// The seven bosses' scripts. Each boss is a table of inclusive age ranges read like the
-// ordinary kinds' tables: the age is raised first and the row holding the new age either
+// The seven bosses' scripts: the statue, the ring fortress, the crystal, the star wheel, the
+// mother computer, Mogura and the last earth. Each boss is a table of inclusive age ranges read
+// like the ordinary kinds' tables: the age is raised first and the row holding the new age either
 // moves the boss by fixed pixels, or names the volley it fires while standing still, or
 // sends the age back into the loop (never to the entry row). The boss's every-frame rules
 // follow the row, in their order. No boss uses its vx.
@@ -59,8 +60,8 @@ bool Within(int32_t age, int32_t first, int32_t last) { return age >= first && a
 // ---- The tables ----
 
 // clang-format off
-// Kind 3: sweeps left and right across the top of the field.
-constexpr BossRow kBoss0[] = {
+// The statue, kind 3: sweeps left and right across the top of the field.
+constexpr BossRow kStatueRows[] = {
     //    ages        dx  dy
     Move(  0,  30,    0, +5),
     Move( 31,  60,   -3,  0),
@@ -74,8 +75,8 @@ constexpr BossRow kBoss0[] = {
     Restart(351, 31),
 };
 
-// Kind 4: a slanted loop.
-constexpr BossRow kBoss1[] = {
+// The ring fortress, kind 4: a slanted loop.
+constexpr BossRow kRingFortressRows[] = {
     Move(  0,  30,    0, +2),
     Move( 31,  60,   +5, +5),
     Move( 61, 120,   -5,  0),
@@ -88,9 +89,9 @@ constexpr BossRow kBoss1[] = {
     Restart(351, 31),
 };
 
-// Kind 5: a diamond whose closing legs are a frame short, so it drifts 10 right and 10
+// The crystal, kind 5: a diamond whose closing legs are a frame short, so it drifts 10 right and 10
 // down a lap.
-constexpr BossRow kBoss2[] = {
+constexpr BossRow kCrystalRows[] = {
     Move(  0,  30,    0, +1),
     Move( 31,  50,   -5, +5),
     Move( 51,  70,   +5, +5),
@@ -105,8 +106,8 @@ constexpr BossRow kBoss2[] = {
     Restart(271, 30),
 };
 
-// Kind 8: the same diamond with 20-frame legs, which closes.
-constexpr BossRow kBoss3[] = {
+// The star wheel, kind 8: the crystal's diamond with 20-frame legs, which closes.
+constexpr BossRow kStarWheelRows[] = {
     Move(  0,  30,    0, +1),
     Move( 31,  50,   -5, +5),
     Move( 51,  70,   +5, +5),
@@ -121,8 +122,8 @@ constexpr BossRow kBoss3[] = {
     Restart(271, 30),
 };
 
-// Kind 13: sweeps like kind 3 and fires ten-way spreads, symmetric about the vertical.
-constexpr BossRow kBoss4[] = {
+// The mother computer, kind 13: sweeps like the statue and fires ten-way spreads, symmetric about the vertical.
+constexpr BossRow kMotherComputerRows[] = {
     Move(  0,  30,    0, +5),
     Move( 31,  60,   -3,  0),
     Move( 61, 120,   +3,  0),
@@ -137,8 +138,8 @@ constexpr BossRow kBoss4[] = {
     Restart(471, 30),
 };
 
-// Kind 14: two diamonds, each followed by its volleys; put back to (155, 30) after each.
-constexpr BossRow kBoss5[] = {
+// Mogura, kind 14: two diamonds, each followed by its volleys; put back to (155, 30) after each.
+constexpr BossRow kMoguraRows[] = {
     Move(  0,  30,    0, +2),
     Move( 31,  50,   -5, +5),
     Move( 51,  70,   +5, +5),
@@ -159,9 +160,9 @@ constexpr BossRow kBoss5[] = {
     Restart(501, 30),
 };
 
-// Kind 32, the final boss: the two diamonds of kind 14 and a long run of volleys, with
-// pauses at 321-330, 431-440 and 501-520.
-constexpr BossRow kBoss6[] = {
+// The last earth, kind 32, the final boss: the two diamonds of Mogura and a long run of
+// volleys, with pauses at 321-330, 431-440 and 501-520.
+constexpr BossRow kLastEarthRows[] = {
     Move(  0,  30,    0, +2),
     Move( 31,  50,   -5, +5),
     Move( 51,  70,   +5, +5),
@@ -221,7 +222,7 @@ void EdgeRow(World& w, int32_t y, int32_t angle, int32_t speed, int32_t kind) {
   for (int32_t i = 0; i <= 9; ++i) SpawnBullet(w, 30 * i, y, angle, speed, kind);
 }
 
-// Bosses 14 and 32 are put back above the field's middle after each diamond.
+// Mogura and the last earth are put back above the field's middle after each diamond.
 void PutBackAfterDiamond(te& e) {
   if (e.age == 110 || e.age == 280) {
     e.x = 155;
@@ -231,9 +232,9 @@ void PutBackAfterDiamond(te& e) {
 
 // ---- The bosses ----
 
-void Boss0(World& w, te& e) {  // kind 3
+void Statue(World& w, te& e) {  // kind 3
   ++e.age;
-  const Volley v = RunRows(e, kBoss0);
+  const Volley v = RunRows(e, kStatueRows);
   if (v == Volley::A) Ring(w, e, 36, 10, 2 * e.age, 60, 5);  // a spiral turning 2 a frame
   if (v == Volley::B) {
     // Two fans from the top corners, turning down by 1 a frame while their origins rise.
@@ -249,9 +250,9 @@ void Boss0(World& w, te& e) {  // kind 3
   if (second_sweep && e.age % 30 < 15 && e.age % 4 == 0) B(w, e, 0, 0, 1);
 }
 
-void Boss1(World& w, te& e) {  // kind 4
+void RingFortress(World& w, te& e) {  // kind 4
   ++e.age;
-  const Volley v = RunRows(e, kBoss1);
+  const Volley v = RunRows(e, kRingFortressRows);
   if (v == Volley::A) Ring(w, e, 72, 5, 50 * e.age, 80, 6);
   if (v == Volley::B) {
     // The curtain: two rows falling from the top edge, one sliding right and one left.
@@ -267,9 +268,9 @@ void Boss1(World& w, te& e) {  // kind 4
   if (chance && second_loop) AimedFan(w, e, 7, 10);
 }
 
-void Boss2(World& w, te& e) {  // kind 5
+void Crystal(World& w, te& e) {  // kind 5
   ++e.age;
-  const Volley v = RunRows(e, kBoss2);
+  const Volley v = RunRows(e, kCrystalRows);
   if (v == Volley::A) Ring(w, e, 9, 40, e.age, 60, 7);
   if (v == Volley::B) {
     for (int32_t i : {0, 1, 2, 3, 6, 7, 8, 9}) B(w, e, 20 * i, 6, 12);
@@ -292,9 +293,9 @@ void Boss2(World& w, te& e) {  // kind 5
   if (Within(e.age, 181, 200)) Ring(w, e, 18, 20, 0, 20, 16);
 }
 
-void Boss3(World& w, te& e) {  // kind 8
+void StarWheel(World& w, te& e) {  // kind 8
   ++e.age;
-  const Volley v = RunRows(e, kBoss3);
+  const Volley v = RunRows(e, kStarWheelRows);
   if (v == Volley::A) Ring(w, e, 36, 10, 0, 45, 11);  // 36 straight lines
   if (v == Volley::B) {
     const int32_t t = e.age - 231;
@@ -309,9 +310,9 @@ void Boss3(World& w, te& e) {  // kind 8
   if (burst) Ring(w, e, 36, 10, 2 * e.age, (clock % 30) * 2 + 2, 5);
 }
 
-void Boss4(World& w, te& e) {  // kind 13
+void MotherComputer(World& w, te& e) {  // kind 13
   ++e.age;
-  switch (RunRows(e, kBoss4)) {
+  switch (RunRows(e, kMotherComputerRows)) {
     case Volley::A:
       Spread(w, e, 40, 7);
       break;
@@ -350,9 +351,9 @@ void Boss4(World& w, te& e) {  // kind 13
   }
 }
 
-void Boss5(World& w, te& e) {  // kind 14
+void Mogura(World& w, te& e) {  // kind 14
   ++e.age;
-  switch (RunRows(e, kBoss5)) {
+  switch (RunRows(e, kMoguraRows)) {
     case Volley::A:  // a six-way star turning back 1 a frame
       for (int32_t i = 0; i <= 5; ++i) B(w, e, 60 * i - (e.age - 111), 7, 12);
       break;
@@ -392,9 +393,9 @@ void Boss5(World& w, te& e) {  // kind 14
   if (w.frame_tick % 5 == 0 && e.age < 110) B(w, e, 0, 0, 1);
 }
 
-void Boss6(World& w, te& e) {  // kind 32
+void LastEarth(World& w, te& e) {  // kind 32
   ++e.age;
-  switch (RunRows(e, kBoss6)) {
+  switch (RunRows(e, kLastEarthRows)) {
     case Volley::A:  // six frames of every ten
       if (e.age % 10 <= 5) FoldingSpread(w, e, 2 * (e.age - 111), 5, 13);
       break;
@@ -457,25 +458,25 @@ void Boss6(World& w, te& e) {  // kind 32
 void StepBoss(World& w, te& boss) {
   switch (boss.kind) {
     case 3:
-      Boss0(w, boss);
+      Statue(w, boss);
       break;
     case 4:
-      Boss1(w, boss);
+      RingFortress(w, boss);
       break;
     case 5:
-      Boss2(w, boss);
+      Crystal(w, boss);
       break;
     case 8:
-      Boss3(w, boss);
+      StarWheel(w, boss);
       break;
     case 13:
-      Boss4(w, boss);
+      MotherComputer(w, boss);
       break;
     case 14:
-      Boss5(w, boss);
+      Mogura(w, boss);
       break;
     case 32:
-      Boss6(w, boss);
+      LastEarth(w, boss);
       break;
     default:
       break;

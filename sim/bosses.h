@@ -1,4 +1,5 @@
-// The seven bosses' scripts (kinds 3, 4, 5, 8, 13, 14 and 32).
+// The seven bosses' scripts: the statue (kind 3), the ring fortress (4), the crystal (5), the
+// star wheel (8), the mother computer (13), Mogura (14) and the last earth (32).
 #pragma once
 
 #include "sim/world.h"

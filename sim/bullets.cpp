@@ -1,5 +1,6 @@
 // The enemy bullets: the ring search and each kind's set-up, the sixteen kinds' motion and
-// drawing, and the end of every turn (field bounds, then the hit on the cat).
+// drawing as a table of named functions, and the end of every turn (field bounds, then the
+// hit on the cat).
 #include "sim/bullets.h"
 
 #include <cstdint>
@@ -24,33 +25,6 @@ enum class Setup : int8_t {
   Seek,       // a path from the spawn point steering toward where the cat is now
 };
 
-struct KindSetup {
-  int32_t size;
-  Setup setup;
-};
-
-// Indexed by kind.
-constexpr KindSetup kSetups[] = {
-    {2, Setup::Jitter},     // 0 Pellet
-    {3, Setup::TowardCat},  // 1 DriftPellet
-    {3, Setup::Alternate},  // 2 SpreadPellet
-    {2, Setup::Jitter},     // 3 FastPellet
-    {0, Setup::None},       // 4 not used
-    {3, Setup::Origin},     // 5 Needle
-    {4, Setup::Origin},     // 6 LongNeedle
-    {6, Setup::Origin},     // 7 Beam
-    {4, Setup::Stair},      // 8 StairPellet
-    {4, Setup::Origin},     // 9 Orb
-    {2, Setup::Origin},     // 10 HomingNeedle
-    {3, Setup::Origin},     // 11 BounceLance
-    {3, Setup::Seek},       // 12 SeekingLance
-    {3, Setup::Origin},     // 13 RedNeedle
-    {3, Setup::Origin},     // 14 AccelOrb
-    {1, Setup::Origin},     // 15 BrakeLance
-    {3, Setup::Seek},       // 16 SeekingBeam
-};
-constexpr int32_t kKinds = sizeof(kSetups) / sizeof(kSetups[0]);
-
 // One run of the staircase: up to and including age `last`, the pellet moves `dx` times
 // its vx sideways and `dy` times 10 downwards each frame.
 struct StairRun {
@@ -64,11 +38,7 @@ constexpr StairRun kStairs[] = {
 
 // The colour of a SeekingLance's bright core by the height it has reached (inclusive
 // ranges); above and below them the core keeps the pen colour it had.
-struct HeightBand {
-  int32_t first, last;
-  Colour colour;
-};
-constexpr HeightBand kHeightColours[] = {
+constexpr ColourRow kHeightColours[] = {
     {0, 50, 0xFF8000},    {51, 100, 0xFFFF00},  {101, 150, 0x00FF00}, {151, 180, 0x00FFDF},
     {181, 200, 0x00BFFF}, {201, 250, 0x0492FB}, {251, 280, 0x021CFD}, {281, 310, 0x9300FF},
     {311, 340, 0xFD02D1}, {341, 360, 0xFF0080}, {361, 370, 0xFF8000}, {371, 380, 0xFFF900},
@@ -84,7 +54,10 @@ void SetColours(World& w, Canvas& c, const PenBrush (&pair)[2]) {
 }
 
 // A disc around a bullet's position.
-void Disc(Canvas& c, int32_t x, int32_t y, int32_t g) { Disc(c, Spot{x, y}, g); }
+void Disc(Canvas& c, const te& b, int32_t r) { Disc(c, Spot{b.x, b.y}, r); }
+
+// How far a bullet on a path has come: its age times its speed.
+int32_t Travelled(const te& b) { return Mul32(b.age, b.e); }
 
 // The point at distance `dist` along the bullet's direction from its path origin, with the
 // game's 3.1415 for pi; it becomes the bullet's position.
@@ -147,7 +120,68 @@ void Steer(te& b) {
   b.a = b.y;
 }
 
-void StepStair(World& w, te& b) {
+// ---- The kinds' motion and drawing, one function a kind ----
+//
+// Kinds 0 to 3 and 8 draw with whatever pen width bak2 has; every other kind sets its widths
+// and puts them back to 1 on each image it drew on.
+
+void Pellet(World& w, te& b) {
+  Canvas& c = w.bak2;
+  const int32_t r = b.size;
+  b.y = Add32(b.y, 5);
+  c.SetPenColour(0x214800);
+  c.SetBrushColour(0xAE5700);
+  const int32_t g = r + w.R(r);
+  c.Ellipse(Sub32(b.x, g), Sub32(b.y, g + 1), Add32(b.x, g), Add32(b.y, g - 1));
+  SetColours(w, c, {{0x00FF00, 0xF0FCDC}, {0x01FE99, 0x5CFF17}});
+  Disc(c, b, r);
+}
+
+// A pellet that falls `fall` a frame and drifts by its vx: a dark glow of `glow` times its
+// size around a bright core of `core` plus a draw below its size.
+void GlowPellet(World& w, te& b, int32_t fall, int32_t glow, int32_t core) {
+  Canvas& c = w.bak2;
+  const int32_t r = b.size;
+  b.y = Add32(b.y, fall);
+  b.x = Add32(b.x, b.vx);
+  SetColours(w, c, kGlow);
+  Disc(c, b, glow * r + w.R(r));
+  SetColours(w, c, kCore);
+  Disc(c, b, core + w.R(r));
+}
+
+void DriftPellet(World& w, te& b) { GlowPellet(w, b, 7, 1, 1); }
+
+void SpreadPellet(World& w, te& b) { GlowPellet(w, b, 5, 2, b.size); }
+
+void FastPellet(World& w, te& b) {
+  b.y = Add32(b.y, 12);
+  SetColours(w, w.bak2, kCore);
+  Disc(w.bak2, b, b.size);
+}
+
+void Needle(World& w, te& b) {
+  Canvas& c = w.bak2;
+  const int32_t r = b.size, ts = Travelled(b);
+  Stroke(c, b, 2, Flicker(w, 0x16652C, 0x1E8A3C), Less(ts, 2 * r + 1), Less(ts, r + 1));
+  Stroke(c, b, 2, Flicker(w, 0x00FF00, 0x40D500), Less(ts, r + 1), More(ts, r + 1));
+  b.age = Add32(b.age, 1);
+}
+
+void LongNeedle(World& w, te& b) {
+  Canvas& c = w.bak2;
+  const int32_t L = b.size + 3, ts = Travelled(b);
+  Stroke(c, b, 2, Flicker(w, 0x16652C, 0x697B00), Less(ts, 3 * L + 1), Less(ts, L + 1));
+  Stroke(c, b, 3, Flicker(w, 0xA6FE01, 0x79BA01), Less(ts, L + 1), More(ts, L + 1));
+  b.age = Add32(b.age, 1);
+}
+
+void Beam(World& w, te& b) {
+  DrawBeam(w, b, Travelled(b));
+  b.age = Add32(b.age, 1);
+}
+
+void StairPellet(World& w, te& b) {
   b.age = Add32(b.age, 1);
   for (const StairRun& run : kStairs) {
     if (b.age > run.last) continue;
@@ -157,142 +191,128 @@ void StepStair(World& w, te& b) {
     break;
   }
   SetColours(w, w.bak2, kCore);
-  Disc(w.bak2, b.x, b.y, b.size + w.R(5));
+  Disc(w.bak2, b, b.size + w.R(5));
 }
 
-// The kind's own motion and drawing. Kinds 0 to 3 and 8 draw with whatever pen width bak2
-// has; every other kind sets its widths and puts them back to 1 on each image it drew on.
-void StepKind(World& w, te& b) {
+void Orb(World& w, te& b) {
   Canvas& c = w.bak2;
-  Canvas& cg = w.cg;
-  const int32_t r = b.size;
-  const int32_t t = b.age;
-  const int32_t ts = Mul32(b.age, b.e);
-  switch (b.kind) {
-    case 0: {  // Pellet
-      b.y = Add32(b.y, 5);
-      c.SetPenColour(0x214800);
-      c.SetBrushColour(0xAE5700);
-      const int32_t g = r + w.R(r);
-      c.Ellipse(Sub32(b.x, g), Sub32(b.y, g + 1), Add32(b.x, g), Add32(b.y, g - 1));
-      SetColours(w, c, {{0x00FF00, 0xF0FCDC}, {0x01FE99, 0x5CFF17}});
-      Disc(c, b.x, b.y, r);
-      break;
-    }
-    case 1:    // DriftPellet
-    case 2: {  // SpreadPellet
-      b.y = Add32(b.y, b.kind == 1 ? 7 : 5);
-      b.x = Add32(b.x, b.vx);
-      const int32_t glow = b.kind == 1 ? 1 : 2;
-      SetColours(w, c, kGlow);
-      Disc(c, b.x, b.y, glow * r + w.R(r));
-      SetColours(w, c, kCore);
-      Disc(c, b.x, b.y, b.kind == 1 ? w.R(r) + 1 : r + w.R(r));
-      break;
-    }
-    case 3:  // FastPellet
-      b.y = Add32(b.y, 12);
-      SetColours(w, c, kCore);
-      Disc(c, b.x, b.y, r);
-      break;
-    case 5:  // Needle
-      Stroke(c, b, 2, Flicker(w, 0x16652C, 0x1E8A3C), Less(ts, 2 * r + 1), Less(ts, r + 1));
-      Stroke(c, b, 2, Flicker(w, 0x00FF00, 0x40D500), Less(ts, r + 1), More(ts, r + 1));
-      b.age = Add32(b.age, 1);
-      break;
-    case 6: {  // LongNeedle
-      const int32_t L = r + 3;
-      Stroke(c, b, 2, Flicker(w, 0x16652C, 0x697B00), Less(ts, 3 * L + 1), Less(ts, L + 1));
-      Stroke(c, b, 3, Flicker(w, 0xA6FE01, 0x79BA01), Less(ts, L + 1), More(ts, L + 1));
-      b.age = Add32(b.age, 1);
-      break;
-    }
-    case 7:  // Beam
-      DrawBeam(w, b, ts);
-      b.age = Add32(b.age, 1);
-      break;
-    case 8:  // StairPellet
-      StepStair(w, b);
-      break;
-    case 9: {  // Orb
-      c.SetPenWidth(2 + w.R(4));
-      SetColours(w, c, {{0x6060FF, 0x8484FF}, {0x8150DC, 0x6060FF}});
-      PathPoint(b, ts);
-      Disc(c, b.x, b.y, r);
-      c.SetPenWidth(1);
-      b.age = Add32(b.age, 1);
-      break;
-    }
-    case 10: {  // HomingNeedle: turns a degree a frame toward the cat while above it
-      Stroke(c, b, 3, Flicker(w, 0xA6FE01, 0xEEFFB3), Less(ts, r + 1), More(ts, r + 1));
-      const tmy& my = w.my;
-      if (b.x > my.x - 15 && b.y < my.y + 45) b.d = Add32(b.d, 1);
-      if (b.x < my.x + 15 && b.y < my.y + 45) b.d = Sub32(b.d, 1);
-      b.age = Add32(b.age, 1);
-      break;
-    }
-    case 11: {  // BounceLance
-      const int32_t L = 2 * r;
-      Stroke(c, b, 4, Flicker(w, 0x801000, 0x804000), Less(ts, L + 4), More(ts, L + 4));
-      Stroke(cg, b, 2, Flicker(w, 0x80FF80, 0x00FF00), Less(ts, L + 2), More(ts, L + 2));
-      b.age = Add32(b.age, 1);
-      // At a side wall a lance heading into it turns by 90 degrees and starts a new path
-      // there; the angle is compared as stored, so only 90..180 and 0..90 exclusive turn.
-      if (b.x < 0 && b.d > 90 && b.d < 180) {
-        b.age = 1;
-        b.vx = b.x, b.a = b.y;
-        b.d -= 90;
-      }
-      if (b.x > 300 && b.d > 0 && b.d < 90) {
-        b.age = 1;
-        b.vx = b.x, b.a = b.y;
-        b.d += 90;
-      }
-      break;
-    }
-    case 12: {  // SeekingLance
-      Stroke(c, b, 4, Flicker(w, 0x801000, 0x804000), Less(ts, r + 3), More(ts, r + 3));
-      Colour core = cg.PenColour();
-      for (const HeightBand& band : kHeightColours) {
-        if (b.y >= band.first && b.y <= band.last) {
-          core = band.colour;
-          break;
-        }
-      }
-      Stroke(cg, b, 2, core, Less(ts, r + 2), More(ts, r + 2));
-      Steer(b);
-      break;
-    }
-    case 13:  // RedNeedle
-      Stroke(c, b, 2, Flicker(w, 0x000A80, 0x0000C6), Less(ts, 2 * r + 1), More(ts, 2 * r + 1));
-      Stroke(cg, b, 2, Flicker(w, 0x71C6FF, 0x72B5FE), Less(ts, r + 1), More(ts, r + 1));
-      b.age = Add32(b.age, 1);
-      break;
-    case 14: {  // AccelOrb: one pixel a frame faster each frame
-      c.SetPenWidth(2 + w.R(2));
-      SetColours(w, c, {{0x600030, 0xFF97CB}, {0xFF0080, 0xFFBBDD}});
-      const int32_t dist = ts;
-      b.e = Add32(b.e, 1);
-      PathPoint(b, dist);
-      Disc(c, b.x, b.y, 2 * r);
-      c.SetPenWidth(1);
-      b.age = Add32(b.age, 1);
-      break;
-    }
-    case 15:  // BrakeLance: `age` is the distance travelled, `e` shrinks by a fifth and one
-      Stroke(c, b, 4, Flicker(w, 0x801000, 0x804000), Less(t, r + 4), More(t, r + 4));
-      Stroke(cg, b, 3, Flicker(w, 0x80FF80, 0x00FF00), Less(t, r + 2), More(t, r + 2));
-      b.age = Add32(b.age, b.e);
-      b.e = Sub32(b.e, Add32(Div32(b.e, 5), 1));
-      if (b.e < 2) b.e = 2;
-      break;
-    case 16:  // SeekingBeam
-      DrawBeam(w, b, ts);
-      Steer(b);
-      break;
-    default:  // no motion of its own
-      break;
+  const int32_t ts = Travelled(b);
+  c.SetPenWidth(2 + w.R(4));
+  SetColours(w, c, {{0x6060FF, 0x8484FF}, {0x8150DC, 0x6060FF}});
+  PathPoint(b, ts);
+  Disc(c, b, b.size);
+  c.SetPenWidth(1);
+  b.age = Add32(b.age, 1);
+}
+
+// Turns a degree a frame toward the cat while above it.
+void HomingNeedle(World& w, te& b) {
+  const int32_t r = b.size, ts = Travelled(b);
+  Stroke(w.bak2, b, 3, Flicker(w, 0xA6FE01, 0xEEFFB3), Less(ts, r + 1), More(ts, r + 1));
+  const tmy& my = w.my;
+  if (b.x > my.x - 15 && b.y < my.y + 45) b.d = Add32(b.d, 1);
+  if (b.x < my.x + 15 && b.y < my.y + 45) b.d = Sub32(b.d, 1);
+  b.age = Add32(b.age, 1);
+}
+
+void BounceLance(World& w, te& b) {
+  const int32_t L = 2 * b.size, ts = Travelled(b);
+  Stroke(w.bak2, b, 4, Flicker(w, 0x801000, 0x804000), Less(ts, L + 4), More(ts, L + 4));
+  Stroke(w.cg, b, 2, Flicker(w, 0x80FF80, 0x00FF00), Less(ts, L + 2), More(ts, L + 2));
+  b.age = Add32(b.age, 1);
+  // At a side wall a lance heading into it turns by 90 degrees and starts a new path
+  // there; the angle is compared as stored, so only 90..180 and 0..90 exclusive turn.
+  if (b.x < 0 && b.d > 90 && b.d < 180) {
+    b.age = 1;
+    b.vx = b.x, b.a = b.y;
+    b.d -= 90;
   }
+  if (b.x > 300 && b.d > 0 && b.d < 90) {
+    b.age = 1;
+    b.vx = b.x, b.a = b.y;
+    b.d += 90;
+  }
+}
+
+// Its bright core takes the colour of the height it has reached.
+void SeekingLance(World& w, te& b) {
+  const int32_t r = b.size, ts = Travelled(b);
+  Stroke(w.bak2, b, 4, Flicker(w, 0x801000, 0x804000), Less(ts, r + 3), More(ts, r + 3));
+  const Colour core = Lookup(kHeightColours, b.y).value_or(w.cg.PenColour());
+  Stroke(w.cg, b, 2, core, Less(ts, r + 2), More(ts, r + 2));
+  Steer(b);
+}
+
+void RedNeedle(World& w, te& b) {
+  const int32_t r = b.size, ts = Travelled(b);
+  Stroke(w.bak2, b, 2, Flicker(w, 0x000A80, 0x0000C6), Less(ts, 2 * r + 1), More(ts, 2 * r + 1));
+  Stroke(w.cg, b, 2, Flicker(w, 0x71C6FF, 0x72B5FE), Less(ts, r + 1), More(ts, r + 1));
+  b.age = Add32(b.age, 1);
+}
+
+// One pixel a frame faster each frame.
+void AccelOrb(World& w, te& b) {
+  Canvas& c = w.bak2;
+  const int32_t dist = Travelled(b);
+  c.SetPenWidth(2 + w.R(2));
+  SetColours(w, c, {{0x600030, 0xFF97CB}, {0xFF0080, 0xFFBBDD}});
+  b.e = Add32(b.e, 1);
+  PathPoint(b, dist);
+  Disc(c, b, 2 * b.size);
+  c.SetPenWidth(1);
+  b.age = Add32(b.age, 1);
+}
+
+// `age` is the distance travelled and `e` the speed, which shrinks by a fifth and one a
+// frame down to 2.
+void BrakeLance(World& w, te& b) {
+  const int32_t r = b.size, t = b.age;
+  Stroke(w.bak2, b, 4, Flicker(w, 0x801000, 0x804000), Less(t, r + 4), More(t, r + 4));
+  Stroke(w.cg, b, 3, Flicker(w, 0x80FF80, 0x00FF00), Less(t, r + 2), More(t, r + 2));
+  b.age = Add32(b.age, b.e);
+  b.e = Sub32(b.e, Add32(Div32(b.e, 5), 1));
+  if (b.e < 2) b.e = 2;
+}
+
+void SeekingBeam(World& w, te& b) {
+  DrawBeam(w, b, Travelled(b));
+  Steer(b);
+}
+
+// What a kind is: its size and set-up at spawn, and its motion and drawing each frame
+// (none for kind 4, which is never fired).
+struct BulletKind {
+  int32_t size;
+  Setup setup;
+  void (*step)(World&, te&);
+};
+
+// Indexed by kind.
+constexpr BulletKind kKinds[] = {
+    {2, Setup::Jitter, Pellet},           // 0
+    {3, Setup::TowardCat, DriftPellet},   // 1
+    {3, Setup::Alternate, SpreadPellet},  // 2
+    {2, Setup::Jitter, FastPellet},       // 3
+    {0, Setup::None, nullptr},            // 4
+    {3, Setup::Origin, Needle},           // 5
+    {4, Setup::Origin, LongNeedle},       // 6
+    {6, Setup::Origin, Beam},             // 7
+    {4, Setup::Stair, StairPellet},       // 8
+    {4, Setup::Origin, Orb},              // 9
+    {2, Setup::Origin, HomingNeedle},     // 10
+    {3, Setup::Origin, BounceLance},      // 11
+    {3, Setup::Seek, SeekingLance},       // 12
+    {3, Setup::Origin, RedNeedle},        // 13
+    {3, Setup::Origin, AccelOrb},         // 14
+    {1, Setup::Origin, BrakeLance},       // 15
+    {3, Setup::Seek, SeekingBeam},        // 16
+};
+constexpr int32_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
+// The kind's own motion and drawing; a kind outside the table has none.
+void StepKind(World& w, te& b) {
+  if (b.kind < 0 || b.kind >= kKindCount || kKinds[b.kind].step == nullptr) return;
+  kKinds[b.kind].step(w, b);
 }
 
 // The end of every live bullet's turn: off the field it is freed; otherwise its leading
@@ -343,8 +363,8 @@ void SpawnBullet(World& w, int32_t x, int32_t y, int32_t angle, int32_t speed, i
   b.x = b.b = x;
   b.y = b.c = y;
   b.kind = kind;
-  if (kind < 0 || kind >= kKinds) return;
-  const KindSetup& k = kSetups[kind];
+  if (kind < 0 || kind >= kKindCount) return;
+  const BulletKind& k = kKinds[kind];
   if (k.setup == Setup::None) return;
   b.size = k.size;
   switch (k.setup) {

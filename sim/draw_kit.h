@@ -1,10 +1,14 @@
 // The frame's drawing vocabulary, shared by every rule that draws and every effect's
-// picture: the point at an angle and distance, discs, pen-and-brush pairs and the flicker
-// colour that each frame draws anew from the one generator.
+// picture: the point at an angle and distance, discs, pen-and-brush pairs, colour tables by
+// ranges of an index and the flicker colour that each frame draws anew from the one
+// generator.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <optional>
+#include <span>
 
 #include "platform/canvas.h"
 #include "sim/angle.h"
@@ -46,6 +50,47 @@ struct PenBrush {
 inline void SetPenBrush(Canvas& c, const PenBrush& p) {
   c.SetPenColour(p.pen);
   c.SetBrushColour(p.brush);
+}
+
+// The first row of a table of inclusive ranges `first`..`last` that holds `index`, or null
+// when none does.
+template <class Table>
+auto RowAt(const Table& table, int32_t index) -> decltype(&*std::begin(table)) {
+  for (const auto& r : table) {
+    if (index >= r.first && index <= r.last) return &r;
+  }
+  return nullptr;
+}
+
+// A colour for the indices first..last of a table.
+struct ColourRow {
+  int32_t first, last;
+  Colour colour;
+};
+// A pen and a brush colour for the indices first..last.
+struct ColourPairRow {
+  int32_t first, last;
+  PenBrush colours;
+};
+
+// The colour of an index, or nothing when the table has no row for it (the drawing then
+// keeps the colour it had).
+inline std::optional<Colour> Lookup(std::span<const ColourRow> table, int32_t index) {
+  const ColourRow* r = RowAt(table, index);
+  return r ? std::optional<Colour>(r->colour) : std::nullopt;
+}
+inline const ColourPairRow* Lookup(std::span<const ColourPairRow> table, int32_t index) {
+  return RowAt(table, index);
+}
+inline void SetPen(Canvas& c, std::optional<Colour> colour) {
+  if (colour) c.SetPenColour(*colour);
+}
+inline void SetBrush(Canvas& c, std::optional<Colour> colour) {
+  if (colour) c.SetBrushColour(*colour);
+}
+// Pen and brush from a row; without one the drawing keeps the colours it had.
+inline void SetPenBrush(Canvas& c, const ColourPairRow* row) {
+  if (row) SetPenBrush(c, row->colours);
 }
 
 // One flicker draw: the first colour on R(2) = 0, the second otherwise.

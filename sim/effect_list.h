@@ -1,5 +1,5 @@
 // The effect list's one entry point: every rule that shows an explosion, a spark, a barrier
-// or a text adds it here; the list's step and the kinds' pictures are in render/effects.
+// or a text adds it here; the list's step and the kinds' pictures are in sim/effects.h.
 #pragma once
 
 #include <cstdint>

@@ -4,16 +4,17 @@
 #include <algorithm>
 
 #include "audio/sound.h"
-#include "render/effects.h"
-#include "render/field.h"
 #include "sim/bullets.h"
 #include "sim/draw_kit.h"
 #include "sim/effect_list.h"
+#include "sim/effects.h"
 #include "sim/enemies.h"
+#include "sim/field.h"
 #include "sim/items.h"
 #include "sim/schedule.h"
 #include "sim/stage_flow.h"
 #include "sim/weapons.h"
+#include "sim/wrap.h"
 
 namespace v6 {
 namespace {
@@ -21,11 +22,11 @@ namespace {
 // A velocity component decays toward 0 by `stability`.
 int32_t Decay(int32_t v, int32_t stability) {
   if (v > 0) {
-    v -= stability;
+    v = Sub32(v, stability);
     if (v <= 0) v = 0;
   }
   if (v < 0) {
-    v += stability;
+    v = Add32(v, stability);
     if (v >= 0) v = 0;
   }
   return v;
@@ -33,35 +34,37 @@ int32_t Decay(int32_t v, int32_t stability) {
 
 // Limits a velocity component to -speed .. +speed (a lower bound first, as the game
 // does, so that odd values of speed never fail).
-int32_t Limit(int32_t v, int32_t speed) { return std::min(std::max(v, -speed), speed); }
+int32_t Limit(int32_t v, int32_t speed) { return std::min(std::max(v, Sub32(0, speed)), speed); }
 
 }  // namespace
 
 void MoveCat(World& w) {
   tmy& my = w.my;
   const int32_t speed = my.speed;
+  // The sums wrap in 32 bits like the game's integers: a test's `set` can start any of them
+  // at the limit.
   if (my.stability == 0) {
     // A drifting cat: every held key pushes by one, the cat moves, then the limit.
-    if (w.key_up) my.vy -= 1;
-    if (w.key_down) my.vy += 1;
-    if (w.key_left) my.vx -= 1;
-    if (w.key_right) my.vx += 1;
-    my.x += my.vx;
-    my.y += my.vy;
+    if (w.key_up) my.vy = Sub32(my.vy, 1);
+    if (w.key_down) my.vy = Add32(my.vy, 1);
+    if (w.key_left) my.vx = Sub32(my.vx, 1);
+    if (w.key_right) my.vx = Add32(my.vx, 1);
+    my.x = Add32(my.x, my.vx);
+    my.y = Add32(my.y, my.vy);
     my.vx = Limit(my.vx, speed);
     my.vy = Limit(my.vy, speed);
   } else {
     my.vx = Decay(my.vx, my.stability);
     my.vy = Decay(my.vy, my.stability);
-    const int32_t push = speed / 2;
-    if (w.key_up) my.vy -= push;
-    if (w.key_down) my.vy += push;
-    if (w.key_left) my.vx -= push;
-    if (w.key_right) my.vx += push;
+    const int32_t push = Div32(speed, 2);
+    if (w.key_up) my.vy = Sub32(my.vy, push);
+    if (w.key_down) my.vy = Add32(my.vy, push);
+    if (w.key_left) my.vx = Sub32(my.vx, push);
+    if (w.key_right) my.vx = Add32(my.vx, push);
     my.vx = Limit(my.vx, speed);
     my.vy = Limit(my.vy, speed);
-    my.x += my.vx;
-    my.y += my.vy;
+    my.x = Add32(my.x, my.vx);
+    my.y = Add32(my.y, my.vy);
   }
   // The field keeps the cat's centre, not its velocity.
   my.x = std::clamp(my.x, 15, 285);
@@ -76,7 +79,7 @@ void DrawCat(World& w) {
 
 void HitCat(World& w, int sound_slot) {
   tmy& my = w.my;
-  my.hp -= 1;
+  my.hp = Sub32(my.hp, 1);
   my.miss_count = Add32(my.miss_count, 1);
   AddEffect(w, my.x, my.y, 10, "");
   w.sound->PlaySound(sound_slot, "damage.wav");

@@ -14,9 +14,10 @@ void PortableTurn(int32_t degrees, double pi, double& cos, double& sin) {
   const TurnFixes list = LinuxTurnFixes();
   const TurnFix key{degrees, static_cast<uint8_t>(pi == 3.14), 0, 0};
   const TurnFix* end = list.fixes + list.count;
-  const TurnFix* it = std::lower_bound(list.fixes, end, key, [](const TurnFix& x, const TurnFix& y) {
-    return x.short_pi != y.short_pi ? x.short_pi < y.short_pi : x.degrees < y.degrees;
-  });
+  const TurnFix* it =
+      std::lower_bound(list.fixes, end, key, [](const TurnFix& x, const TurnFix& y) {
+        return x.short_pi != y.short_pi ? x.short_pi < y.short_pi : x.degrees < y.degrees;
+      });
   if (it != end && it->short_pi == key.short_pi && it->degrees == degrees) {
     cos = it->cos;
     sin = it->sin;

@@ -6,6 +6,7 @@
 
 #include "audio/sound.h"
 #include "sim/bullets.h"
+#include "sim/draw_kit.h"
 #include "sim/effect_list.h"
 #include "sim/shell.h"
 #include "sim/wrap.h"
@@ -26,13 +27,6 @@ constexpr BlastRow kBlastRows[] = {
     {8, 9, 1, "bom2.wav", 17},    {10, 11, 2, "bom5.wav", 18}, {12, 19, 1, "bom6.wav", 19},
     {20, 999, 1, "bom7.wav", 20},
 };
-
-const BlastRow* RowFor(int32_t lv_bonus) {
-  for (const BlastRow& r : kBlastRows) {
-    if (lv_bonus >= r.first && lv_bonus <= r.last) return &r;
-  }
-  return nullptr;
-}
 
 // The LV bonus rises by one and its gauge starts a full 150 frames.
 void RaiseLvBonus(World& w) {
@@ -103,7 +97,7 @@ void LevelUp(World& w) {
   my.exp = Add32(my.exp, 1);
   if (my.exp <= Add32(Mul32(my.level, my.exp_step), 10)) return;
   RaiseLvBonus(w);
-  const BlastRow* row = RowFor(w.lv_bonus);
+  const BlastRow* row = RowAt(kBlastRows, w.lv_bonus);
   if (row) w.sound->PlaySound(row->sound_slot, row->sound);
   my.exp = 0;
   my.level = Add32(my.level, 1);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "audio/sound.h"
-#include "render/field.h"
 #include "sim/effect_list.h"
+#include "sim/field.h"
 #include "sim/shell.h"
 #include "sim/wrap.h"
 
@@ -111,7 +111,8 @@ void DrawClearBonus(World& w) {
   const int32_t f = w.my.stage_frame;
   for (const BonusLine& line : kBonusLines) {
     if (f < line.from || !IsShown(w, line.shown)) continue;
-    w.bak.TextOut(10, line.y, TextOf(w, line));
+    const std::string text = TextOf(w, line);
+    w.bak.TextOut(10, line.y, w.wording ? w.wording->Say(text) : text);
     if (f == line.paid_at) Pay(w, line.pays);
   }
 }

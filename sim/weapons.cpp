@@ -66,8 +66,7 @@ constexpr std::array<PenBrush, 3> kBallColours = {{
     {0x0000DB, 0x7979FF},
 }};
 
-constexpr Colour kShoutPen = 0xFFFFAC;
-constexpr Colour kShoutBrush = 0xFFFFCE;
+constexpr PenBrush kShoutColours = {0xFFFFAC, 0xFFFFCE};
 
 // Advances a ring position and hands out the slot under it, or nothing when that slot is
 // still busy (the position stays advanced either way).
@@ -127,8 +126,7 @@ void StepShout(World& w, te& s) {
   Canvas& c = w.bak2;
   s.y = Sub32(s.y, w.my.shout_speed);
   const int32_t p = s.size;
-  c.SetPenColour(kShoutPen);
-  c.SetBrushColour(kShoutBrush);
+  SetPenBrush(c, kShoutColours);
   c.Rectangle(Sub32(s.x, p), Sub32(s.y, Mul32(3, p)), Add32(s.x, p), Add32(s.y, Mul32(3, p)));
   if (s.y < -30) s.age = 0;
 }
@@ -154,8 +152,7 @@ void StepBall(World& w, te& s) {
   int32_t index = s.age % 3;
   if (index < 0) index += 3;
   SetPenBrush(c, kBallColours[index]);
-  const int32_t r = Mul32(10, p);
-  c.Ellipse(Sub32(s.x, r), Sub32(s.y, r), Add32(s.x, r), Add32(s.y, r));
+  Disc(c, Spot{s.x, s.y}, Mul32(10, p));
   if (s.y < -10) s.age = 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/wording.h"
 #include "sim/random.h"
 
 namespace v6 {
@@ -56,7 +57,23 @@ struct tmy {
   int32_t awake_cat1 = 0;
 };
 
-// One entity of a pool (enemy, shot, shout or bullet); free when `age` is 0.
+// One entity of a pool (enemy, shot, shout or bullet); free when `age` is 0. What the
+// fields hold depends on the pool:
+//   enemies  x, y the centre; vx the sideways speed a script moves it by; size the half-width
+//            of its box; hp, sturdy (loses hit points to the blast instead of bursting) and
+//            boss (1 for the seven bosses); age the frame of its script; e the angle in
+//            degrees its last aimed volley took. kind picks the script; a, b, c and d are
+//            unused.
+//   shots,   x, y the centre; size the power (a shout's half-width); age the frames flown.
+//   shouts   The other fields are unused.
+//   bullets  kind the motion; x, y the leading point; size the half-width of its box; d the
+//            direction in degrees and e the speed along it (pixels a frame); age the frames
+//            flown, so that age * e is the distance from the path's origin (vx, a). The
+//            seeking kinds stay at age 1 and start their path afresh from the leading point
+//            each frame; a brake lance keeps its distance travelled in age; a bullet that
+//            follows no path drifts by vx a frame instead. b, c the spawn point, or for the
+//            seeking kinds the point they steer toward (where the cat was then).
+// The effect list and the items have records of their own (Effect and Item).
 struct te {
   int32_t sturdy = 0;
   int32_t boss = 0;
@@ -150,6 +167,8 @@ struct World {
   // Where the world's sounds and window requests go; never null.
   Sound* sound;
   Shell* shell;
+  // How the texts drawn into the field are worded (null: as the game holds them).
+  const Wording* wording = nullptr;
 
   int32_t R(int32_t n) { return rng.R(n); }
 };

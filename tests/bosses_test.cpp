@@ -26,19 +26,21 @@ namespace {
 
 using v6test::At;
 using v6test::Chance;
+using v6test::Expect;
+using v6test::FiresAndRests;
+using v6test::Fixed;
+using v6test::Frame;
 using v6test::Made;
+using v6test::MixesKind;
 using v6test::Ring;
+using v6test::RunFrames;
 using v6test::Shake;
 using v6test::Shot;
 using v6test::Shots;
+using v6test::Start;
+using v6test::TraceCase;
 
 constexpr uint32_t kSeed = 0xB055u;
-
-// The boss after one frame of its script, and the bullets that frame made, in order.
-struct Frame {
-  int32_t x, y, age;
-  Shots shots = {};
-};
 
 // n bullets at one angle, the first from (x0, y0) and each next one (dx, dy) further on.
 Shots Line(int32_t n, int32_t x0, int32_t y0, int32_t dx, int32_t dy, int32_t angle, int32_t speed,
@@ -48,89 +50,13 @@ Shots Line(int32_t n, int32_t x0, int32_t y0, int32_t dx, int32_t dy, int32_t an
   return s;
 }
 
-using Expect = std::function<std::vector<Frame>(Random&)>;
-using Want = std::function<bool(const std::vector<Frame>&)>;
-
-// A trace whose only draws are the pellets' shake and, when `every_frame` is not 0, one
-// R(every_frame) each frame (the chances bosses 4 and 5 draw whatever their age).
-Expect Fixed(std::vector<Frame> frames, int32_t every_frame = 0) {
-  return [frames, every_frame](Random& r) {
-    for (const Frame& f : frames) {
-      for (const Shot& s : f.shots) {
-        if (s.kind == 0 || s.kind == 3) Shake(r);
-      }
-      if (every_frame != 0) r.R(every_frame);
-    }
-    return frames;
-  };
-}
-
-bool FiresAndRests(const std::vector<Frame>& frames) { return v6test::FiresAndRests(frames); }
-// Some frames make a bullet of `kind` and some do not.
-Want MixesKind(int32_t kind) {
-  return [kind](const std::vector<Frame>& frames) { return v6test::MixesKind(frames, kind); };
-}
-
-// Where a trace starts: the boss enters at x 150, then age, x and y are put where the case
-// wants them (age 0 keeps the entry's 1). The cat stands below the boss's entry point.
-struct Start {
-  int32_t kind = 3;
-  int32_t age = 0;
-  int32_t x = 150, y = -30;
-  int32_t cat_x = 150, cat_y = 350;
-  int32_t clock = 0;
-};
-
-struct TraceCase {
-  std::string what;
-  Start start;
-  Expect expect;        // the hand-worked frames, replaying the rules' draws on r
-  Want want = nullptr;  // when set, the seed is the first one whose trace shows this
-};
+// Every boss enters at x 150, straight above the cat's start.
+constexpr int32_t kEntryX = 150;
 
 std::unique_ptr<World> Place(const Start& s, uint32_t seed) {
-  auto w = std::make_unique<World>();
-  w->rng.set_seed(seed);
-  w->my.x = s.cat_x;
-  w->my.y = s.cat_y;
-  w->frame_tick = s.clock;
-  SpawnEnemy(*w, 150, s.kind);  // a fresh ring hands out slot 1 first
-  te& e = w->enemies[1];
-  if (s.age != 0) e.age = s.age;
-  e.x = s.x;
-  e.y = s.y;
-  return w;
+  return v6test::Place(s, seed, kEntryX);
 }
-
-// n frames of the script of the boss in slot 1, the clock running on after each.
-std::vector<Frame> RunFrames(World& w, size_t n) {
-  te& e = w.enemies[1];
-  std::vector<Frame> got;
-  for (size_t i = 0; i < n; ++i) {
-    const int32_t p = w.bullet_pos;
-    RunEnemyScript(w, e);
-    got.push_back({e.x, e.y, e.age, v6test::MadeSince(w, p)});
-    w.frame_tick = (w.frame_tick + 1) % 1000;
-  }
-  return got;
-}
-
-void CheckTrace(const TraceCase& c) {
-  SCOPED_TRACE(c.what);
-  const uint32_t seed = v6test::SeedFor(c, kSeed);
-  Random ref(seed);
-  const std::vector<Frame> want = c.expect(ref);
-  auto w = Place(c.start, seed);
-  const std::vector<Frame> got = RunFrames(*w, want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i + 1) + ", age " + std::to_string(want[i].age));
-    EXPECT_EQ(got[i].x, want[i].x);
-    EXPECT_EQ(got[i].y, want[i].y);
-    EXPECT_EQ(got[i].age, want[i].age);
-    EXPECT_EQ(got[i].shots, want[i].shots);
-  }
-  EXPECT_EQ(w->rng.seed(), ref.seed()) << "the script drew other random numbers than its rules";
-}
+void CheckTrace(const TraceCase& c) { v6test::CheckTrace(c, kSeed, kEntryX); }
 
 // ---------------------------------------------------------------------------------------
 // Short traces

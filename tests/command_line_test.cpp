@@ -64,14 +64,31 @@ TEST(CommandLine, WhatItCannotUseIsNamedAndEndsWith2) {
   }
 }
 
-TEST(CommandLine, NoDisplayIsSaidAndEndsWith1) {
+TEST(CommandLine, NoDisplayIsSaidTrulyAndEndsWith1) {
   // With a graphics card the console itself is a display the window could open on.
   if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "this machine has a console display";
-  const Result r =
-      RunGame("--root '" + v6test::TempDir("nodisplay") + "'",
-              "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  // A display number no X server here answers at.
+  std::string silent = ":999";
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + silent.substr(1))) silent += "9";
+  struct Case {
+    std::string env, says;
+  };
+  const Case cases[] = {
+      {"", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"DISPLAY=" + silent, "none answers at DISPLAY=" + silent},
+      {"WAYLAND_DISPLAY=v6-none", "none answers at WAYLAND_DISPLAY=v6-none"},
+      // Set but empty asks for no driver by name: no window that no one can see.
+      {"SDL_VIDEODRIVER=", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    const Result r = RunGame("--root '" + v6test::TempDir("nodisplay") + "'",
+                             "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                             "XDG_RUNTIME_DIR=/nonexistent SDL_AUDIODRIVER=dummy " +
+                                 c.env);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "content/prose.h"
+#include "content/prose_lines.h"
+#include "content/wording.h"
 #include "platform/cp932.h"
 
 namespace {
@@ -72,6 +74,58 @@ TEST(Prose, ChatPagesAreAboutThirtyLinesJoinedByCarriageReturns) {
   EXPECT_NE(ChatPage(1), ChatPage(2));
   EXPECT_TRUE(ChatPage(0).empty());
   EXPECT_TRUE(ChatPage(4).empty());
+}
+
+}  // namespace
+
+namespace {
+
+using v6::content::Language;
+using v6::content::ProseLines;
+
+// Each prose file's English twin has a line for each of its lines, none left in Japanese,
+// and every line of the other texts' words says something.
+TEST(Prose, EnglishTwinsWordEveryLine) {
+  for (const char* file :
+       {"story", "epilogue", "creatures", "chat_a", "chat_b", "chat_c", "taglines", "credits"}) {
+    const auto held = ProseLines(file), shown = ProseLines(std::string("en/") + file);
+    EXPECT_EQ(shown.size(), held.size()) << file;
+    for (const std::string& line : shown) {
+      EXPECT_EQ(v6::Utf8ToCp932(line), line) << file << ": not plain English: " << line;
+    }
+  }
+  const v6::Wording* en = v6::content::WordingFor(Language::English);
+  ASSERT_NE(en, nullptr);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(en->Say(StoryLine(i)), ProseLines("en/story")[i]);
+  EXPECT_EQ(v6::content::WordingFor(Language::Japanese), nullptr);
+}
+
+// The words' patterns: the held text around the holes, each hole worded when it is a known
+// text and kept when it is not, line by line; a line no one words shows as held.
+TEST(Prose, EnglishWordsFillTheirHoles) {
+  const v6::Wording& en = *v6::content::WordingFor(Language::English);
+  struct Case {
+    const char* held;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"名前覚醒せしテオン", "Name: Awakened Theon"},
+      {"距離:1234Km", "Distance:1234km"},
+      {"前スコア：12pt. / 最高スコア：3400pt.\r最高コンボ：5Combo / プレイ回数：6回",
+       "Last score: 12 pt. / Best score: 3400 pt.\rBest combo: 5 / Games played: 6"},
+      {"得点倍率 x5 / レベルアップ速度 C / SHOUT+2 / ボム 7",
+       "Score rate x5 / Level-up pace C / SHOUT+2 / Bombs 7"},
+      {"得点倍率 x1 / レベルアップ速度 SS / ボム 0", "Score rate x1 / Level-up pace SS / Bombs 0"},
+      {"★もふちゃん", "★Fluffy"},
+      {"　　減点：－4500点", "  Penalty: -4500 pts"},
+      {"HP:3\r\rまだ知らない言葉", "HP:3\r\rまだ知らない言葉"},
+      {"名前", "名前"},  // a hole holds at least one character
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(en.Say(c.held), c.shown) << c.held;
+  EXPECT_EQ(v6::content::LanguageNamed("en"), Language::English);
+  EXPECT_EQ(v6::content::LanguageNamed("ja"), Language::Japanese);
+  EXPECT_FALSE(v6::content::LanguageNamed("EN"));
 }
 
 }  // namespace

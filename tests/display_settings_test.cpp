@@ -3,12 +3,16 @@
 #include "platform/display_settings.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/user_folders.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -40,32 +44,60 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-TEST(DisplaySettings, LivesInTheUsersConfigFolder) {
+// The settings and the records find the user's folders the same way: the XDG variable
+// when it is an absolute path, else under the home, which without $HOME is the password
+// database's.
+TEST(DisplaySettings, LivesInTheUsersConfigFolderFoundAsTheDataFolderIs) {
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_TRUE(pw && pw->pw_dir);
+  const std::string own_home = pw->pw_dir;
   struct Case {
     const char* xdg;
     const char* home;
-    std::string want;
+    std::string base;  // "" for none; the folder the XDG variable names, or the home
+    bool under_home;
   };
   const Case cases[] = {
-      {"/cfg", "/home/u", "/cfg/valkana6/settings.txt"},
-      {nullptr, "/home/u", "/home/u/.config/valkana6/settings.txt"},
-      {"", "/home/u", "/home/u/.config/valkana6/settings.txt"},
-      {"relative/cfg", "/home/u", "/home/u/.config/valkana6/settings.txt"},  // not a folder
-      {nullptr, nullptr, ""},
+      {"/cfg", "/home/u", "/cfg", false},
+      {nullptr, "/home/u", "/home/u", true},
+      {"", "/home/u", "/home/u", true},
+      {"relative/cfg", "/home/u", "/home/u", true},  // not a folder
+      {nullptr, nullptr, own_home, true},
+      {nullptr, "relative/home", own_home, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
-    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg), home("HOME", c.home);
-    EXPECT_EQ(v6::DisplaySettingsPath(), c.want);
+    ScopedEnv config("XDG_CONFIG_HOME", c.xdg), data("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
+    const std::string config_base = c.under_home ? c.base + "/.config" : c.base;
+    const std::string data_base = c.under_home ? c.base + "/.local/share" : c.base;
+    EXPECT_EQ(v6::DisplaySettingsPath(), config_base + "/valkana6/settings.txt");
+    EXPECT_EQ(v6::UserConfigBase(), config_base);
+    EXPECT_EQ(v6::UserDataBase(), data_base);
   }
+}
+
+// Every setting changed from its default at once: a language, volumes at both ends, whole
+// scaling, the largest window and keys moved to other places.
+DisplaySettings Everything() {
+  DisplaySettings s{1, true};
+  s.largest = true;  // which leaves the whole scale at 1
+  s.fit = false;
+  s.language = "en";
+  s.music_volume = 0;
+  s.effects_volume = 100;
+  s.keys[4] = v6::KeyPlaceNamed("A");         // shout
+  s.keys[5] = v6::KeyPlaceNamed("Z");         // shot where shout was
+  s.keys[8] = v6::KeyPlaceNamed("Keypad 5");  // start
+  return s;
 }
 
 TEST(DisplaySettings, WhatIsWrittenIsReadBack) {
   const std::string dir = v6test::TempDir("settings");
   // The folder does not exist yet: the first write makes it.
   const std::string path = dir + "/config/valkana6/settings.txt";
-  for (const DisplaySettings s : {DisplaySettings{2, false}, DisplaySettings{3, true},
-                                  DisplaySettings{1, true}, DisplaySettings{8, false}}) {
+  for (const DisplaySettings s :
+       {DisplaySettings{2, false}, DisplaySettings{3, true}, DisplaySettings{1, true},
+        DisplaySettings{8, false}, Everything()}) {
     SCOPED_TRACE(std::to_string(s.scale) + (s.fullscreen ? " fullscreen" : ""));
     std::string error;
     ASSERT_TRUE(v6::WriteDisplaySettings(path, s, &error)) << error;
@@ -79,12 +111,31 @@ TEST(DisplaySettings, WhatIsWrittenIsReadBack) {
   EXPECT_EQ(files, 1);
 }
 
+// A settings value changed from the defaults, for the table below.
+DisplaySettings With(const std::function<void(DisplaySettings&)>& change) {
+  DisplaySettings s;
+  change(s);
+  return s;
+}
+
 TEST(DisplaySettings, HandWrittenFilesAreReadAsMeant) {
   struct Case {
     const char* text;
     DisplaySettings want;
   };
+  const int z = v6::KeyPlaceNamed("Z"), y = v6::KeyPlaceNamed("Y");
   const Case cases[] = {
+      {"language=en\n", With([](DisplaySettings& s) { s.language = "en"; })},
+      {"scaling=whole\nscale=largest\n",
+       With([](DisplaySettings& s) { s.fit = false, s.largest = true; })},
+      {"scale=largest\nscale=2\n", {2, false}},  // the last one counts
+      {"volume.music=0\nvolume.effects=55\n",
+       With([](DisplaySettings& s) { s.music_volume = 0, s.effects_volume = 55; })},
+      // Keys by their names, in any case; a key a later version binds is passed over.
+      {"key.shout=y\nkey.shot=Z\nkey.dash=Q\n",
+       With([&](DisplaySettings& s) { s.keys[4] = y, s.keys[5] = z; })},
+      {"key.start=Keypad Enter\n",
+       With([](DisplaySettings& s) { s.keys[8] = v6::KeyPlaceNamed("Keypad Enter"); })},
       {"", {}},
       {"# nothing chosen\n\n", {}},
       {"scale=3\n", {3, false}},
@@ -119,6 +170,13 @@ TEST(DisplaySettings, ABrokenFileIsIgnoredWithAMessage) {
       {"fullscreen=yes\n", "fullscreen must be 0 or 1"},
       {"fullscreen=1\nscale 2\n", "line 2 is not key=value"},
       {"=3\n", "line 1 has no key"},
+      {"language=de\n", "language must be ja or en"},
+      {"scaling=smooth\n", "scaling must be fit or whole"},
+      {"volume.music=101\n", "a volume must be 0 to 100"},
+      {"volume.effects=-1\n", "a volume must be 0 to 100"},
+      {"key.shout=Nothing\n", "no key is named 'Nothing'"},
+      {"key.pause=F1\n", "F1 belongs to the window"},
+      {"key.shout=X\n", "key.shout and key.shot are both X"},
       {std::string("scale=2\0\n", 9), "scale must be 1 to 8"},
       {std::string(5000, '#'), "too large"},
   };

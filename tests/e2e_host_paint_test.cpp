@@ -38,14 +38,32 @@ struct TreeForm final : v6::WindowClient {
   void PaintChanges(v6::Canvas& c, std::vector<v6::Rect>& changed) override {
     tree.PaintChanges(c, &changed);
   }
+  // As the game's form hands over its play field: a picture nothing lies over is left out
+  // of the client area for the host to copy from the picture itself.
+  bool PaintChangesBut(v6::Canvas& c, std::vector<v6::Rect>& changed,
+                       v6::DirectPicture* direct) override {
+    if (!handed || !handed->Showing() || !tree.NothingOver(*handed)) {
+      PaintChanges(c, changed);
+      return false;
+    }
+    tree.PaintChanges(c, &changed, handed);
+    const int left = handed->ClientLeft(), top = handed->ClientTop();
+    *direct = v6::DirectPicture{v6::Rect{left, top, left + handed->width, top + handed->height},
+                                &handed->canvas.bitmap(), left, top, handed->canvas.version()};
+    return true;
+  }
   void Invalidate() override { tree.Invalidate(); }
+  const v6::ImageControl* handed = nullptr;  // the picture handed over, if any
 };
+
+class HostPaint : public HostWindow, public ::testing::WithParamInterface<bool> {};
 
 // The window copies only what the controls repainted and shows a frame only when something
 // changed; after every change of a sequence (panels hidden and shown, texts, pictures drawn
 // on, controls moved, a box opened and closed over them) it must show what painting the
-// whole client area gives.
-TEST_F(HostWindow, ShowsAfterEveryChangeWhatAFullRepaintGives) {
+// whole client area gives. With the picture handed over it must too, also while a label
+// lies over it, when the label goes and while the box is open.
+TEST_P(HostPaint, ShowsAfterEveryChangeWhatAFullRepaintGives) {
   v6::SdlHostOptions options;
   options.caption = v6test::NextCaption();
   options.timer_interval = 20;
@@ -62,6 +80,7 @@ TEST_F(HostWindow, ShowsAfterEveryChangeWhatAFullRepaintGives) {
   v6::ImageControl& field = t.Add<v6::ImageControl>(t.root(), "field");
   field.SetBounds(0, 0, 300, 400);
   field.canvas.SetSize(300, 400);
+  if (GetParam()) form.handed = &field;
   v6::Gauge& gauge = t.Add<v6::Gauge>(t.root(), "gauge");
   gauge.SetBounds(310, 60, 100, 8);
   gauge.fore = 0x00C600;
@@ -80,6 +99,14 @@ TEST_F(HostWindow, ShowsAfterEveryChangeWhatAFullRepaintGives) {
       [] {},  // nothing changed: nothing is shown anew
       [&] { text.SetPos(320, 500); },
       [&] { field.canvas.bitmap().SetPixel(299, 399, 0x0000FF); },
+      [&] { text.SetPos(100, 200); },  // over the picture
+      [&] {
+        field.canvas.FillRect({90, 190, 200, 260}, 0xFF00FF);
+      },
+      [&] { text.SetPos(320, 500); },  // and away again
+      [&] {
+        field.canvas.FillRect({0, 0, 300, 20}, 0x0080FF);
+      },
       [&] {  // a box over everything, answered with Enter from xdotool
         Xdotool("0.2", {"key", "Return"});
         in_box = true;
@@ -119,5 +146,10 @@ TEST_F(HostWindow, ShowsAfterEveryChangeWhatAFullRepaintGives) {
     EXPECT_GE(read_from_x, 8) << "the frames shown were read back from the display";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Picture, HostPaint, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "HandedOver" : "PaintedInTheClientArea";
+                         });
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The effect list: its ring, the kinds' lives, images and random draws, the pop-up texts,
 // the bursts' borrowed pen colours, the lightning, the stage zoom and the energy barrier.
-#include "render/effects.h"
+#include "sim/effects.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "render/effect_barrier.h"
+#include "sim/effect_barrier.h"
 #include "sim/effect_list.h"
 #include "sim/shell.h"
 

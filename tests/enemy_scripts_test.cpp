@@ -22,20 +22,21 @@ namespace {
 
 using v6test::At;
 using v6test::Chance;
+using v6test::Expect;
+using v6test::FiresAndRests;
+using v6test::FirstFrameFires;
+using v6test::Fixed;
+using v6test::Frame;
 using v6test::Made;
+using v6test::MixesKind;
 using v6test::Ring;
+using v6test::RunFrames;
 using v6test::Shake;
 using v6test::Shot;
+using v6test::Start;
+using v6test::TraceCase;
 
 constexpr uint32_t kSeed = 0x5EED1234u;
-
-// The enemy after one frame of its script, and the bullets that frame made, in order.
-struct Frame {
-  int32_t x, y, age;
-  std::vector<Shot> shots = {};
-  std::optional<int32_t> vx = std::nullopt;   // checked where the kind turns round
-  std::optional<int32_t> aim = std::nullopt;  // the aim angle the enemy keeps, on firing frames
-};
 
 // Nine bullets side by side, the first at x0 and each next one dx further.
 std::vector<Shot> Line(int32_t x0, int32_t dx, int32_t y, int32_t angle, int32_t speed,
@@ -67,100 +68,13 @@ std::vector<Shot> Gatling(int32_t x, int32_t y) {
   return {{0, 0, 3, x - 10, y}, {0, 0, 3, x + 10, y}, {0, 0, 3, x - 20, y}, {0, 0, 3, x + 20, y}};
 }
 
-using Expect = std::function<std::vector<Frame>(Random&)>;
-using Want = std::function<bool(const std::vector<Frame>&)>;
-
-// A trace with no draws of its own beyond the pellets' shake.
-Expect Fixed(std::vector<Frame> frames) {
-  return [frames](Random& r) {
-    for (const Frame& f : frames) {
-      for (const Shot& s : f.shots) {
-        if (s.kind == 0 || s.kind == 3) Shake(r);
-      }
-    }
-    return frames;
-  };
-}
-
-// Some frames fire and some do not: for the kinds that fire by chance.
-bool FiresAndRests(const std::vector<Frame>& frames) { return v6test::FiresAndRests(frames); }
-// Some frames make a bullet of `kind` and some do not.
-Want MixesKind(int32_t kind) {
-  return [kind](const std::vector<Frame>& frames) { return v6test::MixesKind(frames, kind); };
-}
-bool FirstFrameFires(const std::vector<Frame>& frames) { return !frames[0].shots.empty(); }
-
-// Where a trace starts: the enemy enters at spawn_x, then age, x, y and vx are put where
-// the case wants them (age 0 and unset values keep what the entry gave).
-struct Start {
-  int32_t kind = 0;
-  int32_t spawn_x = 100;
-  int32_t age = 0;
-  std::optional<int32_t> x = std::nullopt, y = std::nullopt, vx = std::nullopt;
-  int32_t cat_x = 150, cat_y = 350;
-  int32_t stage = 0;
-  int32_t clock = 0;
-};
-
-struct TraceCase {
-  std::string what;
-  Start start;
-  Expect expect;        // the hand-worked frames, replaying the rules' draws on r
-  Want want = nullptr;  // when set, the seed is the first one whose trace shows this
-};
+// An enemy enters at x 100 unless its case says where.
+constexpr int32_t kEntryX = 100;
 
 std::unique_ptr<World> Place(const Start& s, uint32_t seed) {
-  auto w = std::make_unique<World>();
-  w->rng.set_seed(seed);
-  w->my.x = s.cat_x;
-  w->my.y = s.cat_y;
-  w->my.stage = s.stage;
-  w->frame_tick = s.clock;
-  SpawnEnemy(*w, s.spawn_x, s.kind);  // a fresh ring hands out slot 1 first
-  te& e = w->enemies[1];
-  if (s.age != 0) e.age = s.age;
-  if (s.x) e.x = *s.x;
-  if (s.y) e.y = *s.y;
-  if (s.vx) e.vx = *s.vx;
-  return w;
+  return v6test::Place(s, seed, kEntryX);
 }
-
-// n frames of the script of the enemy in slot 1, the clock running on after each.
-std::vector<Frame> RunFrames(World& w, size_t n) {
-  te& e = w.enemies[1];
-  std::vector<Frame> got;
-  for (size_t i = 0; i < n; ++i) {
-    const int32_t p = w.bullet_pos;
-    RunEnemyScript(w, e);
-    got.push_back({e.x, e.y, e.age, v6test::MadeSince(w, p), e.vx, e.e});
-    w.frame_tick = (w.frame_tick + 1) % 1000;
-  }
-  return got;
-}
-
-void CheckTrace(const TraceCase& c) {
-  SCOPED_TRACE(c.what);
-  const uint32_t seed = v6test::SeedFor(c, kSeed);
-  Random ref(seed);
-  const std::vector<Frame> want = c.expect(ref);
-  auto w = Place(c.start, seed);
-  ASSERT_EQ(w->enemies[1].age, c.start.age != 0 ? c.start.age : 1);
-  const std::vector<Frame> got = RunFrames(*w, want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i + 1) + ", age " + std::to_string(want[i].age));
-    EXPECT_EQ(got[i].x, want[i].x);
-    EXPECT_EQ(got[i].y, want[i].y);
-    EXPECT_EQ(got[i].age, want[i].age);
-    EXPECT_EQ(got[i].shots, want[i].shots);
-    if (want[i].vx) {
-      EXPECT_EQ(got[i].vx, *want[i].vx);
-    }
-    if (want[i].aim) {
-      EXPECT_EQ(got[i].aim, *want[i].aim);
-    }
-  }
-  EXPECT_EQ(w->rng.seed(), ref.seed()) << "the script drew other random numbers than its rules";
-}
+void CheckTrace(const TraceCase& c) { v6test::CheckTrace(c, kSeed, kEntryX); }
 
 // ---------------------------------------------------------------------------------------
 // Entry values

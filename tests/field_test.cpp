@@ -1,5 +1,5 @@
 // The play field's composition: streaks, the OR merges of the layers and the enlargement.
-#include "render/field.h"
+#include "sim/field.h"
 
 #include <gtest/gtest.h>
 

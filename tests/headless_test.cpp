@@ -117,34 +117,42 @@ TEST(Headless, SameSeedAndScriptGiveTheSameRun) {
   EXPECT_EQ(shots[0], shots[1]);
 }
 
-// The headless host draws no frame that no command can follow (all but the last tick of
-// `tick N`) and enlarges the field only when something looks at it. Whenever a look comes,
-// after batches of every length, with both weapons held and through a stage's end with its
-// zoom, the state and the picture must be those of drawing and enlarging every frame.
-TEST(Headless, UnseenFramesAndTheFieldEnlargedOnDemandChangeNothingSeen) {
-  if (!std::filesystem::exists(std::string(V6_BUILD_DIR) + "/cg/my.bmp")) {
-    GTEST_SKIP() << "the build has no generated pictures";
+// Two sessions of the same seed in program folders with the build's pictures: one run in
+// batches of ticks as the headless host takes them, the other tick by tick with the field
+// enlarged every frame. `tall_flashes` replaces the title's flash images with pictures
+// taller than the box the title clears each tick.
+struct BatchedAndEveryFrame {
+  explicit BatchedAndEveryFrame(bool tall_flashes = false)
+      : roots{Root(tall_flashes), Root(tall_flashes)},
+        batched(roots[0], 77),
+        every_frame(roots[1], 77) {
+    every_frame.world().enlarge_on_demand = false;
   }
-  const std::string roots[2] = {RootWithRecords(), RootWithRecords()};
-  for (const std::string& root : roots) {
+  static std::string Root(bool tall_flashes) {
+    const std::string root = RootWithRecords();
     std::filesystem::copy(std::string(V6_BUILD_DIR) + "/cg", root + "/cg",
                           std::filesystem::copy_options::overwrite_existing |
                               std::filesystem::copy_options::recursive);
+    for (int i = 1; tall_flashes && i <= 4; ++i) {
+      v6::Bitmap tall(154, 300);
+      for (int y = 0; y < tall.Height(); ++y) {
+        for (int x = 0; x < tall.Width(); ++x) tall.SetPixel(x, y, v6::Rgb(60 * i, 2 * x, y / 2));
+      }
+      v6::WriteFile(root + "/cg/r" + std::to_string(i) + ".jpg", v6::EncodeJpeg(tall, 90));
+    }
+    return root;
   }
-  v6test::Session batched(roots[0], 77), every_frame(roots[1], 77);
-  ASSERT_TRUE(batched.world().enlarge_on_demand);
-  every_frame.world().enlarge_on_demand = false;
-  auto both = [&](const std::string& lines) {
+  void Both(const std::string& lines) {
     batched.Run(lines);
     every_frame.Run(lines);
-  };
+  }
   // n ticks: one command for the batched session, n single (each seen) for the other.
-  auto ticks = [&](int n) {
+  void Ticks(int n) {
     batched.Run("tick " + std::to_string(n));
     for (int i = 0; i < n; ++i) every_frame.Run("tick");
-  };
-  int compared = 0, caught_up = 0;
-  auto compare = [&](const std::string& when) {
+  }
+  // The same state and the same picture, whatever the batched session left undrawn.
+  void Compare(const std::string& when) {
     caught_up += batched.world().field_behind ? 1 : 0;
     ASSERT_EQ(v6::DumpState(batched.form(), batched.s.caption()),
               v6::DumpState(every_frame.form(), every_frame.s.caption()))
@@ -155,24 +163,56 @@ TEST(Headless, UnseenFramesAndTheFieldEnlargedOnDemandChangeNothingSeen) {
     ASSERT_FALSE(batched.world().field_behind);
     ASSERT_TRUE(a.bitmap() == b.bitmap()) << when;
     ++compared;
-  };
-  both("tick\ndown Enter\nup Enter\ndown Enter\nup Enter\ndown X\ndown Z\ndown Left");
+  }
+  std::string roots[2];
+  v6test::Session batched, every_frame;
+  int compared = 0, caught_up = 0;
+};
+
+bool HavePictures() { return std::filesystem::exists(std::string(V6_BUILD_DIR) + "/cg/my.bmp"); }
+
+// The headless host draws no frame that no command can follow (all but the last tick of
+// `tick N`) and enlarges the field only when something looks at it. Whenever a look comes,
+// after batches of every length, with both weapons held and through a stage's end with its
+// zoom, the state and the picture must be those of drawing and enlarging every frame.
+TEST(Headless, UnseenFramesAndTheFieldEnlargedOnDemandChangeNothingSeen) {
+  if (!HavePictures()) GTEST_SKIP() << "the build has no generated pictures";
+  BatchedAndEveryFrame s;
+  ASSERT_TRUE(s.batched.world().enlarge_on_demand);
+  s.Both("tick\ndown Enter\nup Enter\ndown Enter\nup Enter\ndown X\ndown Z\ndown Left");
   for (int n : {1, 2, 1, 7, 3, 25, 1, 40}) {
-    ticks(n);
-    compare("after a batch of " + std::to_string(n));
-    both(n % 2 ? "up Left\ndown Right" : "up Right\ndown Left");
+    s.Ticks(n);
+    s.Compare("after a batch of " + std::to_string(n));
+    s.Both(n % 2 ? "up Left\ndown Right" : "up Right\ndown Left");
   }
-  const int32_t stage = batched.world().my.stage;
-  both("set my.stage_frame 1070");
-  ticks(15);  // the stage's end and its zoom in frames nobody sees
-  compare("after the stage's end");
-  EXPECT_EQ(batched.world().my.stage, stage + 1) << "the stage's end and its zoom were run";
-  both("set my.stage_frame 1075");
+  const int32_t stage = s.batched.world().my.stage;
+  s.Both("set my.stage_frame 1070");
+  s.Ticks(15);  // the stage's end and its zoom in frames nobody sees
+  s.Compare("after the stage's end");
+  EXPECT_EQ(s.batched.world().my.stage, stage + 1) << "the stage's end and its zoom were run";
+  s.Both("set my.stage_frame 1075");
   for (int t = 0; t < 8; ++t) {
-    ticks(1);
-    compare("stage end, tick " + std::to_string(t));
+    s.Ticks(1);
+    s.Compare("stage end, tick " + std::to_string(t));
   }
-  EXPECT_GT(caught_up, compared / 2) << "the field was mostly enlarged on demand";
+  EXPECT_GT(s.caught_up, s.compared / 2) << "the field was mostly enlarged on demand";
+}
+
+// The title's animation, left undrawn in ticks nobody sees: batches that end on a flash
+// and on a black tick after flashes nobody saw, through the counter's turn at 54; with
+// flash pictures taller than the title's box, which leave their lower part behind.
+TEST(Headless, UnseenTicksOfTheTitleChangeNothingSeen) {
+  if (!HavePictures()) GTEST_SKIP() << "the build has no generated pictures";
+  for (bool tall : {false, true}) {
+    SCOPED_TRACE(tall ? "tall flash pictures" : "the game's flash pictures");
+    BatchedAndEveryFrame s(tall);
+    // The counter after each batch: 1, 2 (a flash), 7 (a flash), 9 (black, after 8's
+    // flash), 12 (a flash), 53, 3 (past the turn).
+    for (int n : {1, 1, 5, 2, 3, 41, 4}) {
+      s.Ticks(n);
+      s.Compare("the title after a batch of " + std::to_string(n));
+    }
+  }
 }
 
 TEST(Headless, RecordsAreWrittenAtTheEndOfTheScript) {

@@ -70,32 +70,33 @@ TEST(Items, ItemsFallFiveAFrameAndEndPast430) {
   EXPECT_EQ(h.w.items[0].y, 435);
 }
 
-TEST(Items, CollectionNeedsACatInPlayAndRestartsItsGuard) {
+// The item's box reaches 10 around it and the cat's 13 around the cat: an item that has
+// fallen to (150, 285) is collected by a cat up to 22 away on each side, never 23.
+TEST(Items, CollectionNeedsACatInPlayInsideTheBoxAndRestartsItsGuard) {
   struct Case {
-    int32_t guard;
+    int32_t guard, cat_x, cat_y;
     bool collected;
   };
-  const Case cases[] = {{1, true}, {7, true}, {15, true}, {0, false}};
+  const Case cases[] = {
+      {1, 172, 300, true},  {7, 172, 300, true}, {15, 172, 300, true}, {0, 172, 300, false},
+      {1, 173, 300, false}, {1, 128, 300, true}, {1, 127, 300, false}, {1, 150, 307, true},
+      {1, 150, 308, false}, {1, 150, 263, true}, {1, 150, 262, false},
+  };
   for (const Case& c : cases) {
     ItemWorld h;
     h.w.my.guard = c.guard;
     h.w.my.energy = 2;
-    h.w.items[0] = {1, 150, 280};
-    h.w.my.x = 150 + 22, h.w.my.y = 300;  // 22 to the side: the boxes still overlap
+    h.w.items[0] = {1, 150, 280};  // falls 5 before it is collected
+    h.w.my.x = c.cat_x, h.w.my.y = c.cat_y;
     h.StepAt(10);
-    SCOPED_TRACE("guard " + std::to_string(c.guard));
+    SCOPED_TRACE("guard " + std::to_string(c.guard) + ", cat at " + std::to_string(c.cat_x) + ", " +
+                 std::to_string(c.cat_y));
     EXPECT_EQ(h.w.items[0].active, c.collected ? 0 : 1);
     EXPECT_EQ(h.w.my.energy, c.collected ? 3 : 2);
     EXPECT_EQ(h.w.my.guard, c.collected ? 15 : c.guard);
     EXPECT_EQ(h.sound.played,
               c.collected ? std::vector<std::string>{"2 energy.wav"} : std::vector<std::string>{});
   }
-  // 23 to the side the boxes only touch.
-  ItemWorld h;
-  h.w.items[0] = {1, 150, 280};
-  h.w.my.x = 173, h.w.my.y = 300;
-  h.StepAt(10);
-  EXPECT_EQ(h.w.items[0].active, 1);
 }
 
 TEST(Items, EachKindGivesItsOwn) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/image_io.h"
 #include "tests/fixtures/audio/media.h"
 #include "tests/test_support.h"
 
@@ -457,6 +459,73 @@ TEST_F(MidiPlayerTest, TheGamesCallsAndTheAudioThreadNeverWaitOnARender) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(watch.expired()) << "the music thread left behind never ended";
+}
+
+}  // namespace
+}  // namespace v6
+
+namespace v6 {
+namespace {
+
+// Each of the game's pieces as the player renders it ahead, played once to its end.
+std::vector<float> WholePiece(const std::string& soundfont, const std::string& path,
+                              bool whole_font) {
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(ReadFile(path, bytes));
+  const auto piece = ReadPiece(bytes, kRate);
+  if (!piece) return {};
+  if (!whole_font) {
+    // The piece is really played from a cut font, and one far smaller than the whole.
+    const auto cut = CutSoundFontFor(soundfont, PiecePresets(*piece), PieceNotes(*piece));
+    EXPECT_TRUE(cut);
+    if (cut) {
+      EXPECT_LT(CutSoundFontSize(*cut), std::filesystem::file_size(soundfont) / 4);
+      std::printf("%s: cut font %.1f MB, of which samples %.1f MB\n", path.c_str(),
+                  CutSoundFontSize(*cut) / 1e6, CutSoundFontSampleBytes(*cut) / 1e6);
+    }
+  }
+  MidiPlayer m(kRate);
+  if (whole_font) m.UseWholeSoundFontForTest();
+  m.LoadSoundFontAsync(soundfont);
+  if (!m.WaitUntilReady() || m.SmfSetDevice(MidiPlayer::kDefaultDevice, 0) != 0 ||
+      m.SmfLoadFile(path, 0) != 0 || m.SmfPlay(0, 0, 0) != 0 || !m.WaitUntilRendered()) {
+    return {};
+  }
+  // Past its last note the piece rings on for four seconds; a block more reads its end.
+  const size_t frames = size_t(PieceFrames(*piece)) + 5 * kRate;
+  std::vector<float> out(2 * frames, 0.0f);
+  for (size_t done = 0; done < frames; done += 512) {
+    m.Render(out.data() + 2 * done, int(std::min<size_t>(512, frames - done)));
+  }
+  return out;
+}
+
+// The soundfont cut down to each piece plays it to the very same samples as the whole font,
+// for every piece the game has.
+TEST_F(MidiPlayerTest, EveryPieceSoundsTheSameOnTheFontCutDownToIt) {
+  const std::filesystem::path dat = std::string(V6_BUILD_DIR) + "/dat";
+  std::vector<std::string> pieces;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dat, ec)) {
+    if (entry.path().extension() == ".mid") pieces.push_back(entry.path().string());
+  }
+  if (pieces.empty()) GTEST_SKIP() << "the build has no generated music";
+  std::sort(pieces.begin(), pieces.end());
+  // Two pieces at a time: the two renders of one piece side by side.
+  for (const std::string& path : pieces) {
+    SCOPED_TRACE(path);
+    auto whole = std::async(std::launch::async, [&] { return WholePiece(soundfont_, path, true); });
+    const std::vector<float> cut = WholePiece(soundfont_, path, false);
+    const std::vector<float> reference = whole.get();
+    ASSERT_FALSE(reference.empty());
+    EXPECT_GT(Peak(reference, 0, int(reference.size() / 2 / kFramesPerMs)), kSilence);
+    ASSERT_EQ(cut.size(), reference.size());
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < cut.size(); ++i) {
+      if (cut[i] != reference[i] && differ++ == 0) first = i;
+    }
+    EXPECT_EQ(differ, 0u) << "first at frame " << first / 2;
+  }
 }
 
 }  // namespace

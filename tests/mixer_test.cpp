@@ -92,6 +92,7 @@ TEST(WaveDecode, RefusesWhatIsNotPlainPcm) {
   const Case cases[] = {
       {"empty", {}},
       {"data cut short", std::vector<uint8_t>(good.begin(), good.end() - 10)},
+      {"data cut by one byte", std::vector<uint8_t>(good.begin(), good.end() - 1)},
       {"cut inside the fmt chunk", std::vector<uint8_t>(good.begin(), good.begin() + 30)},
       {"no data chunk", std::vector<uint8_t>(good.begin(), good.begin() + 36)},
       {"not RIFF", with(0, {'R', 'I', 'F', 'X'})},

@@ -2,6 +2,8 @@
 // the counters and clamps before each frame, and the status texts.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "sim/frame.h"
 #include "tests/session_fixture.h"
 
@@ -42,25 +44,35 @@ TEST(Flight, DriftingCatGainsOnePixelAFrameAndOvershootsItsLimitByOne) {
   EXPECT_EQ(w.my.vx, 5);
 }
 
+// A held key pushes by half the speed, rounded down: cat 0's speed 6 pushes 3 and cat 4's
+// speed 7 pushes 3 as well.
 TEST(Flight, StableCatAcceleratesAndCoasts) {
-  struct Case {
-    bool right_held;
-    int32_t vx_after;
+  // Right held for the first `held` frames, then let go: vx after each frame.
+  struct Cat {
+    const char* who;
+    int32_t stability, speed;
+    size_t held;
+    std::vector<int32_t> vx;
   };
-  const Case cases[] = {{true, 3},  {true, 4},  {true, 5},  {true, 6}, {true, 6},
-                        {false, 4}, {false, 2}, {false, 0}, {false, 0}};
-  World w = WorldWithCat(2, 6);
-  for (const Case& c : cases) {
-    w.key_right = c.right_held;
-    const int32_t before = w.my.x;
+  const Cat cats[] = {
+      {"cat 0", 2, 6, 5, {3, 4, 5, 6, 6, 4, 2, 0, 0}},
+      {"cat 4", 2, 7, 6, {3, 4, 5, 6, 7, 7, 5, 3, 1, 0}},
+  };
+  for (const Cat& cat : cats) {
+    SCOPED_TRACE(cat.who);
+    World w = WorldWithCat(cat.stability, cat.speed);
+    for (size_t i = 0; i < cat.vx.size(); ++i) {
+      w.key_right = i < cat.held;
+      const int32_t before = w.my.x;
+      MoveCat(w);
+      EXPECT_EQ(w.my.vx, cat.vx[i]) << "frame " << i + 1;
+      EXPECT_EQ(w.my.x - before, cat.vx[i]);  // the move comes after the limit
+    }
+    // Up and down decay the same way; opposite keys cancel.
+    w.key_up = w.key_down = 1;
     MoveCat(w);
-    EXPECT_EQ(w.my.vx, c.vx_after);
-    EXPECT_EQ(w.my.x - before, c.vx_after);  // the move comes after the limit
+    EXPECT_EQ(w.my.vy, 0);
   }
-  // Up and down decay the same way; opposite keys cancel.
-  w.key_up = w.key_down = 1;
-  MoveCat(w);
-  EXPECT_EQ(w.my.vy, 0);
 }
 
 TEST(Flight, FieldKeepsTheCentreButNotTheVelocity) {

@@ -59,6 +59,8 @@ TEST(Records, ReadingFollowsTheOldTextRules) {
     std::string file;
     int32_t keep1, keep2, play_count, hi_score;
     std::string name;
+    // Reported: a word that is no number, and any file of fewer than 24 lines (read as the
+    // rules say, what it lacks as 0, and reported as cut short).
     bool fails = false;
   };
   std::string full;
@@ -73,19 +75,19 @@ TEST(Records, ReadingFollowsTheOldTextRules) {
       {"line feeds alone", Utf8ToCp932(lf_only), 1, 2, 4, 24, "ロビン"},
       {"carriage returns alone", Utf8ToCp932(cr_only), 1, 2, 4, 24, "ロビン"},
       {"23 lines leave the best score at 0", Utf8ToCp932(full.substr(0, full.rfind("24"))), 1, 2, 4,
-       0, "ロビン"},
+       0, "ロビン", true},
       // An empty line before a number is skipped with its line end: every later field is
       // read from one line further down.
       {"empty first line", "\r\n" + Utf8ToCp932(full), 1, 2, 4, 24, "ロビン"},
       // Before the name it becomes the name, and the name's line is then no number.
       {"empty line before the name", "1\r\n2\r\n\r\nx\r\n4\r\n", 1, 2, 0, 0, "", true},
-      {"two numbers on a line give the first", "7 99\r\n8\r\nx\r\n", 7, 8, 0, 0, "x"},
+      {"two numbers on a line give the first", "7 99\r\n8\r\nx\r\n", 7, 8, 0, 0, "x", true},
       {"character 26 ends the text",
        "3\r\n4\x1A"
        "5\r\n",
-       3, 4, 0, 0, ""},
-      {"blanks before a number", "  \t 42\r\n-5\r\n\r\n+6\r\n", 42, -5, 6, 0, ""},
-      {"empty file", "", 0, 0, 0, 0, ""},
+       3, 4, 0, 0, "", true},
+      {"blanks before a number", "  \t 42\r\n-5\r\n\r\n+6\r\n", 42, -5, 6, 0, "", true},
+      {"empty file", "", 0, 0, 0, 0, "", true},
   };
   for (const Case& c : cases) {
     const std::string root = NewRoot("read");
@@ -153,36 +155,129 @@ TEST(Records, OnlyPlainFilesOfARecordsSizeAreRead) {
   }
 }
 
+// The 24 lines of a my.dat that reads, the best score on its last line.
+std::string WholeFile(int32_t hi_score) {
+  std::string my;
+  for (int i = 1; i <= 24; ++i)
+    my += (i == 3 ? "" : i == 24 ? std::to_string(hi_score) : "1") + "\r\n";
+  return my;
+}
+
 TEST(Records, AFileThatCannotBeReadIsKeptAsideBeforeAnythingWritesOverIt) {
-  const std::string root = NewRoot("aside");
-  const std::string broken = "5\r\n6\r\nname\r\nabc\r\n7\r\n";
-  v6test::WriteText(root + "/dat/my.dat", broken);
-  tmy my;
-  NameTable names;
-  const auto first = LoadRecords(root, my, names);
-  ASSERT_TRUE(first);
-  EXPECT_NE(first->find("my.dat.bad-1"), std::string::npos) << *first;
-  EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat.bad-1"), broken);
-  // The close then writes what was read; the copy stays, and a second broken start keeps
-  // its own.
-  ASSERT_FALSE(SaveRecords(root, my));
-  v6test::WriteText(root + "/dat/my.dat", "x\r\n");
-  const auto second = LoadRecords(root, my, names);
-  ASSERT_TRUE(second);
-  EXPECT_NE(second->find("my.dat.bad-2"), std::string::npos) << *second;
-  EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat.bad-1"), broken);
-  EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat.bad-2"), "x\r\n");
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a word that is no number", "5\r\n6\r\nname\r\nabc\r\n7\r\n", "Invalid numeric input"},
+      {"a number with letters after it", "12abc\r\n" + WholeFile(3).substr(3), "(value 1)"},
+      {"cut short", WholeFile(77).substr(0, 30), "cut short: it has 11 of its 24 lines"},
+      {"empty", "", "is empty"},
+      {"too large to be one", std::string(2 << 20, '1'), "too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string root = NewRoot("aside");
+    v6test::WriteText(root + "/dat/my.dat", c.file);
+    RecordFiles files;
+    tmy my;
+    NameTable names;
+    const auto first = files.Load(root, my, names);
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->find(c.says), std::string::npos) << *first;
+    EXPECT_NE(first->find("kept as \"" + root + "/dat/my.dat.bad-1\""), std::string::npos)
+        << *first;
+    EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat.bad-1"), c.file);
+    // The close then writes what was read; the file kept aside stays, and a second broken
+    // start keeps its own.
+    my.hi_score = 5;
+    ASSERT_FALSE(files.Save(root, my));
+    EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat"), Utf8ToCp932(RecordFileText(my)));
+    v6test::WriteText(root + "/dat/my.dat", "x\r\n");
+    const auto second = LoadRecords(root, my, names);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->find("my.dat.bad-2"), std::string::npos) << *second;
+    EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat.bad-1"), c.file);
+    EXPECT_EQ(v6test::ReadText(root + "/dat/my.dat.bad-2"), "x\r\n");
+  }
   // A file that is missing has nothing to keep.
   const std::string empty = v6test::TempDir("aside_none");
   std::filesystem::create_directories(empty + "/dat");
+  tmy my;
+  NameTable names;
   const auto gone = LoadRecords(empty, my, names);
   ASSERT_TRUE(gone);
   EXPECT_EQ(gone->find("bad-"), std::string::npos);
+  // The game's own fresh file (two numbers, then empty lines to 24) is no broken one.
+  const std::string fresh = NewRoot("fresh");
+  std::string fresh_file = "0\r\n0\r\n";
+  for (int i = 0; i < 22; ++i) fresh_file += "\r\n";
+  v6test::WriteText(fresh + "/dat/my.dat", fresh_file);
+  EXPECT_FALSE(LoadRecords(fresh, my, names));
+}
+
+// Two copies of the game on the same records, each playing runs and closing in either
+// order: the records on disk keep the better of each and count the runs of both.
+TEST(Records, TwoCopiesClosingInEitherOrderKeepTheBestOfEachAndCountBothPlays) {
+  for (bool first_closes_first : {true, false}) {
+    SCOPED_TRACE(first_closes_first ? "first closes first" : "second closes first");
+    const std::string root = NewRoot("two");
+    tmy start;
+    start.hi_score = 100, start.play_count = 42, start.best_combo = 9, start.awake_cat1 = 1;
+    ASSERT_FALSE(SaveRecords(root, start));
+    RecordFiles a_files, b_files;
+    tmy a, b;
+    NameTable names;
+    ASSERT_FALSE(a_files.Load(root, a, names));
+    ASSERT_FALSE(b_files.Load(root, b, names));
+    a.hi_score = 7000000, a.play_count += 1, a.best_combo = 30, a.best_lv_bonus = 4;
+    a.keep1 = 11;
+    b.hi_score = 5000000, b.play_count += 1, b.best_combo = 600, b.awake_cat2 = 1;
+    b.keep1 = 22;
+    // A run end saves too: the next save counts only the runs since.
+    ASSERT_FALSE(a_files.Save(root, a));
+    a.play_count += 1;
+    if (first_closes_first) {
+      ASSERT_FALSE(a_files.Save(root, a));
+      ASSERT_FALSE(b_files.Save(root, b));
+    } else {
+      ASSERT_FALSE(b_files.Save(root, b));
+      ASSERT_FALSE(a_files.Save(root, a));
+    }
+    tmy disk;
+    ASSERT_FALSE(LoadRecords(root, disk, names));
+    EXPECT_EQ(disk.hi_score, 7000000);
+    EXPECT_EQ(disk.play_count, 45);
+    EXPECT_EQ(disk.best_combo, 600);
+    EXPECT_EQ(disk.best_lv_bonus, 4);
+    EXPECT_EQ(disk.awake_cat1, 1);
+    EXPECT_EQ(disk.awake_cat2, 1);
+    EXPECT_EQ(disk.keep1, first_closes_first ? 22 : 11);  // the later close's own values
+    // The record text says the same.
+    EXPECT_NE(v6test::ReadText(root + "/記録.txt").find(Utf8ToCp932("7000000pt.")),
+              std::string::npos);
+  }
+  // A record this session lowered itself (the record reset) stays as it has it.
+  const std::string root = NewRoot("reset");
+  tmy start;
+  start.hi_score = 900, start.play_count = 3;
+  ASSERT_FALSE(SaveRecords(root, start));
+  RecordFiles files;
+  tmy my;
+  NameTable names;
+  ASSERT_FALSE(files.Load(root, my, names));
+  ClearRecords(my);
+  ASSERT_FALSE(files.Save(root, my));
+  tmy disk;
+  ASSERT_FALSE(LoadRecords(root, disk, names));
+  EXPECT_EQ(disk.hi_score, 0);
+  EXPECT_EQ(disk.play_count, 0);
 }
 
 TEST(Records, NameFileFillsTheFirst255Entries) {
   const std::string root = NewRoot("names");
-  v6test::WriteText(root + "/dat/my.dat", "");
+  v6test::WriteText(root + "/dat/my.dat", std::string(24, '\n'));
   std::string text;
   for (int i = 0; i < 300; ++i) text += "n" + std::to_string(i) + "\r\n";
   v6test::WriteText(root + "/dat/name.dat", text);

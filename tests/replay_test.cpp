@@ -293,6 +293,10 @@ TEST(Replay, FilesThatAreNotWholeReplaysOfThisVersionAreRefusedWithAReason) {
       {"an event marked for the wrong tick", replace("\n5 tick\n", "\n6 tick\n"), "tick 6 after 5"},
       {"an unknown event", replace("\n5 tick\n", "\n5 jump\n"), "unknown event 'jump'"},
       {"a key code out of range", replace(" down 13\n", " down 999\n"), "bad key code"},
+      {"a hash a digit short", replace(" hash 70c7fbc5cbade7e6\n", " hash 70c7fbc5cbade7e\n"),
+       "bad hash"},
+      {"a hash a digit long", replace(" hash 70c7fbc5cbade7e6\n", " hash 070c7fbc5cbade7e6\n"),
+       "bad hash"},
       {"a broken escape in a text", replace("my name =", "my name =%G1"), "no record name"},
       {"text after the end", good + "0 tick\n", "text after the end line"},
   };
@@ -414,7 +418,7 @@ TEST(Replay, VerifyReplayOptionExitsZeroOnlyWhenEveryHashHolds) {
       {"good", good, 0, "verified: 2 hashes held over"},
       {"astray", FormatReplay(astray), 1, "went astray after tick 300: the state differs"},
       {"garbage", "GIF89a", 2, "not a valkana6 replay"},
-      {"missing", "", 2, "cannot open the file"},
+      {"missing", "", 2, "cannot open"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

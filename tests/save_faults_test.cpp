@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -384,6 +385,55 @@ TEST(SaveFaults, APipeOrAnEndlessDeviceInPlaceOfAFileTheGameReadsNeverHoldsIt) {
     // The close still saves the records in a plain file of their own.
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root + "/dat/my.dat"))) << c.what;
   }
+}
+
+// The clean-up of fresh files that cut-off saves left ("my.dat.new-PID") touches only those
+// of processes that are gone and that no one holds as their own, and this process's own; a
+// live copy's and anything named otherwise stay.
+TEST(SaveFaults, TheCleanUpRemovesOnlyLeftoversOfProcessesThatAreGone) {
+  // A process that has ended, and one that runs while the test does.
+  std::cout << std::flush;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const pid_t live = ::fork();
+  if (live == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string root = NewRoot("cleanup");
+  const std::string dat = root + "/dat/my.dat";
+  const std::string held = dat + ".new-" + std::to_string(gone + 1000000);
+  struct Case {
+    const char* what;
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"a process that is gone", dat + ".new-" + std::to_string(gone), true},
+      {"a copy still running", dat + ".new-" + std::to_string(live), false},
+      // This process's own is the fresh file the save itself writes and renames.
+      {"this process's own", dat + ".new-" + std::to_string(::getpid()), true},
+      // A number no process here has, but a writer holds it: a copy in another process
+      // namespace sharing the folder, in the middle of its save.
+      {"a writer in another namespace", held, false},
+      {"not a number", dat + ".new-12x", false},
+      {"another file's", root + "/dat/name.dat.new-" + std::to_string(gone), false},
+  };
+  for (const Case& c : cases) v6test::WriteText(c.name, "left");
+  const int holder = ::open(held.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  ASSERT_FALSE(SaveRecords(root, NewRecords()));
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(c.name), !c.removed) << c.what;
+  }
+  // Once it is let go, a leftover of a number no process has is cleared like any other.
+  ::close(holder);
+  ASSERT_FALSE(SaveRecords(root, NewRecords()));
+  EXPECT_FALSE(fs::exists(held));
+  ::kill(live, SIGKILL);
+  ::waitpid(live, nullptr, 0);
 }
 
 }  // namespace

@@ -63,32 +63,46 @@ TEST(Scenario, SameSeedAndKeysGiveTheSameRunAsStored) {
   EXPECT_EQ(first.shot, v6test::ReadText(stored_shot));
 }
 
-TEST(Scenario, StageZeroFoughtToItsBossScoresAsStored) {
+// Fights of stage 0 stored in full: one with shouts and X held from the start (X raises the
+// barrier while energy lasts, so no shot is fired), one with held shots and no shout, so
+// that every enemy it downs is hit by shots.
+TEST(Scenario, StageZeroFightsScoreAsStored) {
   if (!std::filesystem::exists(std::string(V6_BUILD_DIR) + "/cg/my.bmp")) {
     GTEST_SKIP() << "the build has no generated pictures";
   }
-  const Replay first = RunScenario("stage0", 11);
-  const Replay second = RunScenario("stage0", 11);
-  ASSERT_FALSE(first.dump.empty());
-  EXPECT_EQ(first.dump, second.dump);
-  EXPECT_EQ(first.log, second.log);
-  // The fight moved the numbers a player watches: points, a level or more, a long combo,
-  // and the boss waiting at the end of the schedule.
-  auto number = [&](const std::string& key) {
-    const size_t at = first.dump.find("\"" + key + "\":");
-    EXPECT_NE(at, std::string::npos) << key;
-    return at == std::string::npos ? 0 : std::stoi(first.dump.substr(at + key.size() + 3));
+  struct Fight {
+    const char* name;
+    uint32_t seed;
+    int min_score, min_level, min_combo, stage_frame;
   };
-  EXPECT_GT(number("score"), 50);
-  EXPECT_GE(number("level"), 1);
-  EXPECT_GT(number("max_combo"), 10);
-  EXPECT_EQ(number("stage_frame"), 1000);
-  EXPECT_NE(first.log.find("sound 1 bom.wav"), std::string::npos);  // a level-up's blast
+  const Fight fights[] = {
+      {"stage0", 11, 51, 1, 11, 1000},  // to the boss waiting at the end of the schedule
+      {"shots", 31337, 501, 3, 101, 600},
+  };
+  for (const Fight& f : fights) {
+    SCOPED_TRACE(f.name);
+    const Replay first = RunScenario(f.name, f.seed);
+    const Replay second = RunScenario(f.name, f.seed);
+    ASSERT_FALSE(first.dump.empty());
+    EXPECT_EQ(first.dump, second.dump);
+    EXPECT_EQ(first.log, second.log);
+    // The fight moved the numbers a player watches: points, a level or more, a long combo.
+    auto number = [&](const std::string& key) {
+      const size_t at = first.dump.find("\"" + key + "\":");
+      EXPECT_NE(at, std::string::npos) << key;
+      return at == std::string::npos ? 0 : std::stoi(first.dump.substr(at + key.size() + 3));
+    };
+    EXPECT_GE(number("score"), f.min_score);
+    EXPECT_GE(number("level"), f.min_level);
+    EXPECT_GE(number("max_combo"), f.min_combo);
+    EXPECT_EQ(number("stage_frame"), f.stage_frame);
+    EXPECT_NE(first.log.find("sound 1 bom.wav"), std::string::npos);  // a level-up's blast
 
-  const std::string stored = v6test::FixturePath("scenario/stage0.json");
-  if (std::getenv("V6_REGENERATE")) v6test::WriteText(stored, first.dump);
-  EXPECT_EQ(first.dump, v6test::ReadText(stored))
-      << "rerun with V6_REGENERATE=1 after a deliberate change";
+    const std::string stored = v6test::FixturePath("scenario/" + std::string(f.name) + ".json");
+    if (std::getenv("V6_REGENERATE")) v6test::WriteText(stored, first.dump);
+    EXPECT_EQ(first.dump, v6test::ReadText(stored))
+        << "rerun with V6_REGENERATE=1 after a deliberate change";
+  }
 }
 
 }  // namespace

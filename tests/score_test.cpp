@@ -89,7 +89,7 @@ TEST(AddScore, ArithmeticWrapsIn32Bits) {
     int32_t base, combo, rate, lv_bonus, score;
   };
   const Case cases[] = {
-      {3, 10, 2, 2, INT32_MAX - 5},  // the sum passes the top
+      {3, 10, 2, 2, INT32_MAX - 1},  // the sum passes the top: 2 points onto INT32_MAX - 1
       {1000, 1 << 20, 5, 1, 0},      // the product passes the top
       {500, 3, 1, 1 << 24, 0},       // the LV bonus's product passes the top
   };

@@ -25,7 +25,9 @@ inline std::string RootWithRecords(const std::string& tag) {
 }
 
 struct Session {
-  explicit Session(const std::string& root, uint32_t seed = 1) : s({root, seed}, &log) {
+  explicit Session(const std::string& root, uint32_t seed = 1,
+                   v6::content::Language language = v6::content::Language::Japanese)
+      : s({root, seed, nullptr, language}, &log) {
     s.Start();
   }
   // Runs script lines separated by newlines; fails the test on a line it cannot run.

@@ -38,9 +38,10 @@ int main(int argc, char** argv) {
     }
   }
   if (count == 0) std::fprintf(out, "    {0, 2, 0, 0},  // none: a placeholder past the end\n");
-  std::fprintf(out,
-               "};\n}  // namespace\n\nTurnFixes LinuxTurnFixes() { return {kFixes, %ld, %ld}; }\n\n"
-               "}  // namespace v6\n",
-               count, reach);
+  std::fprintf(
+      out,
+      "};\n}  // namespace\n\nTurnFixes LinuxTurnFixes() { return {kFixes, %ld, %ld}; }\n\n"
+      "}  // namespace v6\n",
+      count, reach);
   return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -1,45 +1,33 @@
 // Fuzzes the headless host's script reader: every line is read and run against the real
-// form, as `--headless SCRIPT` does. Three kinds of line are tamed first, since what they do
-// is right but useless here: counts of ticks and box ticks above 5 become 5 (a long script
-// is no fault), `dump` and `shot` write into the scratch folder whatever path they name,
-// and a `set` line that the host would carry out is dropped (it pokes any integer of the
-// state directly, for tests that mean to); one it would refuse stays.
+// form, as `--headless SCRIPT` does, `set` lines at any value included (every value a
+// script can set wraps as the game's integers do). Two kinds of line are tamed first, since
+// what they do is right but useless here: the ticks of all `tick` and `answer` lines
+// together are held to a few hundred (a long script is no fault), and `dump` and `shot`
+// write into the scratch folder whatever path they name.
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <span>
 #include <sstream>
 #include <vector>
 
 #include "app/headless.h"
-#include "app/state_names.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-// Whether `set NAME VALUE` names a state the host knows and a value it reads.
-bool WouldSet(const std::string& line) {
-  std::istringstream words(line);
-  std::string op, name, value;
-  words >> op >> name >> value;
-  bool known = false;
-  const auto look = [&](std::span<const v6::StateName> names, const std::string& n) {
-    for (const v6::StateName& s : names) known = known || n == s.name;
-  };
-  if (name.rfind("globals.", 0) == 0) look(v6::GlobalNames(), name.substr(8));
-  if (name.rfind("my.", 0) == 0) look(v6::MyNames(), name.substr(3));
-  char* end = nullptr;
-  std::strtoll(value.c_str(), &end, 10);
-  return known && !value.empty() && *end == '\0';
-}
+// The most ticks one script runs: enough to reach a run and play in it, few enough to
+// stay quick.
+constexpr long long kMostTicks = 300;
 
 std::string Tame(const std::string& script, const std::string& scratch) {
   std::string out;
+  long long ticks_left = kMostTicks;
   std::istringstream in(script);
   for (std::string line; std::getline(in, line);) {
     std::istringstream words(line);
     std::string op, arg;
     words >> op >> arg;
-    if (op == "set" && WouldSet(line)) continue;
     if (op == "dump" || op == "shot") {
       line = op + " " + scratch + "/out";
     } else if (op == "tick" || op == "answer") {
@@ -50,8 +38,16 @@ std::string Tame(const std::string& script, const std::string& scratch) {
       if (w.size() > count_at) {
         // Read as the host reads it; what it would refuse is left for it to refuse.
         char* end = nullptr;
+        errno = 0;
         const long long n = std::strtoll(w[count_at].c_str(), &end, 10);
-        if (*end == '\0' && n > 5) w[count_at] = "5";
+        if (*end == '\0' && errno == 0 && n > 0) {
+          const long long run = std::min(n, ticks_left);
+          ticks_left -= run;
+          w[count_at] = std::to_string(run);
+        }
+      } else if (op == "tick") {
+        if (ticks_left == 0) w.push_back("0");
+        ticks_left = std::max(0LL, ticks_left - 1);
       }
       line.clear();
       for (const std::string& x : w) line += x + " ";

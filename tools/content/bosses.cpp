@@ -8,13 +8,6 @@
 namespace v6::gen {
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-
-Pt Polar(double cx, double cy, double deg, double r) {
-  double a = deg * kPi / 180;
-  return {cx + std::cos(a) * r, cy + std::sin(a) * r};
-}
-
 // Boss 0, the buried statue that guards the first stage: a stone idol with two claws that
 // sweeps the top of the field and fans fire from the corners.
 Bitmap Statue() {

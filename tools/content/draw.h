@@ -2,6 +2,7 @@
 // ellipses, thick lines, polygons, glows and gradients on a plain bitmap.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -22,6 +23,14 @@ Paint Hex(unsigned rgb);
 struct Pt {
   double x, y;
 };
+
+constexpr double kPi = 3.14159265358979;
+
+// The point at `deg` degrees (0 toward +x, 90 toward +y) and distance r from (cx, cy).
+inline Pt Polar(double cx, double cy, double deg, double r) {
+  const double a = deg * kPi / 180;
+  return {cx + std::cos(a) * r, cy + std::sin(a) * r};
+}
 
 // Sets the pixel to `c` blended over what is there by `alpha` (0..1).
 void Blend(Bitmap& bmp, int x, int y, Paint c, double alpha);

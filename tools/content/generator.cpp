@@ -214,8 +214,11 @@ bool Generate(const GeneratorPaths& paths, std::string& error) {
     blobs.push_back(
         {"creature" + std::to_string(n), EncodeBmp24(sprites[CreatureSprite(n)].bitmap)});
   }
+  // The prose, and its English twins with the English words of every other text.
   for (const char* text :
-       {"story", "epilogue", "creatures", "chat_a", "chat_b", "chat_c", "taglines", "credits"}) {
+       {"story", "epilogue", "creatures", "chat_a", "chat_b", "chat_c", "taglines", "credits",
+        "en/story", "en/epilogue", "en/creatures", "en/chat_a", "en/chat_b", "en/chat_c",
+        "en/taglines", "en/credits", "en/words"}) {
     std::string body;
     if (!ReadText(content / "text" / (std::string(text) + ".txt"), body, error)) return false;
     blobs.push_back({std::string("text/") + text, Bytes(body)});

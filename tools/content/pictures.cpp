@@ -12,13 +12,6 @@
 namespace v6::gen {
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-
-Pt Polar(double cx, double cy, double deg, double r) {
-  double a = deg * kPi / 180;
-  return {cx + std::cos(a) * r, cy + std::sin(a) * r};
-}
-
 // ---- scenery -------------------------------------------------------------------------
 
 void Stars(Bitmap& b, unsigned seed, int count, int bottom) {

@@ -1,5 +1,5 @@
 // Standard MIDI Files: the event lists the music compiler produces, the format-1 writer,
-// and a reader that the build and the tests use to check the written pieces.
+// and what the tests check of a written piece, read as the game's player reads it.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ struct MidiTrack {
 // Format 1, `kTicksPerQuarter` ticks a quarter note, no running status.
 std::vector<uint8_t> WriteSmf(const std::vector<MidiTrack>& tracks);
 
-// What the reader found in a file.
+// What the reader found in a file: `ok` only for a file the game's player takes.
 struct SmfInfo {
   bool ok = false;
   std::string error;

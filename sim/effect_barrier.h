@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "render/effect_draw.h"
+#include "sim/effect_draw.h"
 #include "sim/world.h"
 
 namespace v6 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "render/effect_draw.h"
+#include "sim/effect_draw.h"
 
 namespace v6 {
 namespace {

@@ -1,13 +1,13 @@
 // The effect list: the per-frame step that ages and draws its entries, the kinds' lives
 // and images, the pop-up texts and the zoom that opens a stage.
-#include "render/effects.h"
+#include "sim/effects.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "platform/cp932.h"
-#include "render/effect_barrier.h"
-#include "render/effect_draw.h"
+#include "sim/effect_barrier.h"
+#include "sim/effect_draw.h"
 #include "sim/shell.h"
 #include "sim/wrap.h"
 
@@ -25,7 +25,7 @@ void DrawFloatText(World& w, const EffectFrame& f, const std::string& text) {
   c.SetFontSize(10);
   c.font().bold = true;
   c.font().colour = kShimmer[f.a % 10];
-  c.TextOut(f.x, f.y - f.a, text);
+  c.TextOut(f.x, f.y - f.a, w.wording ? w.wording->Say(text) : text);
 }
 
 // Score pop-ups grow with the length of the text in bytes of the Japanese code page.

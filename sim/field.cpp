@@ -1,5 +1,5 @@
 // The play field's composition: clearing, streaks, layer merges and the enlarged copy.
-#include "render/field.h"
+#include "sim/field.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // The energy barrier's drawing, its strike on bullets and enemies, and its life.
-#include "render/effect_barrier.h"
+#include "sim/effect_barrier.h"
 
 #include <algorithm>
 

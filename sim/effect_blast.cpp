@@ -2,7 +2,7 @@
 // bursts, star rings, cross stars, nova rings, square bursts and cross marks.
 #include <algorithm>
 
-#include "render/effect_draw.h"
+#include "sim/effect_draw.h"
 
 namespace v6 {
 
