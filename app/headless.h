@@ -32,6 +32,9 @@ class HeadlessSession {
   void Start();
   // One script line; false with `error` set for a line that cannot be understood.
   bool Run(const std::string& line, std::string* error = nullptr);
+  // Nothing will look at the picture any more (no screenshot follows, and nothing paints
+  // the form): from now on no tick draws.
+  void SeeNothingMore();
   bool closed() const;
   Form1& form();
   const std::string& caption() const;

@@ -6,7 +6,6 @@
 
 #include "audio/device_sound.h"
 #include "platform/fonts.h"
-#include "platform/midi_player.h"
 #include "platform/os.h"
 #include "records/records.h"
 
@@ -21,7 +20,7 @@ std::vector<std::string> CheckSurroundings(const std::string& root) {
         "no font with Japanese characters was found (install fonts-ipafont-gothic): "
         "texts are not drawn");
   }
-  if (PlayerNeedsSoundFont() && ChooseSoundFont().empty()) {
+  if (ChooseSoundFont().empty()) {
     lines.push_back(
         "no General MIDI soundfont was found (install fluid-soundfont-gm): the music is "
         "silent");

@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/cpu_clones.h"
 #include "platform/fonts.h"
 #include "platform/pixel_runs.h"
+#include "platform/vector_clones.h"
 
 namespace v6 {
 namespace {
@@ -379,7 +379,7 @@ inline QuotRem DivideNonNegative(int64_t num, int64_t den) {
 // end; run-time dispatch picks the widest vector instructions the processor has.
 constexpr size_t kStrokeBlock = 8;
 using EightInts = int32_t __attribute__((vector_size(32)));
-V6_CPU_CLONES("avx2", "sse4.1", "default")
+V6_VECTOR_CLONES("avx2", "sse4.1", "default")
 void StrokeRuns(const int32_t* first, const int32_t* last, const Span* disc, size_t w,
                 size_t blocks, int32_t* out_first, int32_t* out_last) {
   for (size_t b = 0; b < blocks * kStrokeBlock; b += kStrokeBlock) {

@@ -1,31 +1,28 @@
-// Where the game's two Japanese faces come from: on Linux the system's fonts through
-// fontconfig ("IPAPGothic" for the proportional face, "IPAGothic" for the fixed one, else
-// any face with Japanese characters), on Windows the font files that come with the game in
-// its fonts/ folder beside the program.
+// Where the game's two faces are found as files: on Linux through fontconfig, in the web
+// page from the cut-down fonts it carries, on Windows from the fonts/ folder beside the
+// program. Each system has its own file (font_files_*.cpp).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace v6 {
 
-// A face in a font file: by its file name, or, where `bytes` is not empty, read whole into
-// memory (which FreeType reads from; the bytes must outlive the face).
 struct FontFile {
   std::string path;
-  int index = 0;
+  int index = 0;  // the face within the file
+  // Where not empty, the file's bytes, read through the system's own names (FreeType opens
+  // a path with the C library's, which on Windows cannot name every folder); they must
+  // outlive the face.
   std::vector<uint8_t> bytes;
 };
 
-struct FontFiles {
-  std::optional<FontFile> proportional, fixed;
-};
+enum class GameFace { Proportional, Fixed };
 
-// Looks both faces up; either may be missing.
-FontFiles FindFontFiles();
-// Gives back what the look-up keeps (fontconfig's caches), so leak checkers stay quiet.
-void ReleaseFontFinder();
+// The file of that face; false when there is none.
+bool FindGameFace(GameFace which, FontFile& out);
+// Gives back what the lookup holds, once the faces are closed.
+void ReleaseFontLookup();
 
 }  // namespace v6

@@ -15,30 +15,15 @@ namespace {
 
 constexpr uint64_t kMaxFontFileBytes = uint64_t{64} << 20;
 
-std::optional<FontFile> Read(const std::string& path) {
-  FontFile file;
-  if (!ReadOutsideFile(path, kMaxFontFileBytes, file.bytes, nullptr) || file.bytes.empty()) {
-    return std::nullopt;
-  }
-  file.path = path;
-  return file;
-}
-
-// The folder of fonts the game looks in: fonts/ beside the program.
-std::string BundledFontFolder() {
-  return Utf8Path(FsPath(ExecutablePath("")).parent_path() / "fonts");
-}
-
 }  // namespace
 
-FontFiles FindFontFiles() {
-  const std::string folder = BundledFontFolder();
-  FontFiles files;
-  files.proportional = Read(folder + "/ipagp.ttf");
-  files.fixed = Read(folder + "/ipag.ttf");
-  return files;
+bool FindGameFace(GameFace which, FontFile& out) {
+  const std::filesystem::path fonts = FsPath(ExecutablePath("")).parent_path() / "fonts";
+  out.path = Utf8Path(fonts / (which == GameFace::Fixed ? "ipag.ttf" : "ipagp.ttf"));
+  out.index = 0;
+  return ReadOutsideFile(out.path, kMaxFontFileBytes, out.bytes, nullptr) && !out.bytes.empty();
 }
 
-void ReleaseFontFinder() {}
+void ReleaseFontLookup() {}
 
 }  // namespace v6

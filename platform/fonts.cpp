@@ -1,5 +1,5 @@
-// Text through FreeType: faces found by platform/font_files.h, glyphs cached per face, size, style
-// and edge. Crisp glyphs are one bit a pixel in the font's one colour, so the play field's OR
+// Text through FreeType: the faces font_files finds, glyphs cached per face, size, style and
+// edge. Crisp glyphs are one bit a pixel in the font's one colour, so the play field's OR
 // merges and colour-keyed copies see only that colour; smooth glyphs carry grey levels that
 // are blended onto what lies beneath, so small bold Japanese on the screens stays readable.
 #include "platform/fonts.h"
@@ -123,10 +123,10 @@ class TextSystem {
       library_ = nullptr;
       return;
     }
-    finder_ = true;
-    files_ = FindFontFiles();
-    if (files_.proportional) faces_[0] = Open(*files_.proportional);
-    if (files_.fixed) faces_[1] = Open(*files_.fixed);
+    const bool have_p = FindGameFace(GameFace::Proportional, files_[0]);
+    const bool have_f = FindGameFace(GameFace::Fixed, files_[1]);
+    if (have_p) faces_[0] = Open(files_[0]);
+    if (have_f) faces_[1] = Open(files_[1]);
     // Each face stands in for the other when only one can be had.
     if (!faces_[0]) faces_[0] = faces_[1];
     if (!faces_[1]) faces_[1] = faces_[0];
@@ -135,7 +135,7 @@ class TextSystem {
     if (faces_[1] && faces_[1] != faces_[0]) FT_Done_Face(faces_[1]);
     if (faces_[0]) FT_Done_Face(faces_[0]);
     if (library_) FT_Done_FreeType(library_);
-    if (finder_) ReleaseFontFinder();
+    ReleaseFontLookup();
   }
   TextSystem(const TextSystem&) = delete;
   TextSystem& operator=(const TextSystem&) = delete;
@@ -254,8 +254,7 @@ class TextSystem {
   }
 
   FT_Library library_ = nullptr;
-  bool finder_ = false;
-  FontFiles files_;  // a face read from memory keeps its bytes here
+  FontFile files_[2];  // a face read from memory keeps its bytes here
   FT_Face faces_[2] = {nullptr, nullptr};
   int face_height_[2] = {0, 0};
   std::unordered_map<uint64_t, Glyph> glyphs_;

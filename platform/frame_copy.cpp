@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/cpu_clones.h"
+#include "platform/vector_clones.h"
 
 namespace v6 {
 namespace {
@@ -24,7 +24,7 @@ inline void ToWindowOrder(Pixels& c, PixelOrder order) {
   if (order == PixelOrder::Xrgb) c = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
 }
 
-V6_CPU_CLONES("avx2", "default")
+V6_VECTOR_CLONES("avx2", "default")
 void Convert(const Colour* __restrict src, uint32_t* __restrict dst, int n, PixelOrder order) {
   int x = 0;
   for (; x + 8 <= n; x += 8) {
@@ -41,7 +41,7 @@ void Convert(const Colour* __restrict src, uint32_t* __restrict dst, int n, Pixe
 }
 
 // Each pixel twice, four at a time.
-V6_CPU_CLONES("avx2", "default")
+V6_VECTOR_CLONES("avx2", "default")
 void Double(const uint32_t* __restrict src, uint32_t* __restrict dst, int n) {
   int x = 0;
   for (; x + 4 <= n; x += 4) {

@@ -58,8 +58,6 @@ void QuietLog(int, const char*, void*) {}
 
 }  // namespace
 
-bool PlayerNeedsSoundFont() { return true; }
-
 std::string FindGeneralMidiSoundFont() {
   namespace fs = std::filesystem;
   std::error_code ec;

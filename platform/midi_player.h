@@ -19,9 +19,6 @@ namespace v6 {
 // The system's General MIDI soundfont: the default-GM link of the soundfont packages, else
 // FluidR3, else any .sf2 in the usual folders; "" when there is none.
 std::string FindGeneralMidiSoundFont();
-// Whether this build's player needs that soundfont: FluidSynth's does; where the pieces come
-// rendered ahead with the game (Windows), none is used.
-bool PlayerNeedsSoundFont();
 
 // A piece's events put in playing order on one clock of output frames, with what it needs
 // from the soundfont. Made by ReadPiece from a file that MeasureSmf accepts.

@@ -12,6 +12,7 @@
 #include "platform/close_signals.h"
 #include "platform/fonts.h"
 #include "platform/sdl_host_impl.h"
+#include "platform/threads.h"
 #include "platform/x11_error_guard.h"
 
 namespace v6 {
@@ -61,7 +62,12 @@ bool SdlHost::Impl::Open(std::string* error) {
     ~JoinOnReturn() {
       if (thread.joinable()) thread.join();
     }
-  } fonts{std::thread([] { FontsAvailable(); })};
+  } fonts;
+  if constexpr (kHasThreads) {
+    fonts.thread = std::thread([] { FontsAvailable(); });
+  } else {
+    FontsAvailable();
+  }
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return false;

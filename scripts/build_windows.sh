@@ -30,7 +30,7 @@ done
 # The test programs that need no window and no POSIX process control.
 port_tests=(angle bosses bullets canvas content_fit content_prose controls cp932 effects enemy_loop
   enemy_scripts field fonts frame_copy gamepad hits items line_break mixer mml modal_box
-  peak_limiter play random run_start schedule score screens soak stage_flow stages text_box
+  play random run_start schedule score screens soak stage_flow stages text_box
   tick_schedule title weapons)
 with_tests=OFF
 [ "${1:-}" = "--tests" ] && with_tests=ON
@@ -62,11 +62,12 @@ cp /usr/share/doc/fonts-ipafont-gothic/copyright "$out/fonts/IPA-FONT-LICENCE.tx
 
 export V6_WIN_PREFIX=$deps/prefix
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$deps/prefix" -DV6_HOST_TOOLS="$native" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$deps/prefix" -DV6_HOST_BUILD="$native" \
   -DV6_TESTS=$with_tests "-DV6_PORT_TESTS=$(printf '%s_test;' "${port_tests[@]}")" >/dev/null ||
   die "configuring $out failed"
 cmake --build "$out" -j"$jobs" || die "building $out failed"
-cp "$root"/build-music/*.opus "$out/dat/"
+mkdir -p "$out/music"
+cp "$root"/build-music/*.opus "$root/build-music/pieces.txt" "$out/music/"
 if [ "$with_tests" = ON ]; then
   mkdir -p "$out/tests/fonts"
   cp "$out"/fonts/*.ttf "$out/tests/fonts/"
@@ -82,10 +83,11 @@ done < <(x86_64-w64-mingw32-objdump -p "$out/valkana6.exe" | awk '/DLL Name:/ { 
 # fonts, the licences and a short README.
 stage=$out/zip/valkana6
 rm -rf "$out/zip"
-mkdir -p "$stage/cg" "$stage/dat" "$stage/fonts" "$stage/licences"
+mkdir -p "$stage/cg" "$stage/dat" "$stage/music" "$stage/fonts" "$stage/licences"
 cp "$out/valkana6.exe" "$stage/"
 cp "$out"/cg/*.bmp "$out"/cg/*.jpg "$stage/cg/"
-cp "$out"/dat/*.wav "$out"/dat/*.opus "$stage/dat/"
+cp "$out"/dat/*.wav "$stage/dat/"
+cp "$out"/music/* "$stage/music/"
 cp "$native/install/my.dat" "$native/install/name.dat" "$stage/dat/"
 cp "$out"/fonts/*.ttf "$out/fonts/IPA-FONT-LICENCE.txt" "$stage/fonts/"
 cp scripts/windows/README-windows.txt "$stage/README.txt"

@@ -54,7 +54,7 @@ packages=(
   # compiler, the music compressed and checked, the fonts cut down, and the browser and
   # DevTools client of its test
   dpkg-dev debian-archive-keyring emscripten opus-tools python3-fonttools chromium
-  python3-websocket
+  python3-websocket python3-pil
   # the Windows program: the cross compiler (posix threads), zlib for it, and wine to test it
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )

@@ -153,7 +153,7 @@ xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 fresh_root "$work/window"
-cp "$win"/dat/*.wav "$win"/dat/*.opus "$work/window/dat/"
+cp "$win"/dat/*.wav "$work/window/dat/"
 timeout -k 10 300 wine "$win/valkana6.exe" --root "$work/window" >"$work/window.log" 2>&1 &
 window_run=$!
 wid=

@@ -1,10 +1,13 @@
-// The game's faces found by fontconfig among the system's fonts.
+// The game's faces found through fontconfig: "IPAPGothic" for the proportional face and
+// "IPAGothic" for the fixed one, else any face with Japanese glyphs.
 #include <fontconfig/fontconfig.h>
 
 #include "platform/font_files.h"
 
 namespace v6 {
 namespace {
+
+bool g_fontconfig = false;
 
 // True when the font file that fontconfig matched has the family asked for.
 bool HasFamily(FcPattern* font, const char* family) {
@@ -67,16 +70,17 @@ bool FindFace(FcConfig* config, const char* family, FontFile& out) {
 
 }  // namespace
 
-FontFiles FindFontFiles() {
-  FontFiles files;
-  if (!FcInit()) return files;
-  FcConfig* config = FcConfigGetCurrent();
-  FontFile proportional, fixed;
-  if (FindFace(config, "IPAPGothic", proportional)) files.proportional = std::move(proportional);
-  if (FindFace(config, "IPAGothic", fixed)) files.fixed = std::move(fixed);
-  return files;
+bool FindGameFace(GameFace which, FontFile& out) {
+  if (!g_fontconfig) {
+    if (!FcInit()) return false;
+    g_fontconfig = true;
+  }
+  return FindFace(FcConfigGetCurrent(), which == GameFace::Fixed ? "IPAGothic" : "IPAPGothic", out);
 }
 
-void ReleaseFontFinder() { FcFini(); }
+void ReleaseFontLookup() {
+  if (g_fontconfig) FcFini();  // gives back fontconfig's caches, so leak checkers stay quiet
+  g_fontconfig = false;
+}
 
 }  // namespace v6
