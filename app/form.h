@@ -28,7 +28,7 @@ class RecordStore {
   virtual ~RecordStore() = default;
   // The folder the records of a program folder are kept in.
   virtual std::string Folder(const std::string& program_root) {
-    return RecordsFolder(program_root);
+    return files_.Folder(program_root);
   }
   virtual std::optional<std::string> Load(const std::string& folder, tmy& my, NameTable& names) {
     return files_.Load(folder, my, names);

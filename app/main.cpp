@@ -16,6 +16,7 @@
 #include "app/replay_record.h"
 #include "app/surroundings.h"
 #include "audio/device_sound.h"
+#include "content/embedded.h"
 #include "platform/display_settings.h"
 #include "platform/early_files.h"
 #include "platform/os.h"
@@ -105,8 +106,16 @@ v6::SdlHostOptions WindowOptions(int scale) {
     if (!problem.empty()) std::cerr << "valkana6: " << problem << '\n';
   }
   host_options.scale = scale != 0 ? scale : host_options.remembered.scale;
+  host_options.largest = scale == 0 && host_options.remembered.largest;
   host_options.fullscreen = scale == 0 && host_options.remembered.fullscreen;
   host_options.caption = v6::kStartCaption;
+  // The class the desktop entry's StartupWMClass names, and the installed icon.
+  host_options.window_class = "org.valkana6.valkana6";
+  const auto icon = v6::content::WindowIconRgba();
+  if (icon.size() == 4u * v6::content::kWindowIconPixels * v6::content::kWindowIconPixels) {
+    host_options.icon_rgba = icon.data();
+    host_options.icon_size = v6::content::kWindowIconPixels;
+  }
   host_options.timer_interval = v6::kStartTimerInterval;
   return host_options;
 }

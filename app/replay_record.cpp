@@ -34,6 +34,8 @@ std::optional<std::string> KeepReplay(const std::string& folder, const ReplaySta
   std::error_code ec;
   std::filesystem::create_directories(FsPath(folder), ec);
   if (ec) return "cannot make " + folder + ": " + ec.message();
+  // What sessions that were killed left of their recordings goes, as their fresh files do.
+  RemoveLeftovers(folder + "/recording.v6r");
   const std::string last = folder + "/last.v6r";
   {
     WholeFileWriter out(last);

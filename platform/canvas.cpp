@@ -487,12 +487,8 @@ void Canvas::RoundRect(int x1, int y1, int x2, int y2, int rw, int rh) {
              pen_width_);
 }
 
-void Canvas::LineTo(int x, int y) {
+void Canvas::DrawLineTo(int x, int y) {
   ++version_;
-  if (blind_) {
-    pen_x_ = x, pen_y_ = y;
-    return;
-  }
   const int64_t x0 = pen_x_, y0 = pen_y_;
   if (ink_tracked_) {
     const int64_t m = int64_t{pen_width_} + 2;

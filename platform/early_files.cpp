@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/threads.h"
+
 namespace v6 {
 namespace {
 
@@ -59,6 +61,8 @@ void Decode(std::vector<std::string> pictures, std::vector<std::string> waves, i
 
 void DecodeEarly(std::vector<std::string> pictures, std::vector<std::string> waves, int wave_rate) {
   ForgetEarlyFiles();
+  // Without threads nothing is decoded ahead: each file is read when it is loaded.
+  if constexpr (!kHasThreads) return;
   Early& e = State();
   {
     std::lock_guard<std::mutex> lock(e.mu);

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/smf_file.h"
 #include "platform/midi_player.h"
 #include "platform/rendered_music.h"
+#include "platform/smf_file.h"
 #include "platform/wave_file.h"
 
 namespace v6 {

@@ -48,13 +48,18 @@ std::string UserDataFolder();
 // game holds in memory is left as it is.
 class RecordFiles {
  public:
+  // RecordsFolder. When the first copies into the user's data folder could not be made (a
+  // full disk), this session reads the program folder's records instead, and saves to the
+  // data folder as ever (which says why it cannot).
+  std::string Folder(const std::string& program_root, const FileCalls& calls = SystemFileCalls());
   std::optional<std::string> Load(const std::string& root, tmy& my, NameTable& names);
   std::optional<std::string> Save(const std::string& root, const tmy& my,
                                   const FileCalls& calls = SystemFileCalls());
 
  private:
-  std::string target_;  // where my.dat is written ("" until the first load)
-  tmy since_;           // the records as this session last read or wrote them
+  std::string read_from_;  // the folder to read instead of the one saved to ("" for none)
+  std::string target_;     // where my.dat is written ("" until the first load)
+  tmy since_;              // the records as this session last read or wrote them
   bool loaded_ = false;
 };
 

@@ -112,7 +112,7 @@ if [ ! -f "$out/game/CMakeCache.txt" ]; then
   emcmake cmake -S . -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DV6_WEB_DEPS="$prefix" \
     -DV6_HOST_BUILD="$host_build" >"$out/game.log" 2>&1 || die "configuring the page failed ($out/game.log)"
 fi
-cmake --build "$out/game" -j"$jobs" >>"$out/game.log" 2>&1 || die "building the page failed ($out/game.log)"
+cmake --build "$out/game" -j"$jobs" >"$out/game.log" 2>&1 || die "building the page failed ($out/game.log)"
 
 # 4. The site: the program, its files packed into one download (the installed copy's
 # cg/ and dat/ with fresh records, the fonts, the music's list), the page and the music.

@@ -200,15 +200,56 @@ function leave() {
 window.addEventListener("beforeunload", leave);
 window.addEventListener("pagehide", leave);
 
+// The picture: each changed place of the game's window surface put into the canvas, row by
+// row into one picture kept for it. The surface's pixels are already in the canvas's byte
+// order (red, green, blue, then the opaque top byte), so each row is one copy.
+var picture = null;
+function putRects(pixels, pitch, w, h, rects, n) {
+  if (!picture || picture.image.width !== w || picture.image.height !== h) {
+    var context = canvas.getContext("2d");
+    if (!context) return 0;
+    picture = { context: context, image: context.createImageData(w, h) };
+  }
+  var data = picture.image.data, heap = Module.HEAPU8, r = Module.HEAP32, at = rects >> 2;
+  for (var i = 0; i < n; ++i, at += 4) {
+    var x = r[at], y = r[at + 1], rw = r[at + 2], rh = r[at + 3];
+    if (x < 0 || y < 0 || rw <= 0 || rh <= 0 || x + rw > w || y + rh > h) continue;
+    for (var row = y; row < y + rh; ++row) {
+      var from = pixels + row * pitch + x * 4;
+      data.set(heap.subarray(from, from + rw * 4), (row * w + x) * 4);
+    }
+    picture.context.putImageData(picture.image, 0, 0, x, y, rw, rh);
+  }
+  return 1;
+}
+
+// The sound runs at the game's own rate, so that SDL has nothing to convert, and starts at
+// the first click or key, as browsers allow.
+var sound = null;
+try {
+  sound = new (window.AudioContext || window.webkitAudioContext)({ sampleRate: RATE });
+} catch (e) { sound = null; }
+function startSound() {
+  if (sound && sound.state === "suspended") sound.resume();
+}
+["keydown", "mousedown", "pointerdown", "touchstart"].forEach(function (kind) {
+  window.addEventListener(kind, startSound, true);
+});
+
 var Module = {
   canvas: canvas,
+  SDL2: sound ? { audioContext: sound } : undefined,
   arguments: args(),
   print: function (t) { console.log(t); programLine(t); },
   printErr: function (t) { console.warn(t); programLine(t); },
   v6RequestPiece: Module_requestPiece,
+  v6PutRects: putRects,
   v6Lines: lines,
   v6Music: [],  // the pieces handed to the player, for tests
   preRun: [function () {
+    // The page's display is the canvas: the window host asks for it by name, as it asks for
+    // any display that is not the desktop's.
+    ENV.SDL_VIDEODRIVER = "emscripten";
     FS.mount(IDBFS, {}, HOME);
     Module.addRunDependency("saves");
     FS.syncfs(true, function (err) {
