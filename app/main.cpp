@@ -1,5 +1,6 @@
 // The program entry: reads the command line and runs the form in the real window or,
 // with --headless, under the script host.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "platform/early_files.h"
 #include "platform/os.h"
 #include "platform/sdl_host.h"
+#include "records/best_runs.h"
 #include "records/records.h"
 
 namespace {
@@ -29,6 +31,7 @@ constexpr char kUsage[] =
     "usage: valkana6 [--root DIR] [--seed N] [--scale N] [--audio-out FILE.wav]\n"
     "                [--lang en|ja] [--headless SCRIPT] [--log FILE]\n"
     "                [--replay FILE.v6r] [--verify-replay FILE.v6r]\n"
+    "                [--practice STAGE [--cat N]]\n"
     "\n"
     "  --root DIR           use DIR as the program folder (cg/, dat/, the record text)\n"
     "  --seed N             start the random generator from N (0..4294967295)\n"
@@ -42,6 +45,10 @@ constexpr char kUsage[] =
     "  --verify-replay FILE.v6r\n"
     "                       play a recorded session headless and check every hash it\n"
     "                       kept; exit status 0 only when all hold\n"
+    "  --practice STAGE     practise from the start of a stage already reached (0 is the\n"
+    "                       first, 6 the last; the status column shows one more): the\n"
+    "                       records are left as they were, X after the run goes again\n"
+    "  --cat N              with --practice: the cat 0..8 (one the cat panel shows)\n"
     "  --help               show this and end\n";
 
 // A command line the game cannot run with: what is wrong, then the usage; exit code 2.
@@ -193,6 +200,41 @@ int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions
   return code;
 }
 
+// A practice run may start at a stage the player has reached with a cat the cat panel
+// shows: "" when it may, else what stands in the way.
+std::string PracticeRefused(const std::string& root, int32_t stage, uint32_t cat) {
+  const std::string folder = v6::RecordsFolder(root);
+  std::string message;
+  const v6::tmy records = v6::PeekRecords(folder);
+  const int32_t reached = std::max(v6::ReadReachedStage(folder, &message), records.best_stage);
+  if (!message.empty()) std::cerr << "valkana6: " << message << '\n';
+  if (stage > reached) {
+    return "--practice " + std::to_string(stage) + ": the furthest stage reached is " +
+           std::to_string(std::min(reached, v6::kLastStage));
+  }
+  if (!v6::Form1::CatUnlocked(records.hi_score, cat)) {
+    return "--cat " + std::to_string(cat) +
+           ": that cat is not there yet (a higher best score opens it)";
+  }
+  return "";
+}
+
+// The window's host with a word before the game's caption, so that the title bar says what
+// kind of session this is (the game's own caption, and so its dumps, stay as they are).
+class LabelledHost final : public v6::HostServices {
+ public:
+  LabelledHost(v6::HostServices& host, std::string label) : host_(host), label_(std::move(label)) {}
+  int64_t NowMs() override { return host_.NowMs(); }
+  void SetCaption(const std::string& utf8) override { host_.SetCaption(label_ + utf8); }
+  void SetTimerInterval(int ms) override { host_.SetTimerInterval(ms); }
+  void Repaint() override { host_.Repaint(); }
+  v6::ModalReply ShowModal(const v6::ModalBox& box) override { return host_.ShowModal(box); }
+
+ private:
+  v6::HostServices& host_;
+  std::string label_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +245,7 @@ int main(int argc, char** argv) {
   int scale = 0;  // 0: as the settings file says
   std::string audio_out, replay_file, verify_file;
   std::optional<v6::content::Language> lang;  // unset: as the settings file says
+  long long practice_stage = -1, practice_cat = -1;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -211,7 +254,8 @@ int main(int argc, char** argv) {
     }
     const bool takes_value = a == "--root" || a == "--seed" || a == "--scale" ||
                              a == "--headless" || a == "--log" || a == "--audio-out" ||
-                             a == "--replay" || a == "--verify-replay" || a == "--lang";
+                             a == "--replay" || a == "--verify-replay" || a == "--lang" ||
+                             a == "--practice" || a == "--cat";
     if (!takes_value) return BadCommandLine("unknown option '" + a + "'");
     if (i + 1 >= args.size()) return BadCommandLine(a + " needs a value");
     const std::string& value = args[++i];
@@ -242,6 +286,15 @@ int main(int argc, char** argv) {
       replay_file = value;
     } else if (a == "--verify-replay") {
       verify_file = value;
+    } else if (a == "--practice") {
+      if (!ParseNumber(value.c_str(), 0, v6::kLastStage, practice_stage)) {
+        return BadCommandLine("--practice takes a stage from 0 to " +
+                              std::to_string(v6::kLastStage) + ", not '" + value + "'");
+      }
+    } else if (a == "--cat") {
+      if (!ParseNumber(value.c_str(), 0, 8, practice_cat)) {
+        return BadCommandLine("--cat takes a cat from 0 to 8, not '" + value + "'");
+      }
     } else {
       audio_out = value;
     }
@@ -257,6 +310,23 @@ int main(int argc, char** argv) {
   if (modes > 1) return BadCommandLine("--headless, --replay and --verify-replay go one at a time");
   if (modes == 1 && !run_headless && headless.form.seed) {
     return BadCommandLine("a replay plays with its own seed: --seed goes without --replay");
+  }
+
+  if (practice_cat >= 0 && practice_stage < 0) return BadCommandLine("--cat goes with --practice");
+  if (practice_stage >= 0) {
+    if (!replay_file.empty() || !verify_file.empty()) {
+      return BadCommandLine("a replay plays as it was recorded: --practice goes without it");
+    }
+    if (practice_cat < 0) practice_cat = 0;
+    const std::string refused =
+        PracticeRefused(headless.form.root, static_cast<int32_t>(practice_stage),
+                        static_cast<uint32_t>(practice_cat));
+    if (!refused.empty()) {
+      std::cerr << "valkana6: " << refused << '\n';
+      return 2;
+    }
+    headless.practice_stage = static_cast<int32_t>(practice_stage);
+    headless.practice_cat = static_cast<uint32_t>(practice_cat);
   }
 
   // The headless runs read no settings file: they show Japanese unless told.
@@ -278,6 +348,7 @@ int main(int argc, char** argv) {
   headless.form.language = WindowLanguage(lang, host_options.remembered);
   // The title bar shows the caption in the window's language; the game holds its own.
   host_options.caption =
+      (practice_stage < 0 ? "" : "[practice: STAGE " + std::to_string(practice_stage + 1) + "] ") +
       v6::Shown(v6::content::WordingFor(headless.form.language), v6::kStartCaption);
   v6::SdlHost host(host_options);
   std::string error;
@@ -289,13 +360,20 @@ int main(int argc, char** argv) {
   SaySurroundings(headless.form.root);
   std::unique_ptr<v6::Sound> sound =
       DeviceSound(headless.form.root, audio_out, host_options.remembered);
+  // A practice session says so in the title bar, outside the play field.
+  const std::string label =
+      practice_stage < 0 ? "" : "[practice: STAGE " + std::to_string(practice_stage + 1) + "] ";
+  LabelledHost labelled(host, label);
   // Every session is recorded, and kept in the records folder's replays/ at the close.
-  v6::ReplayRecorder recorder(host);
+  v6::ReplayRecorder recorder(labelled);
   headless.form.records = &recorder;
   v6::Form1 form(recorder, *sound, headless.form);
   recorder.SetForm(&form);
   host.SetClient(&recorder);
   form.FormCreate();
+  if (practice_stage >= 0) {
+    recorder.StartPractice(headless.practice_stage, headless.practice_cat);
+  }
   v6::ForgetEarlyFiles();
   return host.Run();
 }
