@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ bool CanWriteFolder(const std::string& utf8);
 std::string ExecutablePath(const char* argv0);
 // The command line's arguments in UTF-8, the program's name first.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// The calendar's local time of an instant.
+std::tm LocalCalendarTime(std::time_t when);
 
 // The local time of day now.
 struct TimeOfDay {

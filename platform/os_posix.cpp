@@ -59,6 +59,12 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
+std::tm LocalCalendarTime(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  return local;
+}
+
 TimeOfDay LocalTimeOfDay() {
   timeval tv{};
   gettimeofday(&tv, nullptr);

@@ -144,6 +144,12 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return out;
 }
 
+std::tm LocalCalendarTime(std::time_t when) {
+  std::tm local{};
+  localtime_s(&local, &when);
+  return local;
+}
+
 TimeOfDay LocalTimeOfDay() {
   SYSTEMTIME t{};
   GetLocalTime(&t);

@@ -204,8 +204,7 @@ std::optional<std::string> KeepBestRun(const std::string& records_root, const Be
 
 std::string RunDateNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalCalendarTime(now);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
   return text;

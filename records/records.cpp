@@ -427,11 +427,8 @@ std::optional<std::string> MoveAsideAsBad(const std::string& path, std::string* 
 }
 
 RecordsLock::RecordsLock(const std::string& records_root) {
-  fd_ = ::open((records_root + "/dat/my.dat.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ >= 0) {
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
+  fd_ = OpenForUpdate(records_root + "/dat/my.dat.lock", false);
+  if (fd_ >= 0) LockFile(fd_, true);
 }
 
 RecordsLock::~RecordsLock() {
