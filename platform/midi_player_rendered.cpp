@@ -101,6 +101,8 @@ MidiPlayer::~MidiPlayer() {
   g_player.compare_exchange_strong(self, nullptr);
 }
 
+// The stand-in keeps the signature of the synthesizer's player, which moves the hook in.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void MidiPlayer::SetRenderHookForTest(std::function<void()>) {}
 void MidiPlayer::UseWholeSoundFontForTest() {}
 
