@@ -65,7 +65,8 @@ TEST(MenuPages, PracticeOffersTheStagesReachedAndTheCatsThereAndStartsFromTheTit
   v6test::WriteText(root + "/dat/reached.txt", "3\n");
   Game g(root);
   WindowMenu menu = MenuWithAClose();
-  GamePagesLinks links{&g.form, &g.recorder};
+  GamePagesLinks links;
+  links.form = &g.form, links.recorder = &g.recorder;
   int32_t told = -1;
   links.on_practice = [&told](int32_t stage) { told = stage; };
   AddGamePages(menu, links);
@@ -123,7 +124,8 @@ TEST(MenuPages, BestRunsListTheTableAndHowToPlayHasItsLines) {
   }
   Game g(root);
   WindowMenu menu = MenuWithAClose();
-  GamePagesLinks links{&g.form, &g.recorder};
+  GamePagesLinks links;
+  links.form = &g.form, links.recorder = &g.recorder;
   AddGamePages(menu, links);
   const std::vector<MenuEntry>& best = menu.pages[2].entries;
   ASSERT_EQ(best.size(), 3u);

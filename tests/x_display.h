@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -75,18 +76,32 @@ class PrivateDisplay : public ::testing::Test {
 
   virtual void StopChildren() {}
 
-  // The server reports the display it took through -displayfd.
+  // The server reports the display it took through -displayfd. Servers of other programs
+  // on the machine may take the same free display at the same moment, and the one that
+  // loses ends at once: then it is tried again, a few times.
   void StartDisplay() {
+    std::string number;
+    for (int attempt = 0; attempt < 5 && number.empty(); ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+      number = TryStartDisplay();
+    }
+    ASSERT_FALSE(number.empty()) << "the X server did not start";
+    display_ = ":" + number;
+    env_ = {{"DISPLAY", display_}};
+  }
+
+  // One start of the server: the number of its display, or "" (the server stopped).
+  std::string TryStartDisplay() {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const int log = open((work_ + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (pipe(fds) != 0) return "";
+    const int log = open((work_ + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     // -noreset: by default the server starts over whenever its last client leaves, and a
     // window opened just then (the next session of a test) finds no display.
     xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
                    "-screen", "0", screen_},
                   {}, log, log, fds[1]);
     close(fds[1]);
-    close(log);
+    if (log >= 0) close(log);
     std::string number;
     const auto deadline = Clock::now() + kWaitBound;
     while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
@@ -100,10 +115,12 @@ class PrivateDisplay : public ::testing::Test {
       }
     }
     close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos) << "the X server did not start";
+    if (number.find('\n') == std::string::npos) {
+      Stop(xvfb_);
+      return "";
+    }
     number.pop_back();
-    display_ = ":" + number;
-    env_ = {{"DISPLAY", display_}};
+    return number;
   }
 
   std::string screen_ = "2000x1600x24";  // the screen's size and depth, set before SetUp
