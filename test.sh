@@ -2,7 +2,8 @@
 # Builds everything and runs the whole test suite twice: the Release build in build/, then
 # an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/. Last, the fuzz
 # targets of the readers of outside files are built with clang in build-fuzz/ and each runs
-# a few seconds over its stored corpus.
+# a few seconds over its stored corpus. Then the web page is built into build-web/ and
+# driven in headless chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -34,6 +35,14 @@ run_suite build -DCMAKE_BUILD_TYPE=Release
 run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6_SANITIZE=ON
 CC=clang CXX=clang++ run_suite build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6_FUZZ=ON \
   -DV6_TESTS=OFF
+
+# The web page: built from Debian's sources with emscripten and driven in headless chromium.
+echo "== build-web: the page and its test in chromium"
+if V6_JOBS=$jobs scripts/build_web.sh; then
+  timeout 600 /usr/bin/python3 tests/web/page_test.py build-web/site build || failed+=("build-web (tests)")
+else
+  failed+=("build-web (build)")
+fi
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "test.sh: FAILED: ${failed[*]}" >&2

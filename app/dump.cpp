@@ -11,7 +11,18 @@ namespace {
 
 std::string Quote(const std::string& s) {
   std::string out = "\"";
-  for (unsigned char ch : s) {
+  out.reserve(s.size() + 2);
+  for (size_t i = 0; i < s.size(); ++i) {
+    // Plain characters go in by the run.
+    size_t plain = i;
+    while (plain < s.size() && static_cast<unsigned char>(s[plain]) >= 0x20 && s[plain] != '"' &&
+           s[plain] != '\\') {
+      ++plain;
+    }
+    out.append(s, i, plain - i);
+    if (plain == s.size()) break;
+    i = plain;
+    const unsigned char ch = static_cast<unsigned char>(s[i]);
     switch (ch) {
       case '"':
         out += "\\\"";
@@ -28,14 +39,11 @@ std::string Quote(const std::string& s) {
       case '\t':
         out += "\\t";
         break;
-      default:
-        if (ch < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-          out += buf;
-        } else {
-          out += static_cast<char>(ch);
-        }
+      default: {  // the other control characters
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+        out += buf;
+      }
     }
   }
   return out + "\"";

@@ -3,6 +3,7 @@
 #include "app/headless.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -60,7 +61,7 @@ class HeadlessHost final : public HostServices {
   // that no command can follow before the next one (all but the last of `tick N`) is not
   // seen: its frame draws nothing. Ticks run while a box is open keep the tick's setting.
   void Tick(bool seen = true) {
-    form_->SetUnseen(!seen);
+    form_->SetUnseen(!seen || nothing_more_seen_);
     TickInside();
     form_->SetUnseen(false);
   }
@@ -69,6 +70,10 @@ class HeadlessHost final : public HostServices {
     ++ticks_;
     client_->OnTimer();
   }
+
+  // From now on nothing looks at the picture (the rest of the script takes no screenshot):
+  // every tick is one nobody sees.
+  void SeeNothingMore() { nothing_more_seen_ = true; }
 
   int64_t NowMs() override { return now_; }
   int64_t now() const { return now_; }
@@ -104,6 +109,7 @@ class HeadlessHost final : public HostServices {
   int64_t ticks_ = 0;
   std::string caption_ = kStartCaption;
   std::deque<Answer> answers_;
+  bool nothing_more_seen_ = false;
 };
 
 // Sounds and music go to the event log; nothing is mixed.
@@ -261,6 +267,8 @@ struct HeadlessSession::Impl {
   Form1 form;
   bool started = false;
   bool closed = false;
+  int32_t practice_stage = -1;
+  uint32_t practice_cat = 0;
 };
 
 HeadlessSession::HeadlessSession(FormOptions options, std::ostream* log)
@@ -272,6 +280,14 @@ void HeadlessSession::Start() {
   if (impl_->started) return;
   impl_->started = true;
   impl_->form.FormCreate();
+  if (impl_->practice_stage >= 0) {
+    impl_->recorder.StartPractice(impl_->practice_stage, impl_->practice_cat);
+  }
+}
+
+void HeadlessSession::PracticeAtStart(int32_t stage, uint32_t cat) {
+  impl_->practice_stage = stage;
+  impl_->practice_cat = cat;
 }
 
 bool HeadlessSession::Run(const std::string& line, std::string* error) {
@@ -286,11 +302,26 @@ bool HeadlessSession::Run(const std::string& line, std::string* error) {
   return ok;
 }
 
+void HeadlessSession::SeeNothingMore() { impl_->host.SeeNothingMore(); }
 bool HeadlessSession::closed() const { return impl_->closed; }
 Form1& HeadlessSession::form() { return impl_->form; }
 const std::string& HeadlessSession::caption() const { return impl_->host.caption(); }
 int64_t HeadlessSession::ticks() const { return impl_->host.ticks(); }
 int64_t HeadlessSession::now_ms() const { return impl_->host.now(); }
+
+// The number of the script file's last line that takes a screenshot (0 when none does), read
+// a line at a time; INT64_MAX when the file cannot be read through.
+static int64_t LastScreenshotLine(const std::string& path) {
+  LineFile file;
+  if (!file.Open(path, kMaxScriptBytes, nullptr)) return INT64_MAX;
+  int64_t last = 0;
+  for (std::string line; file.Next(line);) {
+    std::istringstream words(line);
+    std::string op;
+    if (words >> op && op == "shot") last = file.number();
+  }
+  return file.error().empty() ? last : INT64_MAX;
+}
 
 int RunHeadless(const HeadlessOptions& options) {
   // Read a line at a time as it runs, from a plain file only (or standard input when named
@@ -313,7 +344,12 @@ int RunHeadless(const HeadlessOptions& options) {
     }
   }
   HeadlessSession session(options.form, options.log.empty() ? nullptr : &log_file);
+  session.PracticeAtStart(options.practice_stage, options.practice_cat);
+  // Past the script's last screenshot nothing looks at the picture, and no frame needs
+  // drawing: a script file is looked through first for the line of its last `shot`.
+  const int64_t last_shot = options.script == "-" ? INT64_MAX : LastScreenshotLine(options.script);
   for (std::string line; !session.closed() && script.Next(line);) {
+    if (script.number() > last_shot) session.SeeNothingMore();
     if (!session.Run(line, &error)) {
       std::cerr << "valkana6: script line " << script.number() << ": " << error << '\n';
       return 2;

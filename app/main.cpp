@@ -2,6 +2,7 @@
 // with --headless, under the script host.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,9 +18,11 @@
 #include "app/replay_record.h"
 #include "app/surroundings.h"
 #include "audio/device_sound.h"
+#include "content/embedded.h"
 #include "platform/display_settings.h"
 #include "platform/early_files.h"
 #include "platform/sdl_host.h"
+#include "records/best_runs.h"
 #include "records/records.h"
 
 namespace {
@@ -28,6 +31,7 @@ constexpr char kUsage[] =
     "usage: valkana6 [--root DIR] [--seed N] [--scale N] [--audio-out FILE.wav]\n"
     "                [--lang en|ja] [--headless SCRIPT] [--log FILE]\n"
     "                [--replay FILE.v6r] [--verify-replay FILE.v6r]\n"
+    "                [--practice STAGE [--cat N]]\n"
     "\n"
     "  --root DIR           use DIR as the program folder (cg/, dat/, the record text)\n"
     "  --seed N             start the random generator from N (0..4294967295)\n"
@@ -41,6 +45,10 @@ constexpr char kUsage[] =
     "  --verify-replay FILE.v6r\n"
     "                       play a recorded session headless and check every hash it\n"
     "                       kept; exit status 0 only when all hold\n"
+    "  --practice STAGE     practise from the start of a stage already reached (0 is the\n"
+    "                       first, 6 the last; the status column shows one more): the\n"
+    "                       records are left as they were, X after the run goes again\n"
+    "  --cat N              with --practice: the cat 0..8 (one the cat panel shows)\n"
     "  --help               show this and end\n";
 
 // A command line the game cannot run with: what is wrong, then the usage; exit code 2.
@@ -108,8 +116,16 @@ v6::SdlHostOptions WindowOptions(int scale) {
     if (!problem.empty()) std::cerr << "valkana6: " << problem << '\n';
   }
   host_options.scale = scale != 0 ? scale : host_options.remembered.scale;
+  host_options.largest = scale == 0 && host_options.remembered.largest;
   host_options.fullscreen = scale == 0 && host_options.remembered.fullscreen;
   host_options.caption = v6::kStartCaption;
+  // The class the desktop entry's StartupWMClass names, and the installed icon.
+  host_options.window_class = "org.valkana6.valkana6";
+  const auto icon = v6::content::WindowIconRgba();
+  if (icon.size() == 4u * v6::content::kWindowIconPixels * v6::content::kWindowIconPixels) {
+    host_options.icon_rgba = icon.data();
+    host_options.icon_size = v6::content::kWindowIconPixels;
+  }
   host_options.timer_interval = v6::kStartTimerInterval;
   return host_options;
 }
@@ -187,6 +203,41 @@ int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions
   return code;
 }
 
+// A practice run may start at a stage the player has reached with a cat the cat panel
+// shows: "" when it may, else what stands in the way.
+std::string PracticeRefused(const std::string& root, int32_t stage, uint32_t cat) {
+  const std::string folder = v6::RecordsFolder(root);
+  std::string message;
+  const v6::tmy records = v6::PeekRecords(folder);
+  const int32_t reached = std::max(v6::ReadReachedStage(folder, &message), records.best_stage);
+  if (!message.empty()) std::cerr << "valkana6: " << message << '\n';
+  if (stage > reached) {
+    return "--practice " + std::to_string(stage) + ": the furthest stage reached is " +
+           std::to_string(std::min(reached, v6::kLastStage));
+  }
+  if (!v6::Form1::CatUnlocked(records.hi_score, cat)) {
+    return "--cat " + std::to_string(cat) +
+           ": that cat is not there yet (a higher best score opens it)";
+  }
+  return "";
+}
+
+// The window's host with a word before the game's caption, so that the title bar says what
+// kind of session this is (the game's own caption, and so its dumps, stay as they are).
+class LabelledHost final : public v6::HostServices {
+ public:
+  LabelledHost(v6::HostServices& host, std::string label) : host_(host), label_(std::move(label)) {}
+  int64_t NowMs() override { return host_.NowMs(); }
+  void SetCaption(const std::string& utf8) override { host_.SetCaption(label_ + utf8); }
+  void SetTimerInterval(int ms) override { host_.SetTimerInterval(ms); }
+  void Repaint() override { host_.Repaint(); }
+  v6::ModalReply ShowModal(const v6::ModalBox& box) override { return host_.ShowModal(box); }
+
+ private:
+  v6::HostServices& host_;
+  std::string label_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,6 +247,7 @@ int main(int argc, char** argv) {
   int scale = 0;  // 0: as the settings file says
   std::string audio_out, replay_file, verify_file;
   std::optional<v6::content::Language> lang;  // unset: as the settings file says
+  long long practice_stage = -1, practice_cat = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -204,7 +256,8 @@ int main(int argc, char** argv) {
     }
     const bool takes_value = a == "--root" || a == "--seed" || a == "--scale" ||
                              a == "--headless" || a == "--log" || a == "--audio-out" ||
-                             a == "--replay" || a == "--verify-replay" || a == "--lang";
+                             a == "--replay" || a == "--verify-replay" || a == "--lang" ||
+                             a == "--practice" || a == "--cat";
     if (!takes_value) return BadCommandLine("unknown option '" + a + "'");
     if (i + 1 >= argc) return BadCommandLine(a + " needs a value");
     const std::string value = argv[++i];
@@ -235,6 +288,15 @@ int main(int argc, char** argv) {
       replay_file = value;
     } else if (a == "--verify-replay") {
       verify_file = value;
+    } else if (a == "--practice") {
+      if (!ParseNumber(value.c_str(), 0, v6::kLastStage, practice_stage)) {
+        return BadCommandLine("--practice takes a stage from 0 to " +
+                              std::to_string(v6::kLastStage) + ", not '" + value + "'");
+      }
+    } else if (a == "--cat") {
+      if (!ParseNumber(value.c_str(), 0, 8, practice_cat)) {
+        return BadCommandLine("--cat takes a cat from 0 to 8, not '" + value + "'");
+      }
     } else {
       audio_out = value;
     }
@@ -250,6 +312,23 @@ int main(int argc, char** argv) {
   if (modes > 1) return BadCommandLine("--headless, --replay and --verify-replay go one at a time");
   if (modes == 1 && !run_headless && headless.form.seed) {
     return BadCommandLine("a replay plays with its own seed: --seed goes without --replay");
+  }
+
+  if (practice_cat >= 0 && practice_stage < 0) return BadCommandLine("--cat goes with --practice");
+  if (practice_stage >= 0) {
+    if (!replay_file.empty() || !verify_file.empty()) {
+      return BadCommandLine("a replay plays as it was recorded: --practice goes without it");
+    }
+    if (practice_cat < 0) practice_cat = 0;
+    const std::string refused =
+        PracticeRefused(headless.form.root, static_cast<int32_t>(practice_stage),
+                        static_cast<uint32_t>(practice_cat));
+    if (!refused.empty()) {
+      std::cerr << "valkana6: " << refused << '\n';
+      return 2;
+    }
+    headless.practice_stage = static_cast<int32_t>(practice_stage);
+    headless.practice_cat = static_cast<uint32_t>(practice_cat);
   }
 
   // The headless runs read no settings file: they show Japanese unless told.
@@ -271,6 +350,7 @@ int main(int argc, char** argv) {
   headless.form.language = WindowLanguage(lang, host_options.remembered);
   // The title bar shows the caption in the window's language; the game holds its own.
   host_options.caption =
+      (practice_stage < 0 ? "" : "[practice: STAGE " + std::to_string(practice_stage + 1) + "] ") +
       v6::Shown(v6::content::WordingFor(headless.form.language), v6::kStartCaption);
   v6::SdlHost host(host_options);
   std::string error;
@@ -282,13 +362,20 @@ int main(int argc, char** argv) {
   SaySurroundings(headless.form.root);
   std::unique_ptr<v6::Sound> sound =
       DeviceSound(headless.form.root, audio_out, host_options.remembered);
+  // A practice session says so in the title bar, outside the play field.
+  const std::string label =
+      practice_stage < 0 ? "" : "[practice: STAGE " + std::to_string(practice_stage + 1) + "] ";
+  LabelledHost labelled(host, label);
   // Every session is recorded, and kept in the records folder's replays/ at the close.
-  v6::ReplayRecorder recorder(host);
+  v6::ReplayRecorder recorder(labelled);
   headless.form.records = &recorder;
   v6::Form1 form(recorder, *sound, headless.form);
   recorder.SetForm(&form);
   host.SetClient(&recorder);
   form.FormCreate();
+  if (practice_stage >= 0) {
+    recorder.StartPractice(headless.practice_stage, headless.practice_cat);
+  }
   v6::ForgetEarlyFiles();
   return host.Run();
 }

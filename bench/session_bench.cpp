@@ -1,6 +1,6 @@
 // Whole sessions without a window: a busy run played by the headless host from its script,
 // and the replay it leaves verified as `--verify-replay` does, each beside the same work
-// with every frame drawn. Each repetition is one whole session, start-up included (the
+// with frames drawn. Each repetition is one whole session, start-up included (the
 // form, its pictures, the records), so frames a second count everything a run of the
 // program pays but its own loading.
 #include <benchmark/benchmark.h>
@@ -92,33 +92,41 @@ void PlayScript(const std::vector<std::string>& script) {
   session.Run("close");
 }
 
-// The headless host with the script in batches of `tick 40` (only the last tick of each is
-// seen and drawn), or as single `tick` lines, every frame drawn.
+// The program's headless host on the busy run's script: in batches of `tick 40` (only the
+// last tick of each can be seen), or as single `tick` lines; with a screenshot at its end, or
+// without one, when no frame needs drawing at all.
 void BM_Headless(benchmark::State& state) {
-  const std::vector<std::string> script = BusyScript(state.range(0));
+  std::vector<std::string> script = BusyScript(state.range(0));
+  const bool shot = state.range(1) != 0;
+  if (shot) script.push_back("shot " + TheFolder().root + "/end.png");
+  const std::string path = TheFolder().root + "/busy.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : script) out << line << '\n';
+  }
+  HeadlessOptions options;
+  options.form = FormOptions{TheFolder().root, 1};
+  options.script = path;
   for (auto _ : state) {
     state.PauseTiming();
     TheFolder().Reset();
     state.ResumeTiming();
-    PlayScript(script);
+    if (RunHeadless(options) != 0) state.SkipWithError("the script did not run");
   }
   state.counters["frames_per_second"] = benchmark::Counter(
       static_cast<double>(kBusyTicks), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Headless)
-    ->Name("Headless/busy_run/tick_40")
-    ->Arg(40)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Headless)
-    ->Name("Headless/busy_run/single_ticks")
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+#define V6_HEADLESS(batch, shot, name) \
+  BENCHMARK(BM_Headless)               \
+      ->Name(name)                     \
+      ->Args({batch, shot})            \
+      ->Unit(benchmark::kMillisecond)  \
+      ->Iterations(1)                  \
+      ->Repetitions(7)                 \
+      ->ReportAggregatesOnly(true)
+V6_HEADLESS(40, 0, "Headless/busy_run/tick_40");
+V6_HEADLESS(40, 1, "Headless/busy_run/tick_40/shot_at_end");
+V6_HEADLESS(1, 1, "Headless/busy_run/single_ticks/shot_at_end");
 
 // The replay the busy run leaves, recorded once.
 const Replay& BusyReplay() {

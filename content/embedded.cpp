@@ -11,4 +11,6 @@ std::span<const uint8_t> LayoutPicture(std::string_view name) {
   return blob;
 }
 
+std::span<const uint8_t> WindowIconRgba() { return data::Find("window_icon"); }
+
 }  // namespace v6::content

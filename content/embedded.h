@@ -13,4 +13,9 @@ namespace v6::content {
 //   "cat0" .. "cat8" 30x30, "creature1" .. "creature10" (20, 30 or 60 pixels square).
 std::span<const uint8_t> LayoutPicture(std::string_view name);
 
+// The window's icon, the installed icon at kWindowIconPixels square: red, green, blue and
+// alpha bytes a pixel, row by row.
+constexpr int kWindowIconPixels = 64;
+std::span<const uint8_t> WindowIconRgba();
+
 }  // namespace v6::content

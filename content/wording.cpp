@@ -87,24 +87,23 @@ class English final : public Wording {
     return std::string(line);
   }
 
-  // The line as the pattern's pieces with a text of at least one byte in each hole, each
-  // hole as short as the pieces after it allow.
+  // The line as the pattern's pieces with a text (perhaps none: no bombs left) in each
+  // hole, each hole as short as the pieces after it allow.
   static bool Match(const Pattern& p, std::string_view line, std::vector<std::string_view>& holes) {
     holes.clear();
     const std::vector<std::string>& k = p.held;
     const std::string& last = k.back();
-    if (!line.starts_with(k[0]) || line.size() < k[0].size() + last.size() + (k.size() - 1))
-      return false;
-    if (!line.ends_with(last)) return false;
+    if (line.size() < k[0].size() + last.size()) return false;
+    if (!line.starts_with(k[0]) || !line.ends_with(last)) return false;
     size_t pos = k[0].size();
     const size_t stop = line.size() - last.size();
+    if (pos > stop) return false;
     for (size_t i = 1; i + 1 < k.size(); ++i) {
-      const size_t at = line.find(k[i], pos + 1);
+      const size_t at = line.find(k[i], pos);
       if (at == std::string_view::npos || at + k[i].size() > stop) return false;
       holes.push_back(line.substr(pos, at - pos));
       pos = at + k[i].size();
     }
-    if (pos >= stop) return false;
     holes.push_back(line.substr(pos, stop - pos));
     return true;
   }

@@ -3,7 +3,6 @@
 #include "platform/audio_device.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,26 +15,11 @@
 #include <vector>
 
 #include "platform/peak_limiter.h"
+#include "platform/sound_system.h"
+#include "platform/threads.h"
 #include "platform/wave_file.h"
 
 namespace v6 {
-namespace {
-
-void QuietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
-
-// On a machine without a sound card the ALSA library prints its own complaints while SDL
-// probes it; the game is to run silent without a word, so its error printer is replaced.
-void QuietAlsa() {
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  static void* const lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-  if (!lib) return;
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) {
-    set(&QuietAlsaHandler);
-  }
-}
-
-}  // namespace
 
 struct AudioDevice::Impl {
   AudioDeviceOptions options;
@@ -84,27 +68,6 @@ struct AudioDevice::Impl {
   }
 };
 
-namespace {
-
-// Whether the machine may have anything to play on: a driver asked for by name, a sound
-// card's device, or a sound server's socket. Without any, starting the default driver only
-// to find no device costs a tenth of a second in shutting it down again.
-bool MayHaveSound() {
-  if (SDL_getenv("SDL_AUDIODRIVER") || SDL_getenv("PULSE_SERVER")) return true;
-  std::error_code ec;
-  for (const char* device : {"/dev/snd", "/dev/dsp", "/run/pulse/native"}) {
-    if (std::filesystem::exists(device, ec)) return true;
-  }
-  if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
-    for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
-      if (std::filesystem::exists(std::string(runtime) + socket, ec)) return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options, RenderFn render) {
   auto impl = std::make_unique<Impl>();
   impl->options = options;
@@ -152,12 +115,17 @@ bool AudioDevice::Close() {
   };
   auto closing = std::make_shared<Closing>();
   std::shared_ptr<Impl> impl = impl_;
-  std::thread([closing, impl] {
+  auto close = [closing, impl] {
     SDL_CloseAudioDevice(impl->id);
     std::lock_guard<std::mutex> lock(closing->mu);
     closing->done = true;
     closing->done_cv.notify_all();
-  }).detach();
+  };
+  if constexpr (kHasThreads) {
+    std::thread(close).detach();
+  } else {
+    close();  // the callback runs on this thread too, between its turns: nothing to wait for
+  }
   {
     std::unique_lock<std::mutex> lock(closing->mu);
     closed_ = closing->done_cv.wait_for(lock, kCloseBound, [&] { return closing->done; });

@@ -13,6 +13,7 @@
 
 #include "platform/fonts.h"
 #include "platform/pixel_runs.h"
+#include "platform/vector_clones.h"
 
 namespace v6 {
 namespace {
@@ -378,9 +379,9 @@ inline QuotRem DivideNonNegative(int64_t num, int64_t den) {
 // end; run-time dispatch picks the widest vector instructions the processor has.
 constexpr size_t kStrokeBlock = 8;
 using EightInts = int32_t __attribute__((vector_size(32)));
-__attribute__((target_clones("avx2", "sse4.1", "default"))) void StrokeRuns(
-    const int32_t* first, const int32_t* last, const Span* disc, size_t w, size_t blocks,
-    int32_t* out_first, int32_t* out_last) {
+V6_VECTOR_CLONES("avx2", "sse4.1", "default")
+void StrokeRuns(const int32_t* first, const int32_t* last, const Span* disc, size_t w,
+                size_t blocks, int32_t* out_first, int32_t* out_last) {
   for (size_t b = 0; b < blocks * kStrokeBlock; b += kStrokeBlock) {
     EightInts lo, hi;
     std::memcpy(&lo, first + b, sizeof lo);
@@ -486,12 +487,8 @@ void Canvas::RoundRect(int x1, int y1, int x2, int y2, int rw, int rh) {
              pen_width_);
 }
 
-void Canvas::LineTo(int x, int y) {
+void Canvas::DrawLineTo(int x, int y) {
   ++version_;
-  if (blind_) {
-    pen_x_ = x, pen_y_ = y;
-    return;
-  }
   const int64_t x0 = pen_x_, y0 = pen_y_;
   if (ink_tracked_) {
     const int64_t m = int64_t{pen_width_} + 2;

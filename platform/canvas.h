@@ -89,7 +89,13 @@ class Canvas {
   void RoundRect(int x1, int y1, int x2, int y2, int rw, int rh);
   // Lines leave out their last point, as the old canvases do; the pen moves to it.
   void MoveTo(int x, int y) { pen_x_ = x, pen_y_ = y; }
-  void LineTo(int x, int y);
+  void LineTo(int x, int y) {
+    if (blind_) {  // a frame nobody sees: the pen moves all the same
+      ++version_, pen_x_ = x, pen_y_ = y;
+      return;
+    }
+    DrawLineTo(x, y);
+  }
   // Text with its top-left corner at (x, y) in the current font; a solid brush fills the
   // text cell with its colour first. UTF-8; line breaks are not interpreted.
   void TextOut(int x, int y, std::string_view utf8);
@@ -147,6 +153,8 @@ class Canvas {
   Font font_;
   int pen_x_ = 0, pen_y_ = 0;
   uint64_t version_ = 0;
+  void DrawLineTo(int x, int y);
+
   bool blind_ = false;
   bool ink_tracked_ = false;
   std::vector<uint64_t> ink_;  // per row, one bit per band of 1 << ink_shift_ columns

@@ -10,6 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/threads.h"
+
 namespace v6 {
 namespace {
 
@@ -91,6 +93,8 @@ Entry<Result>* Finished(Early& e, std::unique_lock<std::mutex>& lock,
 
 void DecodeEarly(std::vector<std::string> pictures, std::vector<std::string> waves, int wave_rate) {
   ForgetEarlyFiles();
+  // Without threads nothing is decoded ahead: each file is read when it is loaded.
+  if constexpr (!kHasThreads) return;
   Early& e = State();
   {
     std::lock_guard<std::mutex> lock(e.mu);

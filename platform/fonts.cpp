@@ -1,10 +1,9 @@
-// Text through FreeType: faces found by fontconfig, glyphs cached per face, size, style and
+// Text through FreeType: the faces font_files finds, glyphs cached per face, size, style and
 // edge. Crisp glyphs are one bit a pixel in the font's one colour, so the play field's OR
 // merges and colour-keyed copies see only that colour; smooth glyphs carry grey levels that
 // are blended onto what lies beneath, so small bold Japanese on the screens stays readable.
 #include "platform/fonts.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -20,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/font_files.h"
 #include "platform/font_utf8.h"
 #include "platform/pixel_runs.h"
 
@@ -69,70 +69,6 @@ struct Metrics {
   int ascender = 0;   // pixels above the baseline
   int descender = 0;  // pixels below it (zero or negative)
 };
-
-// True when the font file that fontconfig matched has the family asked for.
-bool HasFamily(FcPattern* font, const char* family) {
-  FcChar8* name = nullptr;
-  for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0) return true;
-  }
-  return false;
-}
-
-bool CoversJapanese(FcPattern* font) {
-  FcCharSet* charset = nullptr;
-  return FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch &&
-         FcCharSetHasChar(charset, 0x3042);  // hiragana "a"
-}
-
-struct FontFile {
-  std::string path;
-  int index = 0;
-};
-
-bool FileOf(FcPattern* font, FontFile& out) {
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return false;
-  int index = 0;
-  FcPatternGetInteger(font, FC_INDEX, 0, &index);
-  out.path = reinterpret_cast<const char*>(file);
-  out.index = index;
-  return true;
-}
-
-// The face of that family; else any face with Japanese glyphs; else nothing.
-bool FindFace(FcConfig* config, const char* family, FontFile& out) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-  if (!pattern) return false;
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  bool found = false;
-  if (match && HasFamily(match, family)) found = FileOf(match, out);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
-  if (found) return true;
-
-  // Any face that has hiragana.
-  FcPattern* japanese = FcPatternCreate();
-  FcCharSet* wanted = FcCharSetCreate();
-  FcCharSetAddChar(wanted, 0x3042);
-  FcPatternAddCharSet(japanese, FC_CHARSET, wanted);
-  FcPatternAddString(japanese, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-  FcConfigSubstitute(config, japanese, FcMatchPattern);
-  FcDefaultSubstitute(japanese);
-  FcFontSet* sorted = FcFontSort(config, japanese, FcFalse, nullptr, &result);
-  if (sorted) {
-    for (int i = 0; i < sorted->nfont && !found; ++i) {
-      if (CoversJapanese(sorted->fonts[i])) found = FileOf(sorted->fonts[i], out);
-    }
-    FcFontSetDestroy(sorted);
-  }
-  FcCharSetDestroy(wanted);
-  FcPatternDestroy(japanese);
-  return found;
-}
 
 class TextSystem {
  public:
@@ -187,12 +123,9 @@ class TextSystem {
       library_ = nullptr;
       return;
     }
-    if (!FcInit()) return;
-    fontconfig_ = true;
-    FcConfig* config = FcConfigGetCurrent();
     FontFile proportional, fixed;
-    const bool have_p = FindFace(config, "IPAPGothic", proportional);
-    const bool have_f = FindFace(config, "IPAGothic", fixed);
+    const bool have_p = FindGameFace(GameFace::Proportional, proportional);
+    const bool have_f = FindGameFace(GameFace::Fixed, fixed);
     if (have_p) faces_[0] = Open(proportional);
     if (have_f) faces_[1] = Open(fixed);
     // Each face stands in for the other when only one can be had.
@@ -203,7 +136,7 @@ class TextSystem {
     if (faces_[1] && faces_[1] != faces_[0]) FT_Done_Face(faces_[1]);
     if (faces_[0]) FT_Done_Face(faces_[0]);
     if (library_) FT_Done_FreeType(library_);
-    if (fontconfig_) FcFini();  // gives back fontconfig's caches, so leak checkers stay quiet
+    ReleaseFontLookup();
   }
   TextSystem(const TextSystem&) = delete;
   TextSystem& operator=(const TextSystem&) = delete;
@@ -317,7 +250,6 @@ class TextSystem {
   }
 
   FT_Library library_ = nullptr;
-  bool fontconfig_ = false;
   FT_Face faces_[2] = {nullptr, nullptr};
   int face_height_[2] = {0, 0};
   std::unordered_map<uint64_t, Glyph> glyphs_;

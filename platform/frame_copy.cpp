@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/vector_clones.h"
+
 namespace v6 {
 namespace {
 
@@ -22,9 +24,8 @@ inline void ToWindowOrder(Pixels& c, PixelOrder order) {
   if (order == PixelOrder::Xrgb) c = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
 }
 
-__attribute__((target_clones("avx2", "default"))) void Convert(const Colour* __restrict src,
-                                                               uint32_t* __restrict dst, int n,
-                                                               PixelOrder order) {
+V6_VECTOR_CLONES("avx2", "default")
+void Convert(const Colour* __restrict src, uint32_t* __restrict dst, int n, PixelOrder order) {
   int x = 0;
   for (; x + 8 <= n; x += 8) {
     Eight c;
@@ -40,8 +41,8 @@ __attribute__((target_clones("avx2", "default"))) void Convert(const Colour* __r
 }
 
 // Each pixel twice, four at a time.
-__attribute__((target_clones("avx2", "default"))) void Double(const uint32_t* __restrict src,
-                                                              uint32_t* __restrict dst, int n) {
+V6_VECTOR_CLONES("avx2", "default")
+void Double(const uint32_t* __restrict src, uint32_t* __restrict dst, int n) {
   int x = 0;
   for (; x + 4 <= n; x += 4) {
     Four c;
@@ -84,6 +85,121 @@ void CopyEnlarged(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_
       std::memcpy(first + static_cast<ptrdiff_t>(i) * pitch + x0 * 4, dst,
                   static_cast<size_t>(n) * k * 4);
     }
+  }
+}
+
+ZoomAxis MakeZoomAxis(int source, int shown) {
+  ZoomAxis a;
+  a.source = source;
+  if (source <= 0 || shown < source) return a;
+  a.first.resize(static_cast<size_t>(shown));
+  a.weight.resize(static_cast<size_t>(shown));
+  // In units of 1 / shown of a source pixel: window pixel i spans [i * source, (i + 1) *
+  // source), source pixel j spans [j * shown, (j + 1) * shown).
+  for (int i = 0; i < shown; ++i) {
+    const int64_t from = static_cast<int64_t>(i) * source, to = from + source;
+    const int j = static_cast<int>(from / shown);
+    const int64_t edge = static_cast<int64_t>(j + 1) * shown;
+    const int64_t covered = std::min(to, edge) - from;
+    a.first[static_cast<size_t>(i)] = j;
+    a.weight[static_cast<size_t>(i)] =
+        j + 1 >= source ? 256 : static_cast<uint16_t>((covered * 256 + source / 2) / source);
+    if (a.weight[static_cast<size_t>(i)] < 256) a.mixed.push_back(i);
+  }
+  return a;
+}
+
+namespace {
+
+// w / 256 of a and the rest of b, each channel on its own, eight pixels at a time where the
+// processor has the vectors (the weights per pixel, or one for the whole row).
+// (In place: a vector passed by value would depend on the instructions the caller was
+// built for.)
+template <typename Pixels>
+inline void Mix(Pixels& a, const Pixels& b, const Pixels& w) {
+  const Pixels v = 256 - w;
+  const Pixels rb = (((a & 0xFF00FFu) * w + (b & 0xFF00FFu) * v) >> 8) & 0xFF00FFu;
+  const Pixels g = (((a & 0x00FF00u) * w + (b & 0x00FF00u) * v) >> 8) & 0x00FF00u;
+  a = rb | g;
+}
+
+// Two rows mixed by one weight.
+V6_VECTOR_CLONES("avx2", "default")
+void MixRows(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t w,
+             uint32_t* __restrict out, int n) {
+  int x = 0;
+  const Eight vw = Eight{} + w;
+  for (; x + 8 <= n; x += 8) {
+    Eight va, vb;
+    std::memcpy(&va, a + x, sizeof va);
+    std::memcpy(&vb, b + x, sizeof vb);
+    Mix(va, vb, vw);
+    std::memcpy(out + x, &va, sizeof va);
+  }
+  for (; x < n; ++x) {
+    uint32_t c = a[x];
+    Mix(c, b[x], w);
+    out[x] = c;
+  }
+}
+
+// One window row of a source row, across the window columns [x0, x1): each window pixel
+// takes its first source pixel, then the few that an edge crosses are mixed.
+void ZoomRow(const Colour* src, const ZoomAxis& across, int x0, int x1, uint32_t* out) {
+  const int last = across.source - 1;
+  const int* first = across.first.data();
+  for (int x = x0; x < x1; ++x) out[x - x0] = src[first[x]];
+  for (const int x : across.mixed) {
+    if (x < x0 || x >= x1) continue;
+    const int j = first[x];
+    uint32_t c = src[j];
+    Mix<uint32_t>(c, src[std::min(j + 1, last)], across.weight[x]);
+    out[x - x0] = c;
+  }
+}
+
+}  // namespace
+
+void CopyZoomed(const Bitmap& picture, const ZoomAxis& across, const ZoomAxis& down, Rect place,
+                PixelOrder order, uint8_t* pixels, int pitch, int x0, int y0) {
+  if (across.source != picture.Width() || down.source != picture.Height()) return;
+  const int left = std::max(place.left, 0), top = std::max(place.top, 0);
+  const int right = std::min(place.right, static_cast<int>(across.first.size()));
+  const int bottom = std::min(place.bottom, static_cast<int>(down.first.size()));
+  if (left >= right || top >= bottom) return;
+  const int n = right - left;
+  // Each source row is zoomed across once and kept while the window rows below still mix it.
+  thread_local std::vector<uint32_t> upper, lower, mixed;
+  upper.resize(static_cast<size_t>(n));
+  lower.resize(static_cast<size_t>(n));
+  mixed.resize(static_cast<size_t>(n));
+  int upper_row = -1, lower_row = -1;
+  const int last = down.source - 1;
+  for (int y = top; y < bottom; ++y) {
+    const int j = down.first[static_cast<size_t>(y)];
+    const int k = std::min(j + 1, last);
+    const uint32_t w = down.weight[static_cast<size_t>(y)];
+    if (upper_row != j) {
+      if (lower_row == j) {
+        std::swap(upper, lower);
+        std::swap(upper_row, lower_row);
+      } else {
+        ZoomRow(picture.Row(j), across, left, right, upper.data());
+        upper_row = j;
+      }
+    }
+    auto* dst =
+        reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y0 + y) * pitch) + x0 + left;
+    if (w >= 256) {
+      Convert(upper.data(), dst, n, order);
+      continue;
+    }
+    if (lower_row != k) {
+      ZoomRow(picture.Row(k), across, left, right, lower.data());
+      lower_row = k;
+    }
+    MixRows(upper.data(), lower.data(), w, mixed.data(), n);
+    Convert(mixed.data(), dst, n, order);
   }
 }
 

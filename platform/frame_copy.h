@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -18,5 +19,24 @@ enum class PixelOrder { Xrgb, Xbgr };
 // `pixels` (which must hold the whole enlarged place).
 void CopyEnlarged(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_t* pixels,
                   int pitch, int x0, int y0);
+
+// How one side of the picture is spread over more window pixels than it has (a size by a
+// fraction): window pixel i covers source pixels first[i] and first[i] + 1, taking the first
+// with weight[i] / 256 of its colour and the second with the rest, as much as it covers of
+// each. Edges stay sharp: a window pixel mixes two only where a source edge crosses it.
+struct ZoomAxis {
+  int source = 0;
+  std::vector<int> first;
+  std::vector<uint16_t> weight;
+  std::vector<int> mixed;  // the window pixels whose weight is below 256, in order
+};
+// `shown` >= `source` window pixels for `source` picture pixels.
+ZoomAxis MakeZoomAxis(int source, int shown);
+
+// The window pixels `place` (in the zoomed picture's coordinates, clipped to it) of
+// `picture` zoomed along `across` and `down`, written to `pixels` (rows `pitch` bytes apart)
+// with the zoomed picture's top-left corner at (x0, y0).
+void CopyZoomed(const Bitmap& picture, const ZoomAxis& across, const ZoomAxis& down, Rect place,
+                PixelOrder order, uint8_t* pixels, int pitch, int x0, int y0);
 
 }  // namespace v6

@@ -110,8 +110,13 @@ void SdlHost::Impl::PollSignals() {
 // Window coordinates to the client area's; false outside the picture.
 bool SdlHost::Impl::ToClient(int wx, int wy, int* x, int* y) const {
   auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-  *x = floor_div(wx - dest.x, factor);
-  *y = floor_div(wy - dest.y, factor);
+  if (zoomed) {
+    *x = floor_div((wx - dest.x) * kClientWidth, dest.w);
+    *y = floor_div((wy - dest.y) * kClientHeight, dest.h);
+  } else {
+    *x = floor_div(wx - dest.x, factor);
+    *y = floor_div(wy - dest.y, factor);
+  }
   return *x >= 0 && *y >= 0 && *x < kClientWidth && *y < kClientHeight;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <string_view>
@@ -12,10 +13,10 @@
 #include "platform/close_signals.h"
 #include "platform/fonts.h"
 #include "platform/sdl_host_impl.h"
+#include "platform/threads.h"
 #include "platform/x11_error_guard.h"
 
 namespace v6 {
-
 SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
   options.scale = std::clamp(options.scale, 1, 8);
   interval_ms = std::max(1, options.timer_interval);
@@ -61,7 +62,12 @@ bool SdlHost::Impl::Open(std::string* error) {
     ~JoinOnReturn() {
       if (thread.joinable()) thread.join();
     }
-  } fonts{std::thread([] { FontsAvailable(); })};
+  } fonts;
+  if constexpr (kHasThreads) {
+    fonts.thread = std::thread([] { FontsAvailable(); });
+  } else {
+    FontsAvailable();
+  }
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return false;
@@ -73,7 +79,31 @@ bool SdlHost::Impl::Open(std::string* error) {
   InstallCloseSignals();
   signals_installed = true;
   ForgiveMessagesToClosedWindows();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
+  if (const char* driver = SDL_getenv("SDL_VIDEODRIVER"); !driver || !*driver) {
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const bool on_x = x && *x, on_wayland = wayland && *wayland;
+    if (!on_x && !on_wayland) {
+      if (error) *error = NoDisplayReason();
+      return false;
+    }
+    // Outside a Wayland session SDL would still try Wayland when X fails, and its library
+    // prints its own complaint (about XDG_RUNTIME_DIR) before the game can say what is
+    // wrong: only X is tried there.
+    if (!on_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (!options.window_class.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Only X was tried, and its display does not answer.
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+      if (error) *error = NoDisplayReason();
+      return false;
+    }
+    return fail("SDL video");
+  }
   video_started = true;
   // Without a display SDL falls back to drawing nowhere: a window no one can see that
   // never ends. Refuse unless such a driver was asked for by name.
@@ -90,12 +120,15 @@ bool SdlHost::Impl::Open(std::string* error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Enlarged pixels stay sharp squares.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  ChooseWindowSize();
   if (!CreateWindow()) return fail("window");
   // Up to twice the size, one pass over each changed place, converting and enlarging
   // into the window's surface, is all the window needs, without loading a GL stack (tens
   // of milliseconds and megabytes at start-up). Larger windows try the GPU for the
   // enlargement.
-  if (options.scale > 2) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (window_h > 2 * kClientHeight) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  }
   if (renderer && IsSoftwareGl(renderer)) {
     // A GL rasterised on the CPU (what a virtual display offers) costs several times
     // the plain software renderer for the same picture: start again without it.
@@ -146,10 +179,19 @@ bool SdlHost::Impl::UseWindowSurface() {
 }
 
 bool SdlHost::Impl::CreateWindow() {
-  const int w = kClientWidth * options.scale, h = kClientHeight * options.scale;
+  const int w = window_w, h = window_h;
   const Uint32 flags = SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             w, h, flags);
+  if (window && options.icon_rgba && options.icon_size > 0) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(options.icon_rgba), options.icon_size, options.icon_size, 32,
+        4 * options.icon_size, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+      SDL_SetWindowIcon(window, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
   return window != nullptr;
 }
 

@@ -15,13 +15,22 @@ namespace v6 {
 
 struct SdlHostOptions {
   int scale = 1;            // the window is shown scale times larger; the game sees 620 x 650
+  bool largest = false;     // instead: the window as large as the screen holds
   bool fullscreen = false;  // start on the whole screen
+  // How the picture is enlarged (fractions or whole factors) is the settings' `fit`.
   // Where F10 (the window's size) and F11 or Alt+Enter (fullscreen) keep the player's
   // choice, "" for nowhere; `remembered` is what that file held: a key changes the one
   // value it is about and writes the file.
   std::string settings_path;
   DisplaySettings remembered;
-  std::string caption;      // caption at creation
+  std::string caption;  // caption at creation
+  // The window's class (X11's WM_CLASS, Wayland's app id), which the desktop entry names as
+  // StartupWMClass so that docks and launchers know the window; "" leaves SDL's own.
+  std::string window_class;
+  // The window's icon: icon_size x icon_size pixels of red, green, blue and alpha bytes,
+  // row by row; null for none.
+  const uint8_t* icon_rgba = nullptr;
+  int icon_size = 0;
   int timer_interval = 50;  // ms, the timer's interval at creation
   // False while a replay plays: keys and the mouse go to the client even while a box is
   // open, and only AnswerModal closes a box.

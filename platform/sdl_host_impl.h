@@ -89,6 +89,12 @@ struct SdlHost::Impl {
   // (dest.x, dest.y); in fullscreen centred on black.
   SDL_Rect dest{0, 0, kClientWidth, kClientHeight};
   int factor = 1;
+  // By a fraction (fit scaling, a size no whole factor gives): each side spread over the
+  // window's pixels, sharp, instead of the whole factor.
+  bool zoomed = false;
+  ZoomAxis zoom_across, zoom_down;
+  // The window's size when it is not on the whole screen.
+  int window_w = kClientWidth, window_h = kClientHeight;
   bool fullscreen = false;
   // Keys the host took for itself (Alt+Enter, F10, F11): their releases are its own too.
   std::vector<SDL_Scancode> host_keys;
@@ -144,6 +150,8 @@ struct SdlHost::Impl {
   }
 
   // sdl_display_keys.cpp: the window's size and fullscreen.
+  std::vector<SDL_Point> WindowSizes(int display) const;
+  void ChooseWindowSize();
   bool HandleDisplayKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
   void StepScale();

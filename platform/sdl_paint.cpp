@@ -63,10 +63,11 @@ void ReportFirstFrame() {
   std::fprintf(stderr, "valkana6: first frame after %.1f ms\n", (now_ns - start_ns) / 1e6);
 }
 
-// Places the picture in the window as it is now: the largest whole enlargement that
-// fits (the window's own scale in a window of that size), centred.
+// Places the picture in the window as it is now, centred: the largest whole enlargement
+// that fits, or with fit scaling (written straight into the window's surface) the largest
+// by any fraction, its longer side filling the window.
 void SdlHost::Impl::PlaceImage() {
-  int w = kClientWidth * options.scale, h = kClientHeight * options.scale;
+  int w = window_w, h = window_h;
   if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return;
   if (direct) {
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
@@ -74,8 +75,32 @@ void SdlHost::Impl::PlaceImage() {
     w = surface->w, h = surface->h;
   }
   factor = std::max(1, std::min(w / kClientWidth, h / kClientHeight));
-  dest = {(w - kClientWidth * factor) / 2, (h - kClientHeight * factor) / 2, kClientWidth * factor,
-          kClientHeight * factor};
+  int dw = kClientWidth * factor, dh = kClientHeight * factor;
+  if (direct && options.remembered.fit && w >= kClientWidth && h >= kClientHeight) {
+    // The side that runs out first fills the window; the other keeps the picture's shape.
+    if (static_cast<int64_t>(w) * kClientHeight <= static_cast<int64_t>(h) * kClientWidth) {
+      dw = w, dh = static_cast<int>((static_cast<int64_t>(w) * kClientHeight + kClientWidth / 2) /
+                                    kClientWidth);
+    } else {
+      dh = h, dw = static_cast<int>((static_cast<int64_t>(h) * kClientWidth + kClientHeight / 2) /
+                                    kClientHeight);
+    }
+    dw = std::min(dw, w), dh = std::min(dh, h);
+  }
+  const bool was_zoomed = zoomed;
+  zoomed = dw != kClientWidth * factor || dh != kClientHeight * factor;
+  // The field is left out of the client area only at whole sizes: after a change between
+  // the two, every control is painted anew.
+  if (zoomed != was_zoomed && client) {
+    client->Invalidate();
+    dirty = true;
+  }
+  if (zoomed && (zoom_across.first.size() != static_cast<size_t>(dw) ||
+                 zoom_down.first.size() != static_cast<size_t>(dh))) {
+    zoom_across = MakeZoomAxis(kClientWidth, dw);
+    zoom_down = MakeZoomAxis(kClientHeight, dh);
+  }
+  dest = {(w - dw) / 2, (h - dh) / 2, dw, dh};
 }
 
 // The form repaints what changed, the open boxes go over it, only the repainted places
@@ -96,6 +121,10 @@ void SdlHost::Impl::PaintNow() {
       client->Invalidate();
       client->PaintChanges(canvas, changed);
       changed.assign(1, whole);
+    } else if (zoomed) {
+      // A size by a fraction mixes the field's edge with what lies beside it: the whole
+      // picture is taken from the client area.
+      client->PaintChanges(canvas, changed);
     } else {
       has_handed = client->PaintChangesBut(canvas, changed, &handed) && handed.source &&
                    !IsEmpty(Intersect(handed.place, whole));
@@ -144,7 +173,7 @@ void SdlHost::Impl::CopyPlace(const Rect& r, PixelOrder order, int k, uint8_t* p
 // What the window shows now, read back at the game's size: only at scale 1 when the picture
 // is drawn on the CPU, whose window keeps the frame shown.
 bool SdlHost::Impl::ReadShownFrame(Bitmap* out) {
-  if (factor != 1 || dest.x != 0 || dest.y != 0) return false;
+  if (factor != 1 || zoomed || dest.x != 0 || dest.y != 0) return false;
   std::vector<Uint32> pixels(size_t{kClientWidth} * kClientHeight);
   const SDL_Rect all{0, 0, kClientWidth, kClientHeight};
   if (direct) {

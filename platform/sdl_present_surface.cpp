@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "platform/sdl_host_impl.h"
+#include "platform/surface_send.h"
 
 namespace v6 {
 
@@ -15,10 +16,15 @@ void SdlHost::Impl::PresentDirect() {
   direct_surface = surface;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  CopyPlace(Rect{0, 0, kClientWidth, kClientHeight}, direct_order, factor,
-            static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
+  if (zoomed) {
+    CopyZoomed(canvas.bitmap(), zoom_across, zoom_down, Rect{0, 0, dest.w, dest.h}, direct_order,
+               static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
+  } else {
+    CopyPlace(Rect{0, 0, kClientWidth, kClientHeight}, direct_order, factor,
+              static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(window);
+  SendWholeSurface(window, surface);
   Shown();
 }
 
@@ -33,13 +39,30 @@ void SdlHost::Impl::PresentChangesDirect(const std::vector<Rect>& changed) {
   const int k = factor;
   shown.clear();
   for (const Rect& r : changed) {
+    if (zoomed) {
+      // The window pixels that cover any of the place, mixed with its unchanged neighbours
+      // as the whole picture mixes them.
+      auto down = [](int v, int size, int shown_size) {
+        return static_cast<int>(static_cast<int64_t>(v) * shown_size / size);
+      };
+      auto up = [](int v, int size, int shown_size) {
+        return static_cast<int>((static_cast<int64_t>(v) * shown_size + size - 1) / size);
+      };
+      const Rect place{down(r.left, kClientWidth, dest.w), down(r.top, kClientHeight, dest.h),
+                       up(r.right, kClientWidth, dest.w), up(r.bottom, kClientHeight, dest.h)};
+      CopyZoomed(canvas.bitmap(), zoom_across, zoom_down, place, direct_order,
+                 static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
+      shown.push_back(
+          SDL_Rect{dest.x + place.left, dest.y + place.top, place.Width(), place.Height()});
+      continue;
+    }
     const int x = dest.x + r.left * k, y = dest.y + r.top * k;
     CopyPlace(r, direct_order, k, static_cast<uint8_t*>(surface->pixels), surface->pitch, x, y);
     shown.push_back(SDL_Rect{x, y, r.Width() * k, r.Height() * k});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (SDL_UpdateWindowSurfaceRects(window, shown.data(), static_cast<int>(shown.size())) != 0) {
-    SDL_UpdateWindowSurface(window);
+  if (!SendSurfaceRects(window, surface, shown.data(), static_cast<int>(shown.size()))) {
+    SendWholeSurface(window, surface);
   }
   Shown();
 }

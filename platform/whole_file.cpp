@@ -37,9 +37,17 @@ bool HeldByAWriter(const std::string& path) {
 }  // namespace
 
 const FileCalls& SystemFileCalls() {
+#ifdef __EMSCRIPTEN__
+  // In the web page the files live in memory and the page copies them into IndexedDB as a
+  // whole (each second and as the page is left); a sync of one file would hand the thread
+  // back to the browser in the middle of a save.
+  constexpr auto sync = [](int) { return 0; };
+#else
+  constexpr auto sync = ::fsync;
+#endif
   static const FileCalls calls{
       [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }, ::write,
-      ::fsync, ::close, ::rename};
+      sync, ::close, ::rename};
   return calls;
 }
 

@@ -10,7 +10,7 @@
 // it closes its links.
 #include "platform/x11_error_guard.h"
 
-#if defined(__unix__) && __has_include(<X11/Xlib.h>)
+#if defined(__unix__) && !defined(__EMSCRIPTEN__) && __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <dlfcn.h>

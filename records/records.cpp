@@ -307,9 +307,23 @@ std::optional<std::string> LoadRecords(const std::string& root, tmy& my, NameTab
   return files.Load(root, my, names);
 }
 
-std::optional<std::string> RecordFiles::Load(const std::string& root, tmy& my, NameTable& names) {
+std::string RecordFiles::Folder(const std::string& program_root, const FileCalls& calls) {
+  const std::string folder = RecordsFolder(program_root, nullptr, calls);
+  std::error_code ec;
+  read_from_.clear();
+  if (folder != program_root && !std::filesystem::exists(folder + "/dat/my.dat", ec) &&
+      std::filesystem::exists(program_root + "/dat/my.dat", ec)) {
+    read_from_ = program_root;
+  }
+  return folder;
+}
+
+std::optional<std::string> RecordFiles::Load(const std::string& folder, tmy& my, NameTable& names) {
+  target_ = folder + "/dat/my.dat";
+  // The program folder's records stand in for a first copy that could not be made; the
+  // saves still go to the folder, and nothing is moved in the program folder.
+  const std::string root = read_from_.empty() ? folder : read_from_;
   const std::string my_path = root + "/dat/my.dat";
-  target_ = my_path;
   std::string text;
   Unread unread = Unread::Missing;
   std::optional<std::string> err = ReadWhole(my_path, text, &unread);
@@ -329,7 +343,7 @@ std::optional<std::string> RecordFiles::Load(const std::string& root, tmy& my, N
                              std::to_string(lines) + " of its 24 lines, the rest read as 0.";
     keep_aside = true;
   }
-  if (keep_aside) {
+  if (keep_aside && read_from_.empty()) {
     std::string why;
     if (const std::optional<std::string> kept = KeepAside(my_path, &why)) {
       *err += "\rThe file as it was is kept as \"" + *kept + "\".";
@@ -408,6 +422,32 @@ std::optional<std::string> SaveRecords(const std::string& root, const tmy& my,
     return err;
   }
   return WriteFileWhole(root + "/記録.txt", Utf8ToCp932(RecordText(my)), calls);
+}
+
+std::optional<std::string> MoveAsideAsBad(const std::string& path, std::string* why) {
+  return KeepAside(path, why);
+}
+
+RecordsLock::RecordsLock(const std::string& records_root) {
+  fd_ = ::open((records_root + "/dat/my.dat.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ >= 0) {
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+RecordsLock::~RecordsLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+tmy PeekRecords(const std::string& records_root) {
+  std::string text;
+  tmy my;
+  int bad_line = 0;
+  if (ReadWhole(records_root + "/dat/my.dat", text) || !ReadRecordText(text, my, &bad_line)) {
+    return tmy{};
+  }
+  return my;
 }
 
 void ClearRecords(tmy& my) {

@@ -48,13 +48,18 @@ std::string UserDataFolder();
 // game holds in memory is left as it is.
 class RecordFiles {
  public:
+  // RecordsFolder. When the first copies into the user's data folder could not be made (a
+  // full disk), this session reads the program folder's records instead, and saves to the
+  // data folder as ever (which says why it cannot).
+  std::string Folder(const std::string& program_root, const FileCalls& calls = SystemFileCalls());
   std::optional<std::string> Load(const std::string& root, tmy& my, NameTable& names);
   std::optional<std::string> Save(const std::string& root, const tmy& my,
                                   const FileCalls& calls = SystemFileCalls());
 
  private:
-  std::string target_;  // where my.dat is written ("" until the first load)
-  tmy since_;           // the records as this session last read or wrote them
+  std::string read_from_;  // the folder to read instead of the one saved to ("" for none)
+  std::string target_;     // where my.dat is written ("" until the first load)
+  tmy since_;              // the records as this session last read or wrote them
   bool loaded_ = false;
 };
 
@@ -71,6 +76,25 @@ std::string RecordTitle(int32_t best_combo, int32_t hi_score);
 std::string RecordText(const tmy& my);
 // The contents of my.dat (UTF-8, CR LF line ends).
 std::string RecordFileText(const tmy& my);
+
+// Moves a record file that does not read to the first free name "<file>.bad-N" beside it;
+// the name, or nothing (with the reason in `why`) when it could not be moved.
+std::optional<std::string> MoveAsideAsBad(const std::string& path, std::string* why);
+// The records folder's lock (dat/my.dat.lock under `records_root`), held while it lives:
+// one writer at a time among the copies of the game that share the folder.
+class RecordsLock {
+ public:
+  explicit RecordsLock(const std::string& records_root);
+  ~RecordsLock();
+  RecordsLock(const RecordsLock&) = delete;
+  RecordsLock& operator=(const RecordsLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+// The records my.dat holds, read without touching the file (nothing is moved aside); all 0
+// when it does not read.
+tmy PeekRecords(const std::string& records_root);
 
 // The record reset: best stage, best combo, keep3, best score, play count, best LV bonus
 // and the three unlock flags back to 0.

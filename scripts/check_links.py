@@ -68,7 +68,7 @@ def folder_includes(source, folder):
     for name in sorted(os.listdir(os.path.join(source, folder))):
         if not name.endswith(SOURCE_ENDINGS):
             continue
-        text = open(os.path.join(source, folder, name), encoding="utf-8").read()
+        text = open(os.path.join(source, folder, name), encoding="utf-8", errors="replace").read()
         for header in INCLUDE.findall(text):
             if "/" in header:
                 found.add((os.path.dirname(header), name))

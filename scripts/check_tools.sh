@@ -15,6 +15,14 @@ for tool in g++ clang cmake make pkg-config python3 sh timeout Xvfb xdotool impo
   desktop-file-validate openbox; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("program $tool")
 done
+# The web page: emscripten, apt's source fetching, the music's encoder and decoder, the fonts'
+# cutter, and headless chromium with the DevTools client of its test.
+for tool in emcc emcmake emar dpkg-source opusenc opusdec chromium; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("program $tool")
+done
+for module in fontTools websocket PIL; do
+  /usr/bin/python3 -c "import $module" 2>/dev/null || missing+=("python3 module $module")
+done
 # The libraries CMake asks pkg-config for.
 for module in sdl2 freetype2 fontconfig libjpeg fluidsynth zlib; do
   pkg-config --exists "$module" 2>/dev/null || missing+=("library $module (pkg-config)")

@@ -56,7 +56,7 @@ packages=(
   # compiler, the music compressed and checked, the fonts cut down, and the browser and
   # DevTools client of its test
   dpkg-dev debian-archive-keyring emscripten opus-tools python3-fonttools chromium
-  python3-websocket
+  python3-websocket python3-pil
 )
 
 # One query for all of them; a package dpkg has never heard of prints no line.

@@ -67,10 +67,14 @@ void PathPoint(te& b, int32_t dist) {
   b.y = p.y;
 }
 
-// A line along the path from distance `from` to distance `to`; the bullet ends at `to`.
+// A line along the path from distance `from` to distance `to`; the bullet ends at `to`. In a
+// frame nobody sees only that end counts: the start's point and the pen's move to it are
+// both overwritten.
 void Segment(Canvas& c, te& b, int32_t from, int32_t to) {
-  PathPoint(b, from);
-  c.MoveTo(b.x, b.y);
+  if (!c.Blind()) {
+    PathPoint(b, from);
+    c.MoveTo(b.x, b.y);
+  }
   PathPoint(b, to);
   c.LineTo(b.x, b.y);
 }
@@ -86,9 +90,13 @@ void Stroke(Canvas& c, te& b, int width, Colour colour, int32_t from, int32_t to
 
 // The same line with both ends shaken sideways by up to 3 pixels.
 void ShakenSegment(World& w, Canvas& c, te& b, int32_t from, int32_t to) {
-  PathPoint(b, from);
-  b.x = Add32(b.x, w.R(7) - 3);
-  c.MoveTo(b.x, b.y);
+  if (c.Blind()) {
+    w.R(7);  // the start's shake is drawn all the same
+  } else {
+    PathPoint(b, from);
+    b.x = Add32(b.x, w.R(7) - 3);
+    c.MoveTo(b.x, b.y);
+  }
   PathPoint(b, to);
   b.x = Add32(b.x, w.R(7) - 3);
   c.LineTo(b.x, b.y);

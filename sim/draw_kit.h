@@ -22,8 +22,9 @@ struct Spot {
 };
 
 // Truncation toward zero, held inside the 32-bit range.
+// The conversion truncates by itself, and a value past either bound truncates to it or past
+// it, so the bounds are tested on the value as it is.
 inline int32_t Trunc32(double v) {
-  v = std::trunc(v);
   if (v >= 2147483647.0) return INT32_MAX;
   if (v <= -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(v);

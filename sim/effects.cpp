@@ -28,9 +28,17 @@ void DrawFloatText(World& w, const EffectFrame& f, const std::string& text) {
   c.TextOut(f.x, f.y - f.a, w.wording ? w.wording->Say(text) : text);
 }
 
+// The length of a text in bytes of the Japanese code page, where ASCII (the points of a
+// score) is one byte a character, as in UTF-8.
+int64_t Cp932Bytes(const std::string& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+  return static_cast<int64_t>(ascii ? text.size() : Utf8ToCp932(text).size());
+}
+
 // Score pop-ups grow with the length of the text in bytes of the Japanese code page.
 void DrawScoreText(World& w, const EffectFrame& f, const std::string& text) {
-  const int64_t bytes = static_cast<int64_t>(Utf8ToCp932(text).size());
+  const int64_t bytes = Cp932Bytes(text);
   Canvas& c = w.bak;
   c.SetFontSize(static_cast<int>(std::min<int64_t>(2 * bytes + 4, 40)));
   c.SetBrushClear();

@@ -2,6 +2,7 @@
 // --audio-out with the headless host, and a start without any display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -34,7 +35,7 @@ TEST(CommandLine, HelpListsTheOptionsAndEndsWell) {
     const Result r = RunGame(flag);
     EXPECT_EQ(r.exit_code, 0) << flag;
     for (const char* option : {"--root", "--seed", "--scale", "--audio-out", "--headless", "--log",
-                               "--replay", "--verify-replay"}) {
+                               "--replay", "--verify-replay", "--lang"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }
@@ -55,6 +56,7 @@ TEST(CommandLine, WhatItCannotUseIsNamedAndEndsWith2) {
       {"--replay x.v6r --seed 3", "its own seed"},
       {"--headless - --verify-replay x.v6r", "one at a time"},
       {"--verify-replay", "--verify-replay needs a value"},
+      {"--lang de", "--lang takes en or ja, not 'de'"},
   };
   for (const Case& c : cases) {
     const Result r = RunGame(c.args);
@@ -64,6 +66,8 @@ TEST(CommandLine, WhatItCannotUseIsNamedAndEndsWith2) {
   }
 }
 
+// Said once, in the game's words: outside a Wayland session nothing from Wayland's library
+// (which complains of XDG_RUNTIME_DIR) comes before it.
 TEST(CommandLine, NoDisplayIsSaidTrulyAndEndsWith1) {
   // With a graphics card the console itself is a display the window could open on.
   if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "this machine has a console display";
@@ -88,6 +92,10 @@ TEST(CommandLine, NoDisplayIsSaidTrulyAndEndsWith1) {
                                  c.env);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (c.env.find("WAYLAND") == std::string::npos) {
+      EXPECT_EQ(r.err.rfind("valkana6: ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
   }
 }
 

@@ -119,7 +119,8 @@ TEST(Prose, EnglishWordsFillTheirHoles) {
       {"★もふちゃん", "★Fluffy"},
       {"　　減点：－4500点", "  Penalty: -4500 pts"},
       {"HP:3\r\rまだ知らない言葉", "HP:3\r\rまだ知らない言葉"},
-      {"名前", "名前"},  // a hole holds at least one character
+      {"エナジー:", "Energy:"},  // a hole may hold nothing: no energy left
+      {"ブルーボム:ΦΦ", "Bombs:ΦΦ"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(en.Say(c.held), c.shown) << c.held;

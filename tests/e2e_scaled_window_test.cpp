@@ -192,8 +192,11 @@ class ScaledWindow : public GameWindow {
 // The score line opens the encyclopedia page; its BACK button closes it.
 constexpr int kScoreLineX = 196, kScoreLineY = 550, kBackX = 502, kBackY = 620;
 
+// With whole scaling, every size shows each pixel as a square block of whole pixels.
 TEST_F(ScaledWindow, TheSamePictureAtEverySizeAndClicksLandOnTheirControls) {
   const std::string root = MakeRoot();
+  fs::create_directories(fs::path(SettingsPath()).parent_path());
+  v6test::WriteText(SettingsPath(), "scaling=whole\n");
   StartGame(root);
   const std::string id = WaitForWindow();
   ASSERT_FALSE(id.empty()) << "no window appeared";

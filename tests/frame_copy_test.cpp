@@ -60,5 +60,70 @@ TEST(FrameCopy, EachPixelBecomesABlockInTheWindowsOrder) {
   }
 }
 
+// A fractional size shares each source pixel's colour out by how much of each window pixel
+// it covers: every source pixel gets shown / source window pixels' worth in all, and a
+// window pixel mixes two only where a source edge crosses it.
+TEST(FrameCopy, AZoomAxisSharesEachPixelByWhatItCovers) {
+  struct Case {
+    int source, shown;
+  };
+  for (const Case c : {Case{2, 3}, Case{620, 1030}, Case{650, 1080}, Case{650, 650}, Case{7, 23}}) {
+    SCOPED_TRACE(std::to_string(c.source) + " -> " + std::to_string(c.shown));
+    const ZoomAxis a = MakeZoomAxis(c.source, c.shown);
+    ASSERT_EQ(a.first.size(), static_cast<size_t>(c.shown));
+    std::vector<int> got(static_cast<size_t>(c.source), 0);
+    int mixed = 0;
+    for (int i = 0; i < c.shown; ++i) {
+      const int j = a.first[i], w = a.weight[i];
+      ASSERT_GE(j, 0);
+      ASSERT_LT(j, c.source);
+      got[j] += w;
+      if (w < 256) got[j + 1] += 256 - w, ++mixed;
+    }
+    EXPECT_LE(mixed, c.source - 1) << "at most one mixed pixel at each edge";
+    for (int j = 0; j < c.source; ++j) {
+      EXPECT_NEAR(got[j], 256.0 * c.shown / c.source, 2.0) << "pixel " << j;
+    }
+  }
+  const ZoomAxis third = MakeZoomAxis(2, 3);
+  EXPECT_EQ(third.first, (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(third.weight, (std::vector<uint16_t>{256, 128, 256}));  // the middle: half each
+}
+
+TEST(FrameCopy, AZoomedPlaceMatchesTheWholeZoomedPictureAndStaysSharp) {
+  // Black and white stripes three pixels wide, shown at 1.6 times.
+  Bitmap picture(30, 20);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) picture.SetPixel(x, y, ((x / 3 + y / 3) % 2) ? 0xFFFFFF : 0);
+  }
+  const ZoomAxis across = MakeZoomAxis(30, 48), down = MakeZoomAxis(20, 32);
+  const int pitch = 50 * 4;
+  std::vector<uint8_t> whole(static_cast<size_t>(pitch) * 34, 0);
+  CopyZoomed(picture, across, down, Rect{0, 0, 48, 32}, PixelOrder::Xrgb, whole.data(), pitch, 1,
+             1);
+  // Only grey where an edge crosses a window pixel: the window row over source row 4 (one
+  // stripe edge every three pixels, ten of them) has at most ten greys, the rest pure.
+  int greys = 0;
+  const auto* row = reinterpret_cast<const uint32_t*>(whole.data() + 8 * pitch) + 1;
+  for (int x = 0; x < 48; ++x) greys += row[x] != 0xFF000000u && row[x] != 0xFFFFFFFFu;
+  EXPECT_LE(greys, 10);
+  EXPECT_GT(greys, 0);
+  // Nothing outside the zoomed picture was touched.
+  for (int x = 0; x < 50; ++x) EXPECT_EQ(reinterpret_cast<uint32_t*>(whole.data())[x], 0u);
+  // A place repainted alone gives exactly the pixels of the whole.
+  std::vector<uint8_t> part(whole.size(), 0);
+  const Rect place{7, 5, 29, 19};
+  CopyZoomed(picture, across, down, place, PixelOrder::Xrgb, part.data(), pitch, 1, 1);
+  for (int y = 0; y < 34; ++y) {
+    for (int x = 0; x < 50; ++x) {
+      const uint32_t p = reinterpret_cast<const uint32_t*>(part.data() + y * pitch)[x];
+      const uint32_t w = reinterpret_cast<const uint32_t*>(whole.data() + y * pitch)[x];
+      const bool inside =
+          x - 1 >= place.left && x - 1 < place.right && y - 1 >= place.top && y - 1 < place.bottom;
+      ASSERT_EQ(p, inside ? w : 0u) << x << "," << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace v6

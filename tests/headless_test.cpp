@@ -215,6 +215,45 @@ TEST(Headless, UnseenTicksOfTheTitleChangeNothingSeen) {
   }
 }
 
+// Past a script's last screenshot the program draws no frame at all. What it writes must be
+// what the same script writes with a screenshot at its end, which keeps every batch's last
+// frame drawn: the dumps along the way, the log and the replay kept at the close, through a
+// run with both weapons held into a stage's end and the title after a lost run.
+TEST(Headless, AScriptWithNoScreenshotLeftWritesWhatItWouldWithOne) {
+  if (!HavePictures()) GTEST_SKIP() << "the build has no generated pictures";
+  const std::string dir = v6test::TempDir("noshot");
+  std::string script = "tick\ndown Enter\nup Enter\ndown Enter\nup Enter\ndown X\ndown Z\n";
+  for (int i = 0; i < 6; ++i)
+    script += "down Left\ntick 23\nup Left\ndown Right\ntick 17\nup Right\n";
+  script += "dump " + dir + "/DUMP1.json\nset my.stage_frame 1070\ntick 30\ndump " + dir +
+            "/DUMP2.json\nset my.hp 0\ntick 200\ndown X\nup X\ntick 70\ndump " + dir +
+            "/DUMP3.json\n";
+  std::string written[2];
+  for (int with_shot = 0; with_shot < 2; ++with_shot) {
+    const std::string root = RootWithRecords();
+    std::filesystem::copy(std::string(V6_BUILD_DIR) + "/cg", root + "/cg",
+                          std::filesystem::copy_options::overwrite_existing |
+                              std::filesystem::copy_options::recursive);
+    std::string text = script;
+    for (const char* n : {"1", "2", "3"}) {
+      const std::string from = "DUMP" + std::string(n),
+                        to = "d" + std::string(n) + "_" + std::to_string(with_shot);
+      text.replace(text.find(from), from.size(), to);
+    }
+    if (with_shot) text += "shot " + dir + "/end.png\n";
+    const GameRun r = RunGame(root, text, "--seed 31");
+    ASSERT_EQ(r.exit_code, 0);
+    written[with_shot] = r.log + v6test::ReadText(root + "/replays/last.v6r");
+    for (const char* n : {"1", "2", "3"}) {
+      const std::string d =
+          v6test::ReadText(dir + "/d" + n + "_" + std::to_string(with_shot) + ".json");
+      ASSERT_FALSE(d.empty());
+      written[with_shot] += d;
+    }
+  }
+  EXPECT_EQ(written[0], written[1]);
+}
+
 TEST(Headless, RecordsAreWrittenAtTheEndOfTheScript) {
   const std::string root = RootWithRecords();
   const GameRun r = RunGame(root, "set my.hi_score 123456\nset my.best_combo 600\ntick\n");

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kId[] = "org.valkana6.Valkana6";
+constexpr char kId[] = "org.valkana6.valkana6";
 constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 
 // Runs a shell command with its output (both streams) in `output`; the exit code.
@@ -94,7 +94,9 @@ TEST_F(Installed, DesktopEntryAndMetainfoPassTheirCheckers) {
   EXPECT_EQ(RunShell("desktop-file-validate '" + desktop + "'", &out), 0) << out;
   EXPECT_EQ(out, "") << "warnings count too";
   const std::string metainfo = At(std::string("share/metainfo/") + kId + ".metainfo.xml");
-  EXPECT_EQ(RunShell("appstreamcli validate --no-net '" + metainfo + "'", &out), 0) << out;
+  EXPECT_EQ(RunShell("appstreamcli validate --pedantic --no-net '" + metainfo + "'", &out), 0)
+      << out;
+  EXPECT_EQ(out.find("pedantic"), std::string::npos) << "pedantic hints count too: " << out;
 
   // The three name each other: the metainfo's launchable is the desktop entry, whose icon
   // is the installed icon name.
@@ -103,6 +105,9 @@ TEST_F(Installed, DesktopEntryAndMetainfoPassTheirCheckers) {
             std::string::npos);
   EXPECT_NE(meta.find(std::string("<id>") + kId + "</id>"), std::string::npos);
   EXPECT_NE(v6test::ReadText(desktop).find(std::string("\nIcon=") + kId + "\n"), std::string::npos);
+  // The window's class, which the game gives its window (the window tests read it back).
+  EXPECT_NE(v6test::ReadText(desktop).find(std::string("\nStartupWMClass=") + kId + "\n"),
+            std::string::npos);
 }
 
 // A PNG's size, colour type and, for RGBA, its alpha bytes row by row; false when it is not

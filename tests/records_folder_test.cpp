@@ -133,6 +133,19 @@ TEST(RecordsFolder, AFullDiskAtTheFirstStartLeavesNoEmptyCopyAndTheNextStartCopi
   // Nothing that a later start would read as zeros.
   EXPECT_FALSE(fs::exists(xdg + "/valkana6/dat/my.dat"));
   EXPECT_FALSE(fs::exists(xdg + "/valkana6/dat/name.dat"));
+  // That session plays on the program folder's records, and its save says why it fails.
+  {
+    RecordFiles session;
+    EXPECT_EQ(session.Folder(root, kFullDisk), xdg + "/valkana6");
+    tmy read;
+    NameTable names;
+    EXPECT_FALSE(session.Load(xdg + "/valkana6", read, names));
+    EXPECT_EQ(read.hi_score, 31337);
+    const auto err = session.Save(xdg + "/valkana6", read, kFullDisk);
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->find(std::strerror(ENOSPC)), std::string::npos) << *err;
+    EXPECT_FALSE(fs::exists(xdg + "/valkana6/dat/my.dat"));
+  }
 
   problem.clear();
   EXPECT_EQ(RecordsFolder(root, &problem), xdg + "/valkana6");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -55,6 +56,12 @@ Ran RunGame(const std::vector<std::string>& args, int memory_mb, int cpu_s) {
       const rlim_t bytes = static_cast<rlim_t>(memory_mb) << 20;
       rlimit as{bytes, bytes};
       ::setrlimit(RLIMIT_AS, &as);
+    } else {
+      // Freed memory is not held back for the sanitizer's checks, so that the peak is the
+      // program's own.
+      const char* old = std::getenv("ASAN_OPTIONS");
+      const std::string options = std::string(old ? old : "") + ":quarantine_size_mb=0";
+      ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     }
     rlimit cpu{static_cast<rlim_t>(cpu_s), static_cast<rlim_t>(cpu_s)};
     ::setrlimit(RLIMIT_CPU, &cpu);

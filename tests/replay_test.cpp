@@ -4,6 +4,8 @@
 // message, the last and the best replay are kept, and replaying writes nothing.
 // V6_REGENERATE=1 records the stored replays anew from their scripts.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -393,6 +395,19 @@ TEST(Replay, TheLastSessionIsKeptAndTheBestScoringOneUntilBeaten) {
   v6test::WriteText(root + "/replays/best.v6r", "valkana6 replay\nversion 9\n");
   Record(root, "tick", 4);
   EXPECT_EQ(Parsed(v6test::ReadText(root + "/replays/best.v6r")).seed, 4u);
+  // What a session killed while it recorded left is cleared at the next close; a running
+  // copy's recording stays.
+  std::cout << std::flush;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string killed = root + "/replays/recording.v6r.new-" + std::to_string(gone);
+  const std::string running = root + "/replays/recording.v6r.new-1";  // init runs for ever
+  v6test::WriteText(killed, "0 tick\n");
+  v6test::WriteText(running, "0 tick\n");
+  Record(root, "tick", 5);
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(running));
 }
 
 // The program itself: --verify-replay says how it went, and its exit status is 0 only

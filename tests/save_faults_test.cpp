@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -434,6 +435,37 @@ TEST(SaveFaults, TheCleanUpRemovesOnlyLeftoversOfProcessesThatAreGone) {
   EXPECT_FALSE(fs::exists(held));
   ::kill(live, SIGKILL);
   ::waitpid(live, nullptr, 0);
+}
+
+// Two copies of the whole game on the same records, each choosing a cat for a run (one
+// play each) and reaching a best score of its own, closing in either order: the records
+// keep the higher best score and count both plays.
+TEST(SaveFaults, TwoCopiesOfTheGameClosingInEitherOrderKeepTheHigherScoreAndBothPlays) {
+  for (bool higher_closes_first : {true, false}) {
+    SCOPED_TRACE(higher_closes_first ? "the higher closes first" : "the higher closes last");
+    const std::string root = v6test::RootWithRecords("two_games");
+    tmy start;
+    start.play_count = 42;
+    ASSERT_FALSE(SaveRecords(root, start));
+    const std::string into_a_run = "tick\ndown Enter\nup Enter\ntick\ndown Enter\nup Enter\ntick 3";
+    auto higher = std::make_unique<v6test::Session>(root, 1);
+    auto lower = std::make_unique<v6test::Session>(root, 2);
+    higher->Run(into_a_run + "\nset my.hi_score 7000000\ntick");
+    lower->Run(into_a_run + "\nset my.hi_score 5000000\ntick");
+    ASSERT_EQ(higher->world().my.play_count, 43);
+    ASSERT_EQ(lower->world().my.play_count, 43);
+    auto& first = higher_closes_first ? higher : lower;
+    auto& last = higher_closes_first ? lower : higher;
+    first->Run("close");
+    first.reset();
+    last->Run("close");
+    last.reset();
+    tmy disk;
+    NameTable names;
+    ASSERT_FALSE(LoadRecords(root, disk, names));
+    EXPECT_EQ(disk.hi_score, 7000000);
+    EXPECT_EQ(disk.play_count, 44);
+  }
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ struct GameIconImage {
 GameIconImage GameIcon(int size);
 // The sizes the icon is installed at.
 inline constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+// The size of the icon the window carries.
+inline constexpr int kWindowIconSize = 64;
 
 // Which sprite each encyclopedia entry 1..10 shows.
 int CreatureSprite(int entry);

@@ -210,6 +210,20 @@ bool Generate(const GeneratorPaths& paths, std::string& error) {
     return false;
   }
   for (int i = 0; i < 9; ++i) blobs.push_back({"cat" + std::to_string(i), EncodeBmp24(cats[i])});
+  // The window's icon: the installed 64-pixel icon as red, green, blue and alpha bytes.
+  {
+    const GameIconImage icon = GameIcon(kWindowIconSize);
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < kWindowIconSize; ++y) {
+      for (int x = 0; x < kWindowIconSize; ++x) {
+        const Colour c = icon.bitmap.Pixel(x, y);
+        rgba.insert(rgba.end(), {static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>(c >> 8),
+                                 static_cast<uint8_t>(c >> 16),
+                                 icon.alpha[static_cast<size_t>(y) * kWindowIconSize + x]});
+      }
+    }
+    blobs.push_back({"window_icon", rgba});
+  }
   for (int n = 1; n <= 10; ++n) {
     blobs.push_back(
         {"creature" + std::to_string(n), EncodeBmp24(sprites[CreatureSprite(n)].bitmap)});
