@@ -96,7 +96,10 @@ bool ReplayRecorder::Flush() {
     const std::string folder = form_->records_folder() + "/replays";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string base = folder + "/recording.v6r";
+    // One process has one session, but a test may run several at once: each its own file.
+    static int recordings = 0;
+    const int n = recordings++;
+    const std::string base = folder + "/recording" + (n ? "-" + std::to_string(n) : "") + ".v6r";
     events_path_ = FreshFileName(base);
     events_fd_ = OpenFreshFile(base);
     if (events_fd_ < 0) {
