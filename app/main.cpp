@@ -156,6 +156,28 @@ void DecodeStartFilesEarly(const std::string& root) {
                   v6::kDeviceSoundRate);
 }
 
+// What the window's menu changes in the game and its sound, once they are made.
+struct MenuLinks {
+  v6::Form1* form = nullptr;
+  v6::Sound* sound = nullptr;
+};
+void ConnectMenu(v6::SdlHostOptions& options, MenuLinks& links, v6::content::Language shown) {
+  options.language = v6::content::LanguageCode(shown);
+  options.on_language = [&links](const std::string& code) {
+    if (links.form) {
+      links.form->SetLanguage(
+          v6::content::LanguageNamed(code).value_or(v6::content::Language::Japanese));
+    }
+  };
+  options.on_volumes = [&links](int music, int effects) {
+    if (links.sound) links.sound->SetVolumes(music, effects);
+  };
+  options.wording_for = [](const std::string& code) {
+    return v6::content::WordingFor(
+        v6::content::LanguageNamed(code).value_or(v6::content::Language::Japanese));
+  };
+}
+
 // The window's language: --lang's, else the settings file's.
 v6::content::Language WindowLanguage(std::optional<v6::content::Language> lang,
                                      const v6::DisplaySettings& settings) {
@@ -169,6 +191,8 @@ int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions
                        const std::string& audio_out, std::optional<v6::content::Language> lang) {
   v6::SdlHostOptions host_options = WindowOptions(scale);
   options.language = WindowLanguage(lang, host_options.remembered);
+  MenuLinks links;
+  ConnectMenu(host_options, links, options.language);
   host_options.caption = std::string("[replay] ") + v6::kStartCaption;
   host_options.boxes_take_input = false;
   v6::SdlHost host(host_options);
@@ -186,6 +210,7 @@ int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions
   player.request_close = [&host] { host.RequestClose(); };
   options.records = &player;
   v6::Form1 form(player, *sound, options);
+  links.form = &form, links.sound = sound.get();
   player.SetForm(&form);
   host.SetClient(&player);
   form.FormCreate();
@@ -348,6 +373,8 @@ int main(int argc, char** argv) {
 
   v6::SdlHostOptions host_options = WindowOptions(scale);
   headless.form.language = WindowLanguage(lang, host_options.remembered);
+  MenuLinks links;
+  ConnectMenu(host_options, links, headless.form.language);
   // The title bar shows the caption in the window's language; the game holds its own.
   host_options.caption =
       (practice_stage < 0 ? "" : "[practice: STAGE " + std::to_string(practice_stage + 1) + "] ") +
@@ -370,6 +397,7 @@ int main(int argc, char** argv) {
   v6::ReplayRecorder recorder(labelled);
   headless.form.records = &recorder;
   v6::Form1 form(recorder, *sound, headless.form);
+  links.form = &form, links.sound = sound.get();
   recorder.SetForm(&form);
   host.SetClient(&recorder);
   form.FormCreate();
