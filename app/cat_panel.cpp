@@ -180,6 +180,8 @@ void Form1::StartRun() {
   w.key_left = w.key_right = w.key_up = w.key_down = 0;
   w.ending = 0;
   my.play_count = Add32(my.play_count, 1);  // wraps in 32 bits, as the game's counters do
+  run_open_ = true;
+  run_combo_ = 0;
   PlaySound2("start.wav");
 }
 

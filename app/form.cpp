@@ -260,21 +260,34 @@ void Form1::ApplyTitleTexts() {
   }
   c.ex_p[1]->visible = h > 700000;
   c.ex_p[2]->visible = h > 800000;
-  c.cat[3]->visible = h > 500000;
-  c.cat[4]->visible = h > 1000000;
-  c.cat[5]->visible = h > 3000000;
-  c.cat[6]->visible = h > 5000000;
   c.ex_p[3]->visible = h > 7000000;
-  // Applied in this order: cat7 and cat8 see the visibility just set for cat6 and cat7.
-  c.cat[7]->visible = h > 10000000 && c.cat[6]->visible;
-  c.cat[8]->visible = h > 50000000 && c.cat[7]->visible;
+  // Cats 7 and 8 also need the cat before them, which their higher lines already imply.
+  for (uint32_t i = 3; i <= 8; ++i) c.cat[i]->visible = CatUnlocked(h, i);
+}
+
+bool Form1::CatUnlocked(int32_t hi_score, uint32_t cat) {
+  // The best score each cat needs, strictly above; cats 0, 1 and 2 are there from the start.
+  static constexpr int32_t kAbove[9] = {0,       0,       0,        500000,  1000000,
+                                        3000000, 5000000, 10000000, 50000000};
+  if (cat > 8) return false;
+  return cat <= 2 || hi_score > kAbove[cat];
 }
 
 void Form1::SaveAndReport() {
+  // A practice run leaves the record file as it was.
+  if (practising()) return;
   if (auto err = records_.Save(records_root_, world.my)) ShowMessage(*err);
 }
 
-void Form1::FormClose() { SaveAndReport(); }
+void Form1::RunEnded() {
+  KeepRunLine();
+  SaveAndReport();
+}
+
+void Form1::FormClose() {
+  KeepRunLine();
+  SaveAndReport();
+}
 
 void Form1::FormDestroy() {
   for (int i = 0; i < 50; ++i) world.sprites[i] = Picture{};

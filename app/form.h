@@ -14,6 +14,7 @@
 #include "content/wording.h"
 #include "platform/controls.h"
 #include "platform/window.h"
+#include "records/best_runs.h"
 #include "records/records.h"
 #include "sim/field.h"
 #include "sim/shell.h"
@@ -36,6 +37,10 @@ class RecordStore {
   virtual std::optional<std::string> Save(const std::string& folder, const tmy& my) {
     return files_.Save(folder, my);
   }
+  // What a finished run leaves beside the record file: the stage it reached, and its line
+  // in the table of best runs (practice runs in their own). Nothing the game shows comes of
+  // it: a problem is said on the terminal.
+  virtual void KeepRun(const std::string& folder, const BestRun& run, int32_t reached);
 
  private:
   RecordFiles files_;
@@ -92,6 +97,17 @@ class Form1 final : public WindowClient, public Shell {
   void LoadEnemySprites();
   // The cat panel opens from the title (START or Enter).
   void OpenCatPanel();
+  // Whether a best score opens the cat panel's cat 0..8.
+  static bool CatUnlocked(int32_t hi_score, uint32_t cat);
+
+  // A practice run: the run starts as the cat panel starts one with cat `cat`, then at the
+  // start of stage `stage` (0..6). From then on the session is practice: the record file is
+  // never written, the run's line goes to the practice table, and X after the run's end
+  // starts the same practice again from the records as they were. The caller checks that
+  // the stage was reached and the cat is there; a replay plays it back as it was recorded.
+  void StartPractice(int32_t stage, uint32_t cat);
+  bool practising() const { return practice_stage_ >= 0; }
+  int32_t practice_stage() const { return practice_stage_; }
 
   // WindowClient
   void OnTimer() override { Timer1Timer(); }
@@ -127,7 +143,8 @@ class Form1 final : public WindowClient, public Shell {
   void Repaint() override { host_.Repaint(); }
   void ShowMessage(const std::string& text) override;
   void SetLvBonusGaugeMax(int32_t max) override;
-  void RunEnded() override { SaveAndReport(); }
+  // A run's end: its line in the table of best runs, then the records written.
+  void RunEnded() override;
 
   const std::string& root() const { return options_.root; }
   // Shows every text in `language` from the next repaint on; nothing the game holds changes.
@@ -180,6 +197,9 @@ class Form1 final : public WindowClient, public Shell {
   void PlaceCatCursor();
   void ApplyTitleTexts();
   void LoadTitlePictures();
+  // The run under way, if any, into the table of best runs (once per run).
+  void KeepRunLine();
+  void NoteRunCombo();
 
   HostServices& host_;
   Sound& sound_;
@@ -189,7 +209,16 @@ class Form1 final : public WindowClient, public Shell {
   std::string records_root_;
   uint32_t start_seed_ = 0;
   bool unseen_ = false;  // the tick running is one nobody sees
-  RecordStore files_;    // the record files, when no other store was given
+  // Practice: the stage and cat it starts with (-1: the session is no practice), and the
+  // records as they were before the first practice run.
+  int32_t practice_stage_ = -1;
+  uint32_t practice_cat_ = 0;
+  tmy practice_records_;
+  // The run under way: whether it has yet to go into the table, and its highest combo over
+  // the stages before this one.
+  bool run_open_ = false;
+  int32_t run_combo_ = 0;
+  RecordStore files_;  // the record files, when no other store was given
   RecordStore& records_;
 };
 

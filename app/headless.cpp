@@ -267,6 +267,8 @@ struct HeadlessSession::Impl {
   Form1 form;
   bool started = false;
   bool closed = false;
+  int32_t practice_stage = -1;
+  uint32_t practice_cat = 0;
 };
 
 HeadlessSession::HeadlessSession(FormOptions options, std::ostream* log)
@@ -278,6 +280,14 @@ void HeadlessSession::Start() {
   if (impl_->started) return;
   impl_->started = true;
   impl_->form.FormCreate();
+  if (impl_->practice_stage >= 0) {
+    impl_->recorder.StartPractice(impl_->practice_stage, impl_->practice_cat);
+  }
+}
+
+void HeadlessSession::PracticeAtStart(int32_t stage, uint32_t cat) {
+  impl_->practice_stage = stage;
+  impl_->practice_cat = cat;
 }
 
 bool HeadlessSession::Run(const std::string& line, std::string* error) {
@@ -334,6 +344,7 @@ int RunHeadless(const HeadlessOptions& options) {
     }
   }
   HeadlessSession session(options.form, options.log.empty() ? nullptr : &log_file);
+  session.PracticeAtStart(options.practice_stage, options.practice_cat);
   // Past the script's last screenshot nothing looks at the picture, and no frame needs
   // drawing: a script file is looked through first for the line of its last `shot`.
   const int64_t last_shot = options.script == "-" ? INT64_MAX : LastScreenshotLine(options.script);

@@ -16,6 +16,9 @@ struct HeadlessOptions {
   FormOptions form;
   std::string script;  // path, or "-" for standard input
   std::string log;     // path of the event log, "" for none
+  // A practice run started right after start-up (Form1::StartPractice): stage, cat.
+  int32_t practice_stage = -1;  // -1: none
+  uint32_t practice_cat = 0;
 };
 
 // Runs the script to its end (or `close`); returns the exit code.
@@ -28,6 +31,8 @@ class HeadlessSession {
   // `log` receives the event log (may be null).
   HeadlessSession(FormOptions options, std::ostream* log);
   ~HeadlessSession();
+  // A practice run to start right after start-up (`stage` -1: none).
+  void PracticeAtStart(int32_t stage, uint32_t cat);
   // Runs the form's start-up; replies queued before it answer its boxes.
   void Start();
   // One script line; false with `error` set for a line that cannot be understood.

@@ -35,6 +35,11 @@ void Form1::FormKeyDown(int key) {
   }
   if (key == vk::X && w.game_over && !w.paused && (!w.ending || my.stage_frame >= 100)) {
     w.shot_key = 0;
+    // Practice goes again from the same stage instead of back to the title.
+    if (practising()) {
+      StartPractice(practice_stage_, practice_cat_);
+      return;
+    }
     PlayMusic("not");
     c.start_box->visible = true;
     return;

@@ -2,6 +2,7 @@
 // with --headless, under the script host.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "platform/display_settings.h"
 #include "platform/early_files.h"
 #include "platform/sdl_host.h"
+#include "records/best_runs.h"
 #include "records/records.h"
 
 namespace {
@@ -29,6 +31,7 @@ constexpr char kUsage[] =
     "usage: valkana6 [--root DIR] [--seed N] [--scale N] [--audio-out FILE.wav]\n"
     "                [--lang en|ja] [--headless SCRIPT] [--log FILE]\n"
     "                [--replay FILE.v6r] [--verify-replay FILE.v6r]\n"
+    "                [--practice STAGE [--cat N]]\n"
     "\n"
     "  --root DIR           use DIR as the program folder (cg/, dat/, the record text)\n"
     "  --seed N             start the random generator from N (0..4294967295)\n"
@@ -42,6 +45,10 @@ constexpr char kUsage[] =
     "  --verify-replay FILE.v6r\n"
     "                       play a recorded session headless and check every hash it\n"
     "                       kept; exit status 0 only when all hold\n"
+    "  --practice STAGE     practise from the start of a stage already reached (0 is the\n"
+    "                       first, 6 the last; the status column shows one more): the\n"
+    "                       records are left as they were, X after the run goes again\n"
+    "  --cat N              with --practice: the cat 0..8 (one the cat panel shows)\n"
     "  --help               show this and end\n";
 
 // A command line the game cannot run with: what is wrong, then the usage; exit code 2.
@@ -149,6 +156,28 @@ void DecodeStartFilesEarly(const std::string& root) {
                   v6::kDeviceSoundRate);
 }
 
+// What the window's menu changes in the game and its sound, once they are made.
+struct MenuLinks {
+  v6::Form1* form = nullptr;
+  v6::Sound* sound = nullptr;
+};
+void ConnectMenu(v6::SdlHostOptions& options, MenuLinks& links, v6::content::Language shown) {
+  options.language = v6::content::LanguageCode(shown);
+  options.on_language = [&links](const std::string& code) {
+    if (links.form) {
+      links.form->SetLanguage(
+          v6::content::LanguageNamed(code).value_or(v6::content::Language::Japanese));
+    }
+  };
+  options.on_volumes = [&links](int music, int effects) {
+    if (links.sound) links.sound->SetVolumes(music, effects);
+  };
+  options.wording_for = [](const std::string& code) {
+    return v6::content::WordingFor(
+        v6::content::LanguageNamed(code).value_or(v6::content::Language::Japanese));
+  };
+}
+
 // The window's language: --lang's, else the settings file's.
 v6::content::Language WindowLanguage(std::optional<v6::content::Language> lang,
                                      const v6::DisplaySettings& settings) {
@@ -162,6 +191,8 @@ int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions
                        const std::string& audio_out, std::optional<v6::content::Language> lang) {
   v6::SdlHostOptions host_options = WindowOptions(scale);
   options.language = WindowLanguage(lang, host_options.remembered);
+  MenuLinks links;
+  ConnectMenu(host_options, links, options.language);
   host_options.caption = std::string("[replay] ") + v6::kStartCaption;
   host_options.boxes_take_input = false;
   v6::SdlHost host(host_options);
@@ -179,6 +210,7 @@ int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions
   player.request_close = [&host] { host.RequestClose(); };
   options.records = &player;
   v6::Form1 form(player, *sound, options);
+  links.form = &form, links.sound = sound.get();
   player.SetForm(&form);
   host.SetClient(&player);
   form.FormCreate();
@@ -196,6 +228,41 @@ int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions
   return code;
 }
 
+// A practice run may start at a stage the player has reached with a cat the cat panel
+// shows: "" when it may, else what stands in the way.
+std::string PracticeRefused(const std::string& root, int32_t stage, uint32_t cat) {
+  const std::string folder = v6::RecordsFolder(root);
+  std::string message;
+  const v6::tmy records = v6::PeekRecords(folder);
+  const int32_t reached = std::max(v6::ReadReachedStage(folder, &message), records.best_stage);
+  if (!message.empty()) std::cerr << "valkana6: " << message << '\n';
+  if (stage > reached) {
+    return "--practice " + std::to_string(stage) + ": the furthest stage reached is " +
+           std::to_string(std::min(reached, v6::kLastStage));
+  }
+  if (!v6::Form1::CatUnlocked(records.hi_score, cat)) {
+    return "--cat " + std::to_string(cat) +
+           ": that cat is not there yet (a higher best score opens it)";
+  }
+  return "";
+}
+
+// The window's host with a word before the game's caption, so that the title bar says what
+// kind of session this is (the game's own caption, and so its dumps, stay as they are).
+class LabelledHost final : public v6::HostServices {
+ public:
+  LabelledHost(v6::HostServices& host, std::string label) : host_(host), label_(std::move(label)) {}
+  int64_t NowMs() override { return host_.NowMs(); }
+  void SetCaption(const std::string& utf8) override { host_.SetCaption(label_ + utf8); }
+  void SetTimerInterval(int ms) override { host_.SetTimerInterval(ms); }
+  void Repaint() override { host_.Repaint(); }
+  v6::ModalReply ShowModal(const v6::ModalBox& box) override { return host_.ShowModal(box); }
+
+ private:
+  v6::HostServices& host_;
+  std::string label_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +272,7 @@ int main(int argc, char** argv) {
   int scale = 0;  // 0: as the settings file says
   std::string audio_out, replay_file, verify_file;
   std::optional<v6::content::Language> lang;  // unset: as the settings file says
+  long long practice_stage = -1, practice_cat = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -213,7 +281,8 @@ int main(int argc, char** argv) {
     }
     const bool takes_value = a == "--root" || a == "--seed" || a == "--scale" ||
                              a == "--headless" || a == "--log" || a == "--audio-out" ||
-                             a == "--replay" || a == "--verify-replay" || a == "--lang";
+                             a == "--replay" || a == "--verify-replay" || a == "--lang" ||
+                             a == "--practice" || a == "--cat";
     if (!takes_value) return BadCommandLine("unknown option '" + a + "'");
     if (i + 1 >= argc) return BadCommandLine(a + " needs a value");
     const std::string value = argv[++i];
@@ -244,6 +313,15 @@ int main(int argc, char** argv) {
       replay_file = value;
     } else if (a == "--verify-replay") {
       verify_file = value;
+    } else if (a == "--practice") {
+      if (!ParseNumber(value.c_str(), 0, v6::kLastStage, practice_stage)) {
+        return BadCommandLine("--practice takes a stage from 0 to " +
+                              std::to_string(v6::kLastStage) + ", not '" + value + "'");
+      }
+    } else if (a == "--cat") {
+      if (!ParseNumber(value.c_str(), 0, 8, practice_cat)) {
+        return BadCommandLine("--cat takes a cat from 0 to 8, not '" + value + "'");
+      }
     } else {
       audio_out = value;
     }
@@ -259,6 +337,23 @@ int main(int argc, char** argv) {
   if (modes > 1) return BadCommandLine("--headless, --replay and --verify-replay go one at a time");
   if (modes == 1 && !run_headless && headless.form.seed) {
     return BadCommandLine("a replay plays with its own seed: --seed goes without --replay");
+  }
+
+  if (practice_cat >= 0 && practice_stage < 0) return BadCommandLine("--cat goes with --practice");
+  if (practice_stage >= 0) {
+    if (!replay_file.empty() || !verify_file.empty()) {
+      return BadCommandLine("a replay plays as it was recorded: --practice goes without it");
+    }
+    if (practice_cat < 0) practice_cat = 0;
+    const std::string refused =
+        PracticeRefused(headless.form.root, static_cast<int32_t>(practice_stage),
+                        static_cast<uint32_t>(practice_cat));
+    if (!refused.empty()) {
+      std::cerr << "valkana6: " << refused << '\n';
+      return 2;
+    }
+    headless.practice_stage = static_cast<int32_t>(practice_stage);
+    headless.practice_cat = static_cast<uint32_t>(practice_cat);
   }
 
   // The headless runs read no settings file: they show Japanese unless told.
@@ -278,8 +373,11 @@ int main(int argc, char** argv) {
 
   v6::SdlHostOptions host_options = WindowOptions(scale);
   headless.form.language = WindowLanguage(lang, host_options.remembered);
+  MenuLinks links;
+  ConnectMenu(host_options, links, headless.form.language);
   // The title bar shows the caption in the window's language; the game holds its own.
   host_options.caption =
+      (practice_stage < 0 ? "" : "[practice: STAGE " + std::to_string(practice_stage + 1) + "] ") +
       v6::Shown(v6::content::WordingFor(headless.form.language), v6::kStartCaption);
   v6::SdlHost host(host_options);
   std::string error;
@@ -291,13 +389,21 @@ int main(int argc, char** argv) {
   SaySurroundings(headless.form.root);
   std::unique_ptr<v6::Sound> sound =
       DeviceSound(headless.form.root, audio_out, host_options.remembered);
+  // A practice session says so in the title bar, outside the play field.
+  const std::string label =
+      practice_stage < 0 ? "" : "[practice: STAGE " + std::to_string(practice_stage + 1) + "] ";
+  LabelledHost labelled(host, label);
   // Every session is recorded, and kept in the records folder's replays/ at the close.
-  v6::ReplayRecorder recorder(host);
+  v6::ReplayRecorder recorder(labelled);
   headless.form.records = &recorder;
   v6::Form1 form(recorder, *sound, headless.form);
+  links.form = &form, links.sound = sound.get();
   recorder.SetForm(&form);
   host.SetClient(&recorder);
   form.FormCreate();
+  if (practice_stage >= 0) {
+    recorder.StartPractice(headless.practice_stage, headless.practice_cat);
+  }
   v6::ForgetEarlyFiles();
   return host.Run();
 }

@@ -165,6 +165,12 @@ std::string ParseEvent(const std::vector<std::string_view>& w, ReplayEvent& e) {
     e.a = static_cast<int64_t>(h);
   } else if (op == "close" && want(2)) {
     e.op = ReplayOp::Close;
+  } else if (op == "practice" && want(4)) {
+    e.op = ReplayOp::Practice;
+    if (!ParseNumber(w[2], e.a) || e.a < 0 || e.a > 6 || !ParseNumber(w[3], e.b) || e.b < 0 ||
+        e.b > 8) {
+      return "bad practice run";
+    }
   } else {
     return "unknown event '" + std::string(op) + "'";
   }
@@ -242,6 +248,9 @@ std::string FormatReplayEvent(int64_t ticks, const ReplayEvent& e) {
     }
     case ReplayOp::Close:
       s += "close";
+      break;
+    case ReplayOp::Practice:
+      s += "practice " + std::to_string(e.a) + " " + std::to_string(e.b);
       break;
   }
   s += '\n';

@@ -42,6 +42,7 @@ enum class ReplayOp : uint8_t {
   Save,       // the records were written: text = the error shown, flag = there was one
   Hash,       // the state's hash after the ticks so far: a = the hash's 64 bits
   Close,      // the close request
+  Practice,   // a practice run starts: a = the stage, b = the cat
 };
 
 struct ReplayEvent {

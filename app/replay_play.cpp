@@ -44,6 +44,8 @@ std::string Describe(const ReplayEvent* e) {
       return "a hash";
     case ReplayOp::Close:
       return "the close";
+    case ReplayOp::Practice:
+      return "the start of a practice run";
   }
   return "an event";
 }
@@ -139,6 +141,9 @@ bool ReplayPlayer::Step() {
       s->set(*form_, e->a);
       break;
     }
+    case ReplayOp::Practice:
+      form_->StartPractice(static_cast<int32_t>(e->a), static_cast<uint32_t>(e->b));
+      break;
     case ReplayOp::Hash: {
       const uint64_t h = StateHash(*form_, caption_);
       if (h != static_cast<uint64_t>(e->a)) {

@@ -78,6 +78,7 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
   std::string Folder(const std::string& program_root) override { return program_root; }
   std::optional<std::string> Load(const std::string& folder, tmy& my, NameTable& names) override;
   std::optional<std::string> Save(const std::string& folder, const tmy& my) override;
+  void KeepRun(const std::string&, const BestRun&, int32_t) override {}
 
  private:
   // Plays the next event; false when the replay has stopped or reached its end.

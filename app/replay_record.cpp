@@ -29,7 +29,8 @@ uint64_t StateHash(const Form1& form, const std::string& caption) {
 }
 
 std::optional<std::string> KeepReplay(const std::string& folder, const ReplayStart& start,
-                                      int events_fd, std::string_view tail, int64_t events) {
+                                      int events_fd, std::string_view tail, int64_t events,
+                                      bool may_be_best) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return "cannot make " + folder + ": " + ec.message();
@@ -47,6 +48,7 @@ std::optional<std::string> KeepReplay(const std::string& folder, const ReplaySta
     if (auto err = out.Write(FormatReplayEnd(events))) return err;
     if (auto err = out.Commit()) return err;
   }
+  if (!may_be_best) return std::nullopt;
   // best.v6r gives way to a higher score, and to a file that does not read as a replay.
   const std::string best_path = folder + "/best.v6r";
   if (std::filesystem::exists(best_path, ec)) {
@@ -94,7 +96,10 @@ bool ReplayRecorder::Flush() {
     const std::string folder = form_->records_folder() + "/replays";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string base = folder + "/recording.v6r";
+    // One process has one session, but a test may run several at once: each its own file.
+    static int recordings = 0;
+    const int n = recordings++;
+    const std::string base = folder + "/recording" + (n ? "-" + std::to_string(n) : "") + ".v6r";
     events_path_ = FreshFileName(base);
     events_fd_ = OpenFreshFile(base);
     if (events_fd_ < 0) {
@@ -141,6 +146,11 @@ void ReplayRecorder::AddHash() {
 
 void ReplayRecorder::NoteSet(const std::string& name, int64_t value) {
   Add(ReplayOp::Set, value, 0, 0, name);
+}
+
+void ReplayRecorder::StartPractice(int32_t stage, uint32_t cat) {
+  Add(ReplayOp::Practice, stage, static_cast<int32_t>(cat));
+  form_->StartPractice(stage, cat);
 }
 
 void ReplayRecorder::OnTimer() {
@@ -199,7 +209,9 @@ void ReplayRecorder::OnDestroy() {
 }
 
 std::optional<std::string> ReplayRecorder::Keep() {
-  return KeepReplay(form_->records_folder() + "/replays", start_, events_fd_, pending_, events_);
+  // A practice run's score is no whole run's: it never becomes best.v6r.
+  return KeepReplay(form_->records_folder() + "/replays", start_, events_fd_, pending_, events_,
+                    !form_->practising());
 }
 
 int64_t ReplayRecorder::NowMs() {

@@ -25,6 +25,8 @@ class ReplayRecorder final : public WindowClient, public HostServices, public Re
   ~ReplayRecorder() override;
   // The headless host's `set`, kept so that a replay of a test session plays the same.
   void NoteSet(const std::string& name, int64_t value);
+  // Starts a practice run in the form (see Form1::StartPractice), kept in the replay.
+  void StartPractice(int32_t stage, uint32_t cat);
 
   // WindowClient
   void OnTimer() override;
@@ -90,8 +92,10 @@ uint64_t StateHash(const Form1& form, const std::string& caption);
 // it. Each file is written whole or not at all. The error's text on failure.
 std::optional<std::string> KeepReplay(const std::string& folder, const Replay& replay);
 // The same for a replay whose event lines are partly in a file (`events_fd`, -1 for none)
-// and partly in memory (`tail`): `events` of them in all.
+// and partly in memory (`tail`): `events` of them in all. `may_be_best` false (a practice
+// session): kept as last.v6r only.
 std::optional<std::string> KeepReplay(const std::string& folder, const ReplayStart& start,
-                                      int events_fd, std::string_view tail, int64_t events);
+                                      int events_fd, std::string_view tail, int64_t events,
+                                      bool may_be_best = true);
 
 }  // namespace v6

@@ -63,6 +63,7 @@ void Form1::UpdateStatus() {
   c.lv_l->SetProgress(my.exp);
   c.lv_l->SetMax(need);
 
+  NoteRunCombo();
   StepFrame(w);
 }
 

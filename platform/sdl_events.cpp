@@ -93,7 +93,7 @@ bool SdlHost::Impl::Step(int* wait_ms) {
   }
   if (ticks.Due(now)) {
     ticks.Ticked(now);
-    if (client) client->OnTimer();
+    if (client && !menu.open()) client->OnTimer();
     PaintNow();
     return true;
   }
@@ -139,6 +139,7 @@ void SdlHost::Impl::Handle(const SDL_Event& ev) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      if (HandleMenuKey(ev.key)) break;
       if (HandleDisplayKey(ev.key)) break;
       if (box && options.boxes_take_input) {
         if (ev.type == SDL_KEYDOWN) HandleBoxKey(*box, ev.key);
@@ -146,17 +147,16 @@ void SdlHost::Impl::Handle(const SDL_Event& ev) {
       }
       const int code = GameKey(ev.key.keysym);
       if (code == 0 || !client) break;
-      if (ev.type == SDL_KEYDOWN) {
-        client->OnKeyDown(code);
-      } else {
-        client->OnKeyUp(code);
-      }
-      dirty = true;
+      KeyToClient(code, ev.type == SDL_KEYDOWN);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+      if (menu.open()) {
+        if (down) HandleMenuMouse(ev.button);
+        break;
+      }
       if (box && options.boxes_take_input) {
         HandleBoxMouse(*box, ev.button, down);
         break;
@@ -176,7 +176,7 @@ void SdlHost::Impl::Handle(const SDL_Event& ev) {
       break;
     }
     case SDL_MOUSEMOTION: {
-      if ((box && options.boxes_take_input) || !client) break;
+      if ((box && options.boxes_take_input) || !client || menu.open()) break;
       int x = 0, y = 0;
       if (!ToClient(ev.motion.x, ev.motion.y, &x, &y)) break;
       client->OnMouseMove(x, y);

@@ -228,7 +228,7 @@ bool SdlHost::Open(std::string* error) { return impl_->Open(error); }
 void SdlHost::SetClient(WindowClient* client) { impl_->client = client; }
 int SdlHost::Run() { return impl_->Run(); }
 
-int64_t SdlHost::NowMs() { return Impl::NowMs(); }
+int64_t SdlHost::NowMs() { return impl_->GameNowMs(); }
 
 void SdlHost::SetCaption(const std::string& utf8) {
   impl_->options.caption = utf8;

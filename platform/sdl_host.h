@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/display_settings.h"
+#include "platform/window_menu.h"
 #include "platform/window.h"
 
 namespace v6 {
@@ -32,6 +34,16 @@ struct SdlHostOptions {
   const uint8_t* icon_rgba = nullptr;
   int icon_size = 0;
   int timer_interval = 50;  // ms, the timer's interval at creation
+  // What the window's menu (F1) changes beyond the window itself: the language its texts
+  // and the game's are shown in ("ja", "en"), and the volumes. Null: the menu leaves it be.
+  std::function<void(const std::string& language)> on_language;
+  std::string language = "ja";  // the one shown now (--lang may differ from the file's)
+  std::function<void(int music, int effects)> on_volumes;
+  // How a language shows the menu's own texts (null: as held, in Japanese).
+  std::function<const Wording*(const std::string& language)> wording_for;
+  // Adds the caller's own pages or entries to the menu each time it opens (after the
+  // settings page and the keys page, pages 0 and 1).
+  std::function<void(WindowMenu& menu)> add_to_menu;
   // False while a replay plays: keys and the mouse go to the client even while a box is
   // open, and only AnswerModal closes a box.
   bool boxes_take_input = true;

@@ -28,6 +28,7 @@
 #include "platform/gamepad.h"
 #include "platform/sdl_host.h"
 #include "platform/tick_schedule.h"
+#include "platform/window_menu.h"
 
 namespace v6 {
 
@@ -104,10 +105,23 @@ struct SdlHost::Impl {
   std::map<SDL_JoystickID, SDL_GameController*> pads;
   GamepadKeys pad_keys;
 
+  // The window's own menu (F1): while it is open the game's clock stands still and nothing
+  // reaches the game. `binding` is the key waiting for a place ("press a key"), or -1.
+  WindowMenu menu;
+  bool menu_shown = false;  // the last paint had the menu over the form
+  int binding = -1;
+  bool pausing = false;
+  int64_t paused_since = 0, paused_total = 0;
+  std::vector<int> held;  // the game's keys the form has been given down and not yet up
+
   explicit Impl(SdlHostOptions o);
   ~Impl();
 
   static int64_t NowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
+  // The game's clock: the window's, less the time the menu stood open.
+  int64_t GameNowMs() const {
+    return NowMs() - paused_total - (pausing ? NowMs() - paused_since : 0);
+  }
   void SetTimerInterval(int ms) { ticks.SetInterval(NowMs(), ms); }
 
   // sdl_host.cpp: start-up.
@@ -161,6 +175,17 @@ struct SdlHost::Impl {
   void HandleBoxKey(OpenBox& b, const SDL_KeyboardEvent& key);
   void HandleBoxMouse(OpenBox& b, const SDL_MouseButtonEvent& m, bool down);
   void HandleBoxPadKey(OpenBox& b, const PadKey& k);
+
+  // sdl_menu.cpp: the window's menu.
+  void BuildMenu();
+  void OpenMenu();
+  void CloseMenu();
+  bool HandleMenuKey(const SDL_KeyboardEvent& key);
+  void HandleMenuMouse(const SDL_MouseButtonEvent& m);
+  void HandleMenuPadKey(const PadKey& k);
+  void SaveMenuChoice();
+  // The form's key handlers, with the keys held noted so that the menu can let them go.
+  void KeyToClient(int vk, bool down);
 
   // sdl_pads.cpp: the gamepads.
   void DeliverPadKeys(const std::vector<PadKey>& keys);

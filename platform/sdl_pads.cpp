@@ -43,17 +43,16 @@ PadEvent PadEventOf(const SDL_Event& ev) {
 // Key events from the gamepads, to the open box or to the form.
 void SdlHost::Impl::DeliverPadKeys(const std::vector<PadKey>& keys) {
   for (const PadKey& k : keys) {
+    if (menu.open()) {
+      HandleMenuPadKey(k);
+      continue;
+    }
     if (!boxes.empty() && options.boxes_take_input) {
       HandleBoxPadKey(*boxes.back(), k);
       continue;
     }
     if (!client) continue;
-    if (k.down) {
-      client->OnKeyDown(k.vk);
-    } else {
-      client->OnKeyUp(k.vk);
-    }
-    dirty = true;
+    KeyToClient(k.vk, k.down);
   }
 }
 

@@ -116,7 +116,7 @@ void SdlHost::Impl::PaintNow() {
     // Boxes are painted over the form: while one is open, and once after it closed, the
     // whole client area is painted anew; otherwise only what changed, and a picture the
     // form hands over whole is copied from where it is drawn.
-    const bool boxes_over = !boxes.empty() || boxes_shown;
+    const bool boxes_over = !boxes.empty() || boxes_shown || menu.open() || menu_shown;
     if (boxes_over) {
       client->Invalidate();
       client->PaintChanges(canvas, changed);
@@ -135,6 +135,8 @@ void SdlHost::Impl::PaintNow() {
   }
   for (const OpenBox* b : boxes) PaintModalBox(canvas, *b->box, b->focused);
   boxes_shown = !boxes.empty();
+  menu.Paint(canvas);
+  menu_shown = menu.open();
   painted = true;
   MergeOverlaps(changed);
   if (has_handed) {

@@ -424,6 +424,32 @@ std::optional<std::string> SaveRecords(const std::string& root, const tmy& my,
   return WriteFileWhole(root + "/記録.txt", Utf8ToCp932(RecordText(my)), calls);
 }
 
+std::optional<std::string> MoveAsideAsBad(const std::string& path, std::string* why) {
+  return KeepAside(path, why);
+}
+
+RecordsLock::RecordsLock(const std::string& records_root) {
+  fd_ = ::open((records_root + "/dat/my.dat.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ >= 0) {
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+RecordsLock::~RecordsLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+tmy PeekRecords(const std::string& records_root) {
+  std::string text;
+  tmy my;
+  int bad_line = 0;
+  if (ReadWhole(records_root + "/dat/my.dat", text) || !ReadRecordText(text, my, &bad_line)) {
+    return tmy{};
+  }
+  return my;
+}
+
 void ClearRecords(tmy& my) {
   my.best_stage = my.best_combo = my.keep3 = my.hi_score = my.play_count = 0;
   my.best_lv_bonus = my.awake_cat0 = my.awake_cat1 = my.awake_cat2 = 0;

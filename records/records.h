@@ -77,6 +77,25 @@ std::string RecordText(const tmy& my);
 // The contents of my.dat (UTF-8, CR LF line ends).
 std::string RecordFileText(const tmy& my);
 
+// Moves a record file that does not read to the first free name "<file>.bad-N" beside it;
+// the name, or nothing (with the reason in `why`) when it could not be moved.
+std::optional<std::string> MoveAsideAsBad(const std::string& path, std::string* why);
+// The records folder's lock (dat/my.dat.lock under `records_root`), held while it lives:
+// one writer at a time among the copies of the game that share the folder.
+class RecordsLock {
+ public:
+  explicit RecordsLock(const std::string& records_root);
+  ~RecordsLock();
+  RecordsLock(const RecordsLock&) = delete;
+  RecordsLock& operator=(const RecordsLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+// The records my.dat holds, read without touching the file (nothing is moved aside); all 0
+// when it does not read.
+tmy PeekRecords(const std::string& records_root);
+
 // The record reset: best stage, best combo, keep3, best score, play count, best LV bonus
 // and the three unlock flags back to 0.
 void ClearRecords(tmy& my);

@@ -28,7 +28,7 @@ TEST_F(HostWindow, KeysAndMouseReachTheFormInGameTermsAtScale2) {
   s->form.script = [&](int tick) {
     if (tick == 2) {
       Xdotool("0.2", {"key", "--delay", "50", "z", "Left", "Return", "KP_Enter", "Escape", "space",
-                      "5", "F1", "c", "mousemove", "--window", "%1", "201", "101", "click", "3"});
+                      "5", "F2", "c", "mousemove", "--window", "%1", "201", "101", "click", "3"});
     }
     if (s->form.key_downs.size() >= want_keys.size() && s->form.events.size() >= 2) {
       raise(SIGTERM);

@@ -116,6 +116,7 @@ class HostWindow : public PrivateDisplay {
 struct ScriptedForm final : v6::WindowClient {
   v6::SdlHost* host = nullptr;
   std::function<void(int)> script;
+  std::function<void()> on_paint;  // at each paint, which goes on while no tick comes
   int ticks = 0;
   std::vector<int> key_downs;
   std::vector<int> key_ups;
@@ -143,7 +144,10 @@ struct ScriptedForm final : v6::WindowClient {
   void OnMouseMove(int, int) override {}
   void OnClose() override { events.push_back("close"); }
   void OnDestroy() override { events.push_back("destroy"); }
-  void Paint(v6::Canvas& c) override { c.bitmap().Fill(v6::Rgb(0, 0, 0x80)); }
+  void Paint(v6::Canvas& c) override {
+    c.bitmap().Fill(v6::Rgb(0, 0, 0x80));
+    if (on_paint) on_paint();
+  }
 };
 
 struct Session {

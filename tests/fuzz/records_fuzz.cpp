@@ -1,6 +1,6 @@
 // Fuzzes the reading of the record file dat/my.dat as start-up does it. Besides not
 // crashing: a file that reads is saved and read back to the same records, and a file that
-// does not read is kept aside byte for byte.
+// does not read, or is cut short, is kept aside byte for byte.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,8 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   v6::tmy my;
   v6::NameTable names;
   if (const auto err = v6::LoadRecords(root, my, names)) {
-    // A number that does not read: the file as it was is kept aside, and the box says where.
-    if (err->find("Invalid numeric input") != std::string::npos) {
+    // A number that does not read, or a file cut short or empty: the file as it was is kept
+    // aside, and the box says where.
+    const bool broken = err->find("Invalid numeric input") != std::string::npos ||
+                        err->find("cut short") != std::string::npos ||
+                        err->find("is empty") != std::string::npos;
+    if (broken) {
       if (err->find(aside) == std::string::npos) std::abort();
       const std::string kept = v6fuzz::ReadBytes(aside);
       if (kept.size() != size || (size && std::memcmp(kept.data(), data, size) != 0)) std::abort();

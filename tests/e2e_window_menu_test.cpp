@@ -1,0 +1,118 @@
+// The window's own menu (F1) through the window host: over the paused game (no tick, key,
+// click or pad button reaches the form, and the game's clock stands still), with the keys,
+// the mouse and a pad each changing a setting that is then written into the settings file
+// whole; F1 closes it and the keys are the game's again.
+#include <SDL.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/display_settings.h"
+#include "tests/host_window.h"
+
+namespace {
+
+using v6test::HostWindow;
+
+SDL_VirtualJoystickDesc VirtualPad() {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "test pad";
+  return desc;
+}
+
+TEST_F(HostWindow, TheMenuTakesKeysMouseAndPadOverThePausedGameAndSavesWhole) {
+  const std::string settings = work_ + "/config/settings.txt";
+  v6test::Session s;
+  v6::SdlHostOptions options;
+  options.caption = v6test::NextCaption();
+  options.timer_interval = 20;
+  options.settings_path = settings;
+  std::vector<std::string> languages;
+  options.on_language = [&](const std::string& code) { languages.push_back(code); };
+  s.host = std::make_unique<v6::SdlHost>(options);
+  std::string error;
+  ASSERT_TRUE(s.host->Open(&error)) << error;
+  s.form.host = s.host.get();
+  s.host->SetClient(&s.form);
+
+  const SDL_VirtualJoystickDesc desc = VirtualPad();
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  SDL_Joystick* pad = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
+  ASSERT_TRUE(pad) << "no virtual pad: " << SDL_GetError();
+
+  // The game's clock as each tick saw it: it must not jump over the time the menu was open.
+  std::vector<int64_t> clock_at_tick;
+  int ticks_at_open = -1;
+  s.form.script = [&](int tick) {
+    clock_at_tick.push_back(s.host->NowMs());
+    if (tick == 2) {
+      // F1, a z that must not reach the form, Right on the language (English), then a
+      // click on the left half of the effects' value (100 -> 90), a second's wait.
+      Xdotool("0.2", {"key", "--delay", "100", "F1", "z", "Right", "mousemove", "--window", "%1",
+                      "400", "236", "click", "1", "sleep", "1"});
+    }
+    if (!s.form.key_downs.empty()) raise(SIGTERM);
+  };
+  // The pad, fed while the menu is open (no tick comes then, but paints do): from the
+  // clicked effects up to the music and left (100 -> 90), one press or release every few
+  // paints; then F1 and a z.
+  const std::vector<std::pair<int, bool>> presses = {{SDL_CONTROLLER_BUTTON_DPAD_UP, true},
+                                                     {SDL_CONTROLLER_BUTTON_DPAD_UP, false},
+                                                     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, true},
+                                                     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, false}};
+  int paints = 0;
+  size_t pressed = 0;
+  bool closing = false;
+  s.form.on_paint = [&] {
+    // The bound, which the form's ticks cannot keep while the menu holds them.
+    if (!s.form.ran_out &&
+        std::chrono::steady_clock::now() - s.form.started > std::chrono::seconds(30)) {
+      s.form.ran_out = true;
+      raise(SIGTERM);
+    }
+    const std::string file = v6test::ReadText(settings);
+    if (ticks_at_open < 0 && file.find("volume.effects=90") != std::string::npos) {
+      ticks_at_open = s.form.ticks;
+    }
+    if (ticks_at_open < 0 || ++paints % 3 != 0) return;
+    if (pressed < presses.size()) {
+      SDL_JoystickSetVirtualButton(pad, presses[pressed].first,
+                                   presses[pressed].second ? SDL_PRESSED : SDL_RELEASED);
+      ++pressed;
+    } else if (!closing && file.find("volume.music=90") != std::string::npos) {
+      closing = true;
+      EXPECT_EQ(s.form.ticks, ticks_at_open) << "ticks reached the form under the menu";
+      Xdotool("0.1", {"key", "--delay", "100", "F1", "z"});
+    }
+  };
+  EXPECT_EQ(s.host->Run(), 0);
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(device);
+  EXPECT_FALSE(s.form.ran_out) << "the menu did not take every input";
+  // Only the z typed after F1 closed the menu reached the form.
+  EXPECT_EQ(s.form.key_downs, std::vector<int>{'Z'});
+  EXPECT_TRUE(s.form.events.empty() || s.form.events.front() == "close") << "a click got through";
+  EXPECT_EQ(languages, std::vector<std::string>{"en"});
+  // Written whole: every setting, the three changed.
+  std::string problem;
+  v6::DisplaySettings want;
+  want.language = "en";
+  want.music_volume = 90;
+  want.effects_volume = 90;
+  EXPECT_EQ(v6::ReadDisplaySettings(settings, &problem), want) << v6test::ReadText(settings);
+  EXPECT_EQ(problem, "");
+  EXPECT_NE(v6test::ReadText(settings).find("key.shout=Z\n"), std::string::npos);
+  // The clock stood still: no gap between ticks as long as the second the menu was open.
+  for (size_t i = 1; i < clock_at_tick.size(); ++i) {
+    EXPECT_LT(clock_at_tick[i] - clock_at_tick[i - 1], 700) << "tick " << i;
+  }
+}
+
+}  // namespace
