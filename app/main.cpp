@@ -16,6 +16,7 @@
 #include "app/headless.h"
 #include "app/replay_play.h"
 #include "app/replay_record.h"
+#include "app/replay_view.h"
 #include "app/surroundings.h"
 #include "audio/device_sound.h"
 #include "content/embedded.h"
@@ -30,8 +31,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: valkana6 [--root DIR] [--seed N] [--scale N] [--audio-out FILE.wav]\n"
     "                [--lang en|ja] [--headless SCRIPT] [--log FILE]\n"
-    "                [--replay FILE.v6r] [--verify-replay FILE.v6r]\n"
-    "                [--practice STAGE [--cat N]]\n"
+    "                [--verify-replay FILE.v6r]\n"
+    "                [--replay FILE.v6r [--speed N]] [--practice STAGE [--cat N]]\n"
     "\n"
     "  --root DIR           use DIR as the program folder (cg/, dat/, the record text)\n"
     "  --seed N             start the random generator from N (0..4294967295)\n"
@@ -41,7 +42,9 @@ constexpr char kUsage[] =
     "                       settings file says; Japanese by default)\n"
     "  --headless SCRIPT    run without a window from SCRIPT ('-' for standard input)\n"
     "  --log FILE           with --headless: one line per sound, music and message box\n"
-    "  --replay FILE.v6r    play a recorded session in the window (Space pauses)\n"
+    "  --replay FILE.v6r    play a recorded session in the window: Space pauses, Up and\n"
+    "                       Down change the speed, Right and Left jump 10 s ahead or back\n"
+    "  --speed N            with --replay: play at 0.5, 1, 2, 4 or 8 times the pace\n"
     "  --verify-replay FILE.v6r\n"
     "                       play a recorded session headless and check every hash it\n"
     "                       kept; exit status 0 only when all hold\n"
@@ -185,9 +188,10 @@ v6::content::Language WindowLanguage(std::optional<v6::content::Language> lang,
   return v6::content::LanguageNamed(settings.language).value_or(v6::content::Language::Japanese);
 }
 
-// --replay: the recorded session in the window at its own pace; nothing is recorded and
-// no record is written. 1 when the game went astray from the recording.
-int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions options, int scale,
+// --replay: the recorded session in the window at its own pace, or `speed` halves of it;
+// nothing is recorded and no record is written. 1 when the game went astray from the
+// recording.
+int PlayReplayInWindow(const std::string& path, v6::FormOptions options, int scale, int speed,
                        const std::string& audio_out, std::optional<v6::content::Language> lang) {
   v6::SdlHostOptions host_options = WindowOptions(scale);
   options.language = WindowLanguage(lang, host_options.remembered);
@@ -204,26 +208,29 @@ int PlayReplayInWindow(std::unique_ptr<v6::ReplayStream> replay, v6::FormOptions
   }
   SaySurroundings(options.root);
   std::unique_ptr<v6::Sound> sound = DeviceSound(options.root, audio_out, host_options.remembered);
-  options.seed = replay->start().seed;
-  v6::ReplayPlayer player(std::move(replay), &host);
-  player.answer_box = [&host](v6::ModalReply reply) { host.AnswerModal(reply); };
-  player.request_close = [&host] { host.RequestClose(); };
-  options.records = &player;
-  v6::Form1 form(player, *sound, options);
-  links.form = &form, links.sound = sound.get();
-  player.SetForm(&form);
-  host.SetClient(&player);
-  form.FormCreate();
+  v6::ReplayViewer viewer(path, options, &host, *sound);
+  viewer.answer_box = [&host](v6::ModalReply reply) { host.AnswerModal(reply); };
+  viewer.request_close = [&host] { host.RequestClose(); };
+  // The menu's language goes to the form shown, which a jump back makes anew.
+  viewer.on_form = [&links](v6::Form1& form) { links.form = &form; };
+  links.sound = sound.get();
+  viewer.SetSpeed(speed);
+  // The client is the viewer before start-up, whose boxes the window's ticks answer.
+  host.SetClient(&viewer);
+  if (!viewer.Start(&error)) {
+    std::cerr << "valkana6: " << error << '\n';
+    return 2;
+  }
   v6::ForgetEarlyFiles();
   const int code = host.Run();
-  const v6::ReplayOutcome& out = player.outcome();
+  const v6::ReplayOutcome& out = viewer.player().outcome();
   if (out.diverged) {
     std::cerr << "valkana6: the replay went astray " << out.message << '\n';
     return 1;
   }
   if (out.finished) {
     std::cout << "the replay played to its end: " << out.hashes << " hashes held over " << out.ticks
-              << " ticks\n";
+              << " ticks, shown in " << viewer.player().window_ticks() << " timer ticks\n";
   }
   return code;
 }
@@ -273,6 +280,7 @@ int main(int argc, char** argv) {
   std::string audio_out, replay_file, verify_file;
   std::optional<v6::content::Language> lang;  // unset: as the settings file says
   long long practice_stage = -1, practice_cat = -1;
+  int speed = 0;  // in halves of 1x; 0: not given
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -282,7 +290,7 @@ int main(int argc, char** argv) {
     const bool takes_value = a == "--root" || a == "--seed" || a == "--scale" ||
                              a == "--headless" || a == "--log" || a == "--audio-out" ||
                              a == "--replay" || a == "--verify-replay" || a == "--lang" ||
-                             a == "--practice" || a == "--cat";
+                             a == "--practice" || a == "--cat" || a == "--speed";
     if (!takes_value) return BadCommandLine("unknown option '" + a + "'");
     if (i + 1 >= argc) return BadCommandLine(a + " needs a value");
     const std::string value = argv[++i];
@@ -313,6 +321,9 @@ int main(int argc, char** argv) {
       replay_file = value;
     } else if (a == "--verify-replay") {
       verify_file = value;
+    } else if (a == "--speed") {
+      speed = v6::ReplaySpeedNamed(value);
+      if (speed == 0) return BadCommandLine("--speed takes 0.5, 1, 2, 4 or 8, not '" + value + "'");
     } else if (a == "--practice") {
       if (!ParseNumber(value.c_str(), 0, v6::kLastStage, practice_stage)) {
         return BadCommandLine("--practice takes a stage from 0 to " +
@@ -339,6 +350,8 @@ int main(int argc, char** argv) {
     return BadCommandLine("a replay plays with its own seed: --seed goes without --replay");
   }
 
+  if (speed != 0 && replay_file.empty()) return BadCommandLine("--speed goes with --replay");
+  if (speed == 0) speed = 2;
   if (practice_cat >= 0 && practice_stage < 0) return BadCommandLine("--cat goes with --practice");
   if (practice_stage >= 0) {
     if (!replay_file.empty() || !verify_file.empty()) {
@@ -368,7 +381,8 @@ int main(int argc, char** argv) {
       std::cerr << "valkana6: " << error << '\n';
       return 2;
     }
-    return PlayReplayInWindow(std::move(replay), headless.form, scale, audio_out, lang);
+    replay.reset();
+    return PlayReplayInWindow(replay_file, headless.form, scale, speed, audio_out, lang);
   }
 
   v6::SdlHostOptions host_options = WindowOptions(scale);

@@ -2,6 +2,7 @@
 // headless, stopping at the first point where the game goes astray from the recording.
 #include "app/replay_play.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/replay_record.h"
@@ -179,19 +180,52 @@ void ReplayPlayer::PlayAll() {
   }
 }
 
-void ReplayPlayer::OnTimer() {
-  if (stopped_ && depth_ > 0 && answer_box) {
-    // Stopped while boxes were open: they close one by one, so the window is free again.
-    answer_box(ModalReply::No);
-    return;
+bool ReplayPlayer::PlayTickUnseen() {
+  for (;;) {
+    const ReplayEvent* e = Next();
+    if (!e || e->op == ReplayOp::Close || stopped_) return false;
+    const bool tick = e->op == ReplayOp::Tick;
+    if (!Step()) return false;
+    if (tick) break;
   }
-  if (stopped_ || paused_ || destroyed_) return;
+  while (!stopped_ && Next() && Next()->op == ReplayOp::Hash) Step();
+  return !stopped_;
+}
+
+bool ReplayPlayer::PlayUntilClock(int64_t ms) {
+  while (clock_ < ms) {
+    if (!PlayTickUnseen()) return !stopped_;
+  }
+  return !stopped_;
+}
+
+bool ReplayPlayer::PlayTicks(int64_t ticks) {
+  while (outcome_.ticks < ticks) {
+    if (!PlayTickUnseen()) return !stopped_;
+  }
+  return !stopped_;
+}
+
+void ReplayPlayer::SetWindow(HostServices* window) {
+  window_ = window;
+  if (!window_) return;
+  SetTimerInterval(recorded_interval_);
+  ShowCaption();
+}
+
+void ReplayPlayer::SetSpeed(int halves) {
+  halves_ = halves;
+  SetTimerInterval(recorded_interval_);
+  ShowCaption();
+}
+
+bool ReplayPlayer::PlayTickShown() {
   // The input recorded before the next tick, then the tick itself.
   for (;;) {
     const ReplayEvent* e = Next();
     if (!e) {
       Diverge("the replay ends before the session closed");
-      return;
+      return false;
     }
     if (e->op == ReplayOp::BoxReply) {
       // The open box closes now: the window is told, and ShowModal takes the reply.
@@ -201,18 +235,41 @@ void ReplayPlayer::OnTimer() {
         answered_depth_ = depth_;
         if (answer_box) answer_box(static_cast<ModalReply>(e->a));
       }
-      return;
+      return false;
     }
     if (e->op == ReplayOp::Close && depth_ == 0) {
       // The recorded session closed here: so does the window.
       if (request_close) request_close();
-      return;
+      return false;
     }
     const bool tick = e->op == ReplayOp::Tick;
-    if (!Step() || tick) break;
+    if (!Step()) return false;
+    if (tick) break;
   }
   // The hashes kept right after that tick.
   while (!stopped_ && Next() && Next()->op == ReplayOp::Hash) Step();
+  return !stopped_;
+}
+
+void ReplayPlayer::OnTimer() {
+  if (stopped_ && depth_ > 0 && answer_box) {
+    // Stopped while boxes were open: they close one by one, so the window is free again.
+    answer_box(ModalReply::No);
+    return;
+  }
+  if (stopped_ || paused_ || destroyed_) return;
+  ++window_ticks_;
+  // Faster than 1×: the recorded ticks of this timer tick but the last are played unseen,
+  // and the last one shows the picture they all led to. A box that opens stops the run.
+  const int ticks = std::max(1, halves_ / 2);
+  for (int i = 0; i < ticks; ++i) {
+    const bool last = i + 1 == ticks;
+    if (ticks > 1) form_->SetUnseen(!last);
+    const bool went_on = PlayTickShown();
+    if (ticks > 1) form_->SetUnseen(false);
+    if (!went_on || depth_ > 0) break;
+  }
+  if (clock_ / 1000 != shown_second_) ShowCaption();
 }
 
 void ReplayPlayer::OnKeyDown(int vk) {
@@ -259,7 +316,14 @@ void ReplayPlayer::ShowCaption() {
   const char* state = outcome_.diverged ? "[replay stopped: it went astray] "
                       : paused_         ? "[replay paused] "
                                         : "[replay] ";
-  window_->SetCaption(state + caption_);
+  // The speed and the replay's own time, minutes and seconds.
+  shown_second_ = clock_ / 1000;
+  char when[48];
+  std::snprintf(when, sizeof when, "%s %lld:%02lld  ",
+                halves_ == 1 ? "½×" : (std::to_string(halves_ / 2) + "×").c_str(),
+                static_cast<long long>(shown_second_ / 60),
+                static_cast<long long>(shown_second_ % 60));
+  window_->SetCaption(state + std::string(when) + caption_);
 }
 
 void ReplayPlayer::SetCaption(const std::string& utf8) {
@@ -268,7 +332,9 @@ void ReplayPlayer::SetCaption(const std::string& utf8) {
 }
 
 void ReplayPlayer::SetTimerInterval(int ms) {
-  if (window_) window_->SetTimerInterval(ms);
+  recorded_interval_ = ms;
+  // At ½× the window waits twice as long between ticks.
+  if (window_) window_->SetTimerInterval(halves_ == 1 ? ms * 2 : ms);
 }
 
 void ReplayPlayer::Repaint() {

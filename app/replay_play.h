@@ -44,6 +44,28 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
 
   // Without a window: start-up, then every event to the end.
   void PlayAll();
+  // Without a window (or with it set aside, see SetWindow): start-up, and then whole ticks,
+  // each with the input before it and the hashes after it, until the replay's clock has
+  // reached `ms` (or `ticks` ticks have played), stopping before the close. False once the
+  // replay has stopped.
+  void Begin() { form_->FormCreate(); }
+  bool PlayUntilClock(int64_t ms);
+  bool PlayTicks(int64_t ticks);
+  // The window the replay shows in, set aside (null) while it is played ahead unseen; set
+  // again, it is given the timer's interval and the caption.
+  void SetWindow(HostServices* window);
+  // The speed in the window, in halves: 1 (½×), 2 (1×), 4, 8 or 16 (8×). From 1× up each
+  // timer tick of the window plays that many recorded ticks (only the last is drawn); at
+  // ½× the window's timer runs at twice the recorded interval.
+  void SetSpeed(int halves);
+  int speed() const { return halves_; }
+  // The replay's own time: the clock as the recorded game read it, in ms.
+  int64_t clock() const { return clock_; }
+  const std::string& caption() const { return caption_; }
+  // Timer ticks of the window that played the replay.
+  int64_t window_ticks() const { return window_ticks_; }
+  // A box of the replay is open in the window.
+  bool box_open() const { return depth_ > 0; }
   const ReplayOutcome& outcome() const { return outcome_; }
 
   // WindowClient: each tick of the window plays the input recorded before the next tick,
@@ -83,6 +105,10 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
  private:
   // Plays the next event; false when the replay has stopped or reached its end.
   bool Step();
+  // One whole tick without a window; false before the close or once stopped.
+  bool PlayTickUnseen();
+  // One tick in the window (OnTimer at 1×); false when it stopped short of a tick.
+  bool PlayTickShown();
   bool Diverge(const std::string& what);
   // The event to play next (null at the end), and past it.
   const ReplayEvent* Next();
@@ -105,6 +131,10 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
   bool paused_ = false;
   bool loaded_ = false;
   bool destroyed_ = false;
+  int halves_ = 2;              // 1×
+  int recorded_interval_ = 50;  // the timer's interval as the game last set it
+  int64_t shown_second_ = -1;   // the replay's second the caption shows
+  int64_t window_ticks_ = 0;
 };
 
 // Plays a replay without a window over the program folder `root` (its pictures; the

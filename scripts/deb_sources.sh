@@ -76,8 +76,12 @@ fetch() {
   rm -rf "$folder"
   local work
   work=$(mktemp -d "$dest/.fetch-XXXXXX")
-  (cd "$work" && apt-get "${apt_options[@]}" -qq source "$spec" >&2) ||
-    { rm -rf "$work"; die "apt-get source $spec failed (is that version still in Debian 12?)"; }
+  (cd "$work" && apt-get "${apt_options[@]}" -qq source "$spec" >"$work.log" 2>&1) || {
+    cat "$work.log" >&2
+    rm -rf "$work" "$work.log"
+    die "apt-get source $spec failed (is that version still in Debian 12?)"
+  }
+  rm -f "$work.log"
   local got
   got=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
   [ -n "$got" ] || { rm -rf "$work"; die "apt-get source $spec unpacked nothing"; }

@@ -213,4 +213,51 @@ TEST_F(RecordedWindow, ABoxOpenOverTicksPlaysBackInTheWindowAndTheViewerOnlyPaus
       << v6test::ReadText(work_ + "/replay.out");
 }
 
+// A replay watched at 4× reaches its end in a quarter of the timer ticks that 1× takes
+// (4 recorded ticks to each), and says so; the wall-clock times of both are noted as the
+// test's properties (the figures in the README come from them), not held to a bound.
+TEST_F(RecordedWindow, AtFourTimesTheReplayTakesAQuarterOfTheTimerTicks) {
+  const std::string root = v6test::TempDir("e2e_replay_speed");
+  fs::copy(fs::path(V6_BUILD_DIR) / "cg", fs::path(root) / "cg", fs::copy_options::recursive);
+  fs::create_directories(fs::path(root) / "dat");
+  std::string my;
+  for (int line = 1; line <= 24; ++line) my += line == 3 ? "\r\n" : "0\r\n";
+  v6test::WriteText(root + "/dat/my.dat", my);
+  v6test::WriteText(work_ + "/run.txt",
+                    "tick\ndown Enter\nup Enter\ntick\ndown Enter\nup Enter\n"
+                    "down Z\ntick 200\n");
+  const std::string exe = V6_GAME_EXE;
+  ASSERT_EQ(RunToEnd({exe, "--root", root, "--seed", "4", "--headless", work_ + "/run.txt"}, {},
+                     work_ + "/record.out"),
+            0)
+      << v6test::ReadText(work_ + "/record.out");
+  const std::string replay = root + "/replays/last.v6r";
+  struct Watched {
+    long long timer_ticks = -1;
+    double seconds = 0;
+  };
+  const auto watch = [&](const std::vector<std::string>& speed) {
+    std::vector<std::string> argv = {exe, "--root", V6_BUILD_DIR, "--replay", replay};
+    argv.insert(argv.end(), speed.begin(), speed.end());
+    const auto start = Clock::now();
+    EXPECT_EQ(RunToEnd(argv, env_, work_ + "/watch.out"), 0);
+    Watched w;
+    w.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const std::string out = v6test::ReadText(work_ + "/watch.out");
+    const size_t at = out.find("shown in ");
+    EXPECT_NE(at, std::string::npos) << out;
+    if (at != std::string::npos) w.timer_ticks = std::atoll(out.c_str() + at + 9);
+    return w;
+  };
+  const Watched once = watch({});
+  const Watched fast = watch({"--speed", "4"});
+  RecordProperty("seconds_at_1x", std::to_string(once.seconds));
+  RecordProperty("seconds_at_4x", std::to_string(fast.seconds));
+  std::cout << "1x: " << once.seconds << " s, " << once.timer_ticks
+            << " timer ticks; 4x: " << fast.seconds << " s, " << fast.timer_ticks
+            << " timer ticks\n";
+  ASSERT_GT(once.timer_ticks, 200);
+  EXPECT_LE(fast.timer_ticks * 10, once.timer_ticks * 3);
+}
+
 }  // namespace

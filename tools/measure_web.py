@@ -55,11 +55,13 @@ def main():
     print("site: %.1f MB as files, %.1f MB gzip-compressed" % (raw / 1e6, packed / 1e6))
     firsts, title_rates, run_rates, cpu, sent = [], [], [], [], []
     for _ in range(runs):
-        with Server(site) as server, Browser(1000, 760) as b:
+        # A window that shows the picture at its own size, as the native window at 1x.
+        with Server(site) as server, Browser(1000, 860) as b:
             b.call("Performance.enable")
             b.navigate(server.url("index.html"))
             b.wait_for("document.getElementById('canvas') && document.readyState", 10)
             firsts.append(b.evaluate(FIRST_FRAME, timeout=30) / 1000)
+            shown = b.evaluate("document.getElementById('canvas').getBoundingClientRect().width")
             title_rates += rates(b, 8)[3:]
             b.key("Enter", "Enter", 13)
             time.sleep(1.5)
@@ -75,8 +77,8 @@ def main():
     print("frames a second: title median %s (%s-%s), run median %s (%s-%s)"
           % (statistics.median(title_rates), min(title_rates), max(title_rates),
              statistics.median(run_rates), min(run_rates), max(run_rates)))
-    print("main-thread CPU in a run (10 s): median %.1f %% of a core (%.1f-%.1f)"
-          % (statistics.median(cpu), min(cpu), max(cpu)))
+    print("main-thread CPU in a run (10 s, the picture %d pixels wide): median %.1f %% of a "
+          "core (%.1f-%.1f)" % (shown, statistics.median(cpu), min(cpu), max(cpu)))
     print("sent by the server through the title, the cat panel and a run: %.1f MB"
           % (statistics.median(sent) / 1e6))
 

@@ -34,10 +34,27 @@ function args() {
 
 // The saves: IndexedDB under HOME, read before the game starts, written back whenever the
 // game has written something and when the page is left.
-var syncing = false, syncAgain = false;
+var syncing = false, syncAgain = false, savedState = "";
+// What the saves are now: each file's name, size and time; a copy is made only when it moved.
+function saveState() {
+  var state = [];
+  (function walk(path) {
+    FS.readdir(path).forEach(function (name) {
+      if (name === "." || name === "..") return;
+      var full = path + "/" + name, st = FS.stat(full);
+      state.push(full + " " + st.size + " " + st.mtime.getTime());
+      if (FS.isDir(st.mode)) walk(full);
+    });
+  })(HOME);
+  return state.join("\n");
+}
+function saveIfChanged() {
+  if (saveState() !== savedState) saveNow();
+}
 function saveNow(done) {
   if (syncing) { syncAgain = true; return; }
   syncing = true;
+  savedState = saveState();
   FS.syncfs(false, function () {
     syncing = false;
     offerReplays();
@@ -279,7 +296,8 @@ var Module = {
     say(params.get("verify") ? "再生記録を確かめています…" : "");
     canvas.focus();
     offerReplays();
-    setInterval(function () { saveNow(); }, 1000);
+    savedState = saveState();
+    setInterval(saveIfChanged, 1000);
   },
   onExit: function (code) { Module.v6Exit = code; saveNow(); },
 };
