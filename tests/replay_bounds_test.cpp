@@ -43,8 +43,8 @@ struct Ran {
   std::string said;  // its standard output and error
 };
 
-// Runs the game with `args` in a child bounded to `memory_mb` of address space (not
-// under the sanitizers) and `cpu_s` seconds of CPU; waits for it at most a generous
+// Runs the game with `args` in a child bounded to `memory_mb` of memory (not under the
+// sanitizers) and `cpu_s` seconds of CPU; waits for it at most a generous
 // minute of wall time (the machine is shared), then stops it.
 Ran RunGame(const std::vector<std::string>& args, int memory_mb, int cpu_s) {
   const std::string out = v6test::TempDir("bounds_out") + "/said.txt";
@@ -53,9 +53,11 @@ Ran RunGame(const std::vector<std::string>& args, int memory_mb, int cpu_s) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (!kSanitized) {
+      // The memory it may write to (reserved address space that is never written, such as
+      // a thread's malloc arena, is not counted).
       const rlim_t bytes = static_cast<rlim_t>(memory_mb) << 20;
-      rlimit as{bytes, bytes};
-      ::setrlimit(RLIMIT_AS, &as);
+      rlimit data{bytes, bytes};
+      ::setrlimit(RLIMIT_DATA, &data);
     } else {
       // Freed memory is not held back for the sanitizer's checks, so that the peak is the
       // program's own.
