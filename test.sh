@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite twice: the Release build in build/, then
-# an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/. Last, the fuzz
+# Builds everything and runs the whole test suite twice: the Release build in build/ (and
+# beside it the Windows program in build-win/, tested under wine), then an
+# AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/. Last, the fuzz
 # targets of the readers of outside files are built with clang in build-fuzz/ and each runs
 # a few seconds over its stored corpus. Then the web page is built into build-web/ and
 # driven in headless chromium.
@@ -32,6 +33,15 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=Release
+# The Windows program, cross-built beside the Release build (whose content generator it
+# uses), and its test programs and the program itself under wine.
+echo "== build-win: the Windows program (scripts/build_windows.sh --tests)"
+if V6_JOBS=$jobs scripts/build_windows.sh --tests; then
+  echo "== build-win: under wine"
+  scripts/windows/test_wine.sh || failed+=("build-win (wine)")
+else
+  failed+=("build-win (build)")
+fi
 run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6_SANITIZE=ON
 CC=clang CXX=clang++ run_suite build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6_FUZZ=ON \
   -DV6_TESTS=OFF

@@ -1,14 +1,13 @@
 // The main window's life: start-up in its fixed order, the timer tick, close and destroy.
 #include "app/form.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <ctime>
 
 #include "content/prose.h"
 #include "platform/early_files.h"
 #include "platform/image_io.h"
+#include "platform/os.h"
 #include "sim/field.h"
 #include "sim/wrap.h"
 
@@ -19,13 +18,8 @@ namespace {
 constexpr int kTitleBoxSize = 154;
 
 uint32_t SeedFromClock() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  std::tm local{};
-  const time_t secs = tv.tv_sec;
-  localtime_r(&secs, &local);
-  return Random::SeedFromTimeOfDay(local.tm_hour, local.tm_min, local.tm_sec,
-                                   static_cast<int>(tv.tv_usec / 1000));
+  const TimeOfDay now = LocalTimeOfDay();
+  return Random::SeedFromTimeOfDay(now.hour, now.minute, now.second, now.millisecond);
 }
 
 // Loads a picture file into an image control; the error's text on failure.

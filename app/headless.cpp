@@ -16,6 +16,7 @@
 #include "app/state_names.h"
 #include "platform/image_io.h"
 #include "platform/line_file.h"
+#include "platform/os.h"
 
 namespace v6 {
 namespace {
@@ -160,7 +161,7 @@ bool WriteText(const std::string& path, const std::string& text) {
     std::cout << text << std::flush;
     return true;
   }
-  std::ofstream out(path, std::ios::binary);
+  std::ofstream out(FsPath(path), std::ios::binary);
   out << text;
   return static_cast<bool>(out);
 }
@@ -337,7 +338,7 @@ int RunHeadless(const HeadlessOptions& options) {
   }
   std::ofstream log_file;
   if (!options.log.empty()) {
-    log_file.open(options.log, std::ios::binary);
+    log_file.open(FsPath(options.log), std::ios::binary);
     if (!log_file) {
       std::cerr << "valkana6: cannot write log " << options.log << '\n';
       return 2;

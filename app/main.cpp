@@ -1,7 +1,5 @@
 // The program entry: reads the command line and runs the form in the real window or,
 // with --headless, under the script host.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/form.h"
 #include "app/headless.h"
@@ -22,6 +21,7 @@
 #include "content/embedded.h"
 #include "platform/display_settings.h"
 #include "platform/early_files.h"
+#include "platform/os.h"
 #include "platform/sdl_host.h"
 #include "records/best_runs.h"
 #include "records/records.h"
@@ -64,15 +64,12 @@ int BadCommandLine(const std::string& what) {
 // dat/. An installed copy keeps them in its data folder instead (bin/../share/valkana6),
 // which its install marker names as the program folder.
 std::string ProgramFolder(const char* argv0) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  const std::filesystem::path beside = exe.parent_path();
+  const std::filesystem::path beside = v6::FsPath(v6::ExecutablePath(argv0)).parent_path();
 #ifdef V6_INSTALLED_DATA
   const std::filesystem::path installed = (beside / V6_INSTALLED_DATA).lexically_normal();
-  if (v6::IsInstalledCopy(installed.string())) return installed.string();
+  if (v6::IsInstalledCopy(v6::Utf8Path(installed))) return v6::Utf8Path(installed);
 #endif
-  return beside.string();
+  return v6::Utf8Path(beside);
 }
 
 // A replay file checked whole and opened to play; false with the message to show.
@@ -273,6 +270,7 @@ class LabelledHost final : public v6::HostServices {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args = v6::Utf8Arguments(argc, argv);
   v6::HeadlessOptions headless;
   headless.form.root = ProgramFolder(argv[0]);
   bool run_headless = false;
@@ -281,8 +279,8 @@ int main(int argc, char** argv) {
   std::optional<v6::content::Language> lang;  // unset: as the settings file says
   long long practice_stage = -1, practice_cat = -1;
   int speed = 0;  // in halves of 1x; 0: not given
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
@@ -292,8 +290,8 @@ int main(int argc, char** argv) {
                              a == "--replay" || a == "--verify-replay" || a == "--lang" ||
                              a == "--practice" || a == "--cat" || a == "--speed";
     if (!takes_value) return BadCommandLine("unknown option '" + a + "'");
-    if (i + 1 >= argc) return BadCommandLine(a + " needs a value");
-    const std::string value = argv[++i];
+    if (i + 1 >= args.size()) return BadCommandLine(a + " needs a value");
+    const std::string& value = args[++i];
     long long n = 0;
     if (a == "--root") {
       headless.form.root = value;

@@ -13,6 +13,7 @@
 
 #include "app/headless.h"
 #include "app/state_names.h"
+#include "platform/os.h"
 #include "platform/whole_file.h"
 
 namespace v6 {
@@ -32,7 +33,7 @@ std::optional<std::string> KeepReplay(const std::string& folder, const ReplaySta
                                       int events_fd, std::string_view tail, int64_t events,
                                       bool may_be_best) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  std::filesystem::create_directories(FsPath(folder), ec);
   if (ec) return "cannot make " + folder + ": " + ec.message();
   // What sessions that were killed left of their recordings goes, as their fresh files do.
   RemoveLeftovers(folder + "/recording.v6r");
@@ -51,13 +52,13 @@ std::optional<std::string> KeepReplay(const std::string& folder, const ReplaySta
   if (!may_be_best) return std::nullopt;
   // best.v6r gives way to a higher score, and to a file that does not read as a replay.
   const std::string best_path = folder + "/best.v6r";
-  if (std::filesystem::exists(best_path, ec)) {
+  if (std::filesystem::exists(FsPath(best_path), ec)) {
     ReplayStart best;
     if (CheckReplayFile(best_path, &best).empty() && start.score <= best.score) {
       return std::nullopt;
     }
   }
-  const int fd = ::open(last.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenForReading(last);
   if (fd < 0) return "Cannot read file \"" + last + "\": " + std::strerror(errno);
   WholeFileWriter out(best_path);
   std::optional<std::string> err = out.Open();
@@ -85,7 +86,7 @@ void ReplayRecorder::Stop(const std::string& why) {
   pending_.shrink_to_fit();
   if (events_fd_ >= 0) {
     ::close(events_fd_);
-    ::unlink(events_path_.c_str());
+    RemoveFile(events_path_);
     events_fd_ = -1;
   }
 }
@@ -95,7 +96,7 @@ bool ReplayRecorder::Flush() {
   if (events_fd_ < 0) {
     const std::string folder = form_->records_folder() + "/replays";
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(FsPath(folder), ec);
     // One process has one session, but a test may run several at once: each its own file.
     static int recordings = 0;
     const int n = recordings++;

@@ -2,12 +2,11 @@
 // player will miss and, where a package gives it, which one; the game never stops for them.
 #include "app/surroundings.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "audio/device_sound.h"
 #include "platform/fonts.h"
+#include "platform/os.h"
 #include "records/records.h"
 
 namespace v6 {
@@ -26,11 +25,11 @@ std::vector<std::string> CheckSurroundings(const std::string& root) {
         "no General MIDI soundfont was found (install fluid-soundfont-gm): the music is "
         "silent");
   }
-  if (!fs::is_directory(root + "/cg", ec)) {
+  if (!fs::is_directory(FsPath(root + "/cg"), ec)) {
     lines.push_back("the picture folder " + root +
                     "/cg is missing: the title pictures and sprites are not shown");
   }
-  const bool has_dat = fs::is_directory(root + "/dat", ec);
+  const bool has_dat = fs::is_directory(FsPath(root + "/dat"), ec);
   if (!has_dat) {
     lines.push_back("the data folder " + root +
                     "/dat is missing: no sounds or music, and the records cannot be read");
@@ -39,7 +38,7 @@ std::vector<std::string> CheckSurroundings(const std::string& root) {
   // other copy does so only when it cannot write its own, which deserves a word.
   if (!IsInstalledCopy(root)) {
     const std::string writable = has_dat ? root + "/dat" : root;
-    if (::access(writable.c_str(), W_OK) != 0) {
+    if (!CanWriteFolder(writable)) {
       std::string problem;
       const std::string kept = RecordsFolder(root, &problem);
       lines.push_back(kept == root ? "the program folder " + root + " cannot be written and " +

@@ -11,6 +11,7 @@
 #include "platform/audio_device.h"
 #include "platform/midi_player.h"
 #include "platform/mixer.h"
+#include "platform/os.h"
 
 namespace v6 {
 namespace {
@@ -103,8 +104,8 @@ std::string ChooseSoundFont() {
   const std::string path = chosen ? chosen : FindGeneralMidiSoundFont();
   // Only a plain file of a soundfont's size: the loader would wait for ever on a pipe.
   std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return "";
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (path.empty() || !std::filesystem::is_regular_file(FsPath(path), ec)) return "";
+  const std::uintmax_t size = std::filesystem::file_size(FsPath(path), ec);
   return !ec && size <= kMaxSoundFontBytes ? path : "";
 }
 

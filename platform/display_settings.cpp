@@ -3,9 +3,6 @@
 #include "platform/display_settings.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/os.h"
 #include "platform/user_folders.h"
 #include "platform/whole_file.h"
 
@@ -91,15 +89,18 @@ DisplaySettings ReadDisplaySettings(const std::string& path, std::string* proble
     if (problem) *problem = path + ": " + why + "; the window starts as by default";
     return defaults;
   };
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return defaults;  // nothing chosen yet
-    return broken(std::strerror(errno));
-  }
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(FsPath(path), ec);
+  if (st.type() == fs::file_type::not_found) return defaults;  // nothing chosen yet
+  if (ec) return broken(ec.message());
   // Only a plain file of a settings file's size: a pipe or a device could hang the start.
-  if (!S_ISREG(st.st_mode)) return broken("not a plain file");
-  if (st.st_size > kMaxBytes) return broken("too large to be a settings file");
-  std::ifstream in(path, std::ios::binary);
+  if (st.type() != fs::file_type::regular) return broken("not a plain file");
+  const std::uintmax_t size = fs::file_size(FsPath(path), ec);
+  if (ec) return broken(ec.message());
+  if (size > static_cast<std::uintmax_t>(kMaxBytes))
+    return broken("too large to be a settings file");
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) return broken(std::strerror(errno));
   std::string text(static_cast<size_t>(kMaxBytes) + 1, '\0');
   in.read(text.data(), kMaxBytes + 1);
@@ -174,7 +175,7 @@ bool WriteDisplaySettings(const std::string& path, const DisplaySettings& settin
     return false;
   };
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  std::filesystem::create_directories(FsPath(path).parent_path(), ec);
   if (ec) return fail(ec.message());
   std::string text =
       "# valkana6: the window as last chosen (F10 steps the size, F11 or Alt+Enter fullscreen,\n"

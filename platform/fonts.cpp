@@ -123,11 +123,10 @@ class TextSystem {
       library_ = nullptr;
       return;
     }
-    FontFile proportional, fixed;
-    const bool have_p = FindGameFace(GameFace::Proportional, proportional);
-    const bool have_f = FindGameFace(GameFace::Fixed, fixed);
-    if (have_p) faces_[0] = Open(proportional);
-    if (have_f) faces_[1] = Open(fixed);
+    const bool have_p = FindGameFace(GameFace::Proportional, files_[0]);
+    const bool have_f = FindGameFace(GameFace::Fixed, files_[1]);
+    if (have_p) faces_[0] = Open(files_[0]);
+    if (have_f) faces_[1] = Open(files_[1]);
     // Each face stands in for the other when only one can be had.
     if (!faces_[0]) faces_[0] = faces_[1];
     if (!faces_[1]) faces_[1] = faces_[0];
@@ -143,7 +142,12 @@ class TextSystem {
 
   FT_Face Open(const FontFile& file) {
     FT_Face face = nullptr;
-    if (FT_New_Face(library_, file.path.c_str(), file.index, &face) != 0) return nullptr;
+    const FT_Error error =
+        file.bytes.empty()
+            ? FT_New_Face(library_, file.path.c_str(), file.index, &face)
+            : FT_New_Memory_Face(library_, file.bytes.data(),
+                                 static_cast<FT_Long>(file.bytes.size()), file.index, &face);
+    if (error != 0) return nullptr;
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || !FT_IS_SCALABLE(face)) {
       FT_Done_Face(face);
       return nullptr;
@@ -250,6 +254,7 @@ class TextSystem {
   }
 
   FT_Library library_ = nullptr;
+  FontFile files_[2];  // a face read from memory keeps its bytes here
   FT_Face faces_[2] = {nullptr, nullptr};
   int face_height_[2] = {0, 0};
   std::unordered_map<uint64_t, Glyph> glyphs_;

@@ -13,6 +13,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/image_limits.h"
+#include "platform/os.h"
 #include "platform/outside_file.h"
 
 namespace v6 {
@@ -352,7 +353,7 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string* e
 }
 
 bool WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = OpenCFile(path, "wb");
   if (!f) return false;
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = (std::fclose(f) == 0) && ok;

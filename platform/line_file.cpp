@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os.h"
+
 namespace v6 {
 namespace {
 
@@ -23,7 +25,7 @@ LineFile::~LineFile() {
 bool LineFile::Open(const std::string& path, uint64_t max_bytes, std::string* error) {
   path_ = path;
   // Non-blocking, so that opening a pipe returns at once instead of waiting for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenForReading(path);
   const auto refuse = [&](const std::string& why) {
     if (error) *error = why;
     return false;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os.h"
+
 namespace v6 {
 namespace {
 
@@ -23,7 +25,7 @@ bool ReadOutsideFile(const std::string& path, uint64_t max_bytes, std::vector<ui
                      std::string* error) {
   out.clear();
   // Non-blocking, so that opening a pipe returns at once instead of waiting for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenForReading(path);
   if (fd < 0) return Refuse(error, "cannot open " + path + ": " + std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

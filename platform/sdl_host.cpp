@@ -79,6 +79,9 @@ bool SdlHost::Impl::Open(std::string* error) {
   InstallCloseSignals();
   signals_installed = true;
   ForgiveMessagesToClosedWindows();
+#ifndef _WIN32
+  // X11 or Wayland: a display is named in the environment, or there is none. (Windows
+  // always has its desktop.)
   if (const char* driver = SDL_getenv("SDL_VIDEODRIVER"); !driver || !*driver) {
     const char* x = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
@@ -92,9 +95,10 @@ bool SdlHost::Impl::Open(std::string* error) {
     // wrong: only X is tried there.
     if (!on_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+#endif
   if (!options.window_class.empty()) {
-    setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     // Only X was tried, and its display does not answer.

@@ -1,5 +1,6 @@
 // The user's own folders, where the game keeps what belongs to the player rather than to
-// the program: the records and replays (data) and the window's settings (config).
+// the program: the records and replays (data) and the window's settings (config). Linux's
+// are user_folders_posix.cpp, Windows' (%APPDATA% for both) user_folders_windows.cpp.
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/byte_order.h"
+#include "platform/os.h"
 #include "platform/outside_file.h"
 
 namespace v6 {
@@ -126,7 +127,7 @@ WaveWriter::~WaveWriter() { Close(); }
 
 bool WaveWriter::Open(const std::string& path, int rate) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = OpenCFile(path, "wb");
   if (!file_) return false;
   uint8_t h[44] = {};
   std::memcpy(h, "RIFF", 4);

@@ -2,57 +2,42 @@
 #include "platform/whole_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/os.h"
+
 namespace v6 {
 namespace {
 
 // The first number after "<file>.new-" in a leftover's name, or 0.
-pid_t LeftoverPid(const std::string& name, const std::string& prefix) {
+int LeftoverPid(const std::string& name, const std::string& prefix) {
   if (name.rfind(prefix, 0) != 0) return 0;
   const std::string digits = name.substr(prefix.size());
   if (digits.empty() || digits.size() > 9 ||
       digits.find_first_not_of("0123456789") != std::string::npos) {
     return 0;
   }
-  return static_cast<pid_t>(std::stol(digits));
+  return static_cast<int>(std::stol(digits));
 }
 
 // Whether someone holds the fresh file as their own: every writer locks its fresh file
 // while it writes, so a leftover that can be locked is no one's.
 bool HeldByAWriter(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenForReading(path);
   if (fd < 0) return errno != ENOENT;  // what cannot be looked at is left alone
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  const bool held = !LockFile(fd, false);
   ::close(fd);
   return held;
 }
 
 }  // namespace
 
-const FileCalls& SystemFileCalls() {
-#ifdef __EMSCRIPTEN__
-  // In the web page the files live in memory and the page copies them into IndexedDB as a
-  // whole (each second and as the page is left); a sync of one file would hand the thread
-  // back to the browser in the middle of a save.
-  constexpr auto sync = [](int) { return 0; };
-#else
-  constexpr auto sync = ::fsync;
-#endif
-  static const FileCalls calls{
-      [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }, ::write,
-      sync, ::close, ::rename};
-  return calls;
-}
-
 std::string FreshFileName(const std::string& path) {
-  return path + ".new-" + std::to_string(::getpid());
+  return path + ".new-" + std::to_string(ProcessId());
 }
 
 // A write that was cut off (the program killed, the machine stopped) leaves its fresh file
@@ -60,14 +45,13 @@ std::string FreshFileName(const std::string& path) {
 // before the next write, so they never pile up; one of a copy still running is its own.
 void RemoveLeftovers(const std::string& path) {
   namespace fs = std::filesystem;
-  const fs::path p(path);
-  const std::string prefix = p.filename().string() + ".new-";
+  const fs::path p = FsPath(path);
+  const std::string prefix = Utf8Path(p.filename()) + ".new-";
   std::error_code ec;
   for (fs::directory_iterator it(p.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const pid_t pid = LeftoverPid(it->path().filename().string(), prefix);
-    if (pid <= 0 || pid == ::getpid()) continue;
-    const bool gone = ::kill(pid, 0) != 0 && errno == ESRCH;
-    if (gone && !HeldByAWriter(it->path().string())) {
+    const int pid = LeftoverPid(Utf8Path(it->path().filename()), prefix);
+    if (pid <= 0 || pid == ProcessId()) continue;
+    if (ProcessEnded(pid) && !HeldByAWriter(Utf8Path(it->path()))) {
       std::error_code rm;
       fs::remove(it->path(), rm);
     }
@@ -76,8 +60,8 @@ void RemoveLeftovers(const std::string& path) {
 
 int OpenFreshFile(const std::string& path) {
   RemoveLeftovers(path);
-  const int fd = ::open(FreshFileName(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+  const int fd = OpenForUpdate(FreshFileName(path), true);
+  if (fd >= 0) LockFile(fd, false);
   return fd;
 }
 
@@ -87,7 +71,7 @@ WholeFileWriter::WholeFileWriter(std::string path, const FileCalls& calls)
 WholeFileWriter::~WholeFileWriter() {
   if (fd_ >= 0) {
     calls_.close(fd_);
-    ::unlink(temp_.c_str());
+    RemoveFile(temp_);
   }
 }
 
@@ -95,7 +79,7 @@ std::optional<std::string> WholeFileWriter::Fail(int error) {
   if (fd_ >= 0) {
     calls_.close(fd_);
     fd_ = -1;
-    ::unlink(temp_.c_str());
+    RemoveFile(temp_);
   }
   failed_ = "Cannot write file \"" + path_ + "\": " + std::strerror(error);
   return failed_;
@@ -103,13 +87,13 @@ std::optional<std::string> WholeFileWriter::Fail(int error) {
 
 std::optional<std::string> WholeFileWriter::Open() {
   RemoveLeftovers(path_);
-  fd_ = calls_.open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  fd_ = calls_.open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd_ < 0) {
     failed_ = "Cannot create file \"" + path_ + "\": " + std::strerror(errno);
     return failed_;
   }
   // Held while it is written, so that no other copy takes it for a leftover.
-  ::flock(fd_, LOCK_EX | LOCK_NB);
+  LockFile(fd_, false);
   return std::nullopt;
 }
 
@@ -144,13 +128,13 @@ std::optional<std::string> WholeFileWriter::Commit() {
   fd_ = -1;
   if (calls_.close(fd) != 0) {
     const int error = errno;
-    ::unlink(temp_.c_str());
+    RemoveFile(temp_);
     failed_ = "Cannot write file \"" + path_ + "\": " + std::strerror(error);
     return failed_;
   }
   if (calls_.rename(temp_.c_str(), path_.c_str()) != 0) {
     const int error = errno;
-    ::unlink(temp_.c_str());
+    RemoveFile(temp_);
     failed_ = "Cannot write file \"" + path_ + "\": " + std::strerror(error);
     return failed_;
   }

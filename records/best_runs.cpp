@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/os.h"
 #include "platform/whole_file.h"
 #include "records/records.h"
 
@@ -21,7 +22,7 @@ constexpr std::streamsize kLargestTable = 64 * 1024;
 
 // The whole file, or nothing when it is not there or cannot be read.
 std::optional<std::string> ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) return std::nullopt;
   std::string text(static_cast<size_t>(kLargestTable) + 1, '\0');
   in.read(text.data(), kLargestTable + 1);
@@ -203,8 +204,7 @@ std::optional<std::string> KeepBestRun(const std::string& records_root, const Be
 
 std::string RunDateNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalCalendarTime(now);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
   return text;

@@ -1,8 +1,6 @@
 // Reading and writing the record files in the Japanese code page, one value per line.
 #include "records/records.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/os.h"
 #include "platform/user_folders.h"
 #include "platform/whole_file.h"
 #include "sim/wrap.h"
@@ -100,7 +99,7 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string& out,
   // to /dev/zero) would never end. The file is opened without waiting (a pipe with no
   // writer would hold the open itself) and then looked at through the open handle, so
   // nothing can take its place in between.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenForReading(path);
   if (fd < 0) {
     unread(errno == ENOENT ? Unread::Missing : Unread::Unreadable);
     return "Cannot open file \"" + path + "\": " + std::strerror(errno);
@@ -164,7 +163,7 @@ std::string FreeName(const std::string& path, const char* tag) {
   std::error_code ec;
   for (int n = 1; n <= 99; ++n) {
     const std::string name = path + "." + tag + "-" + std::to_string(n);
-    if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) return name;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(FsPath(name), ec))) return name;
   }
   return "";
 }
@@ -178,7 +177,7 @@ std::optional<std::string> KeepAside(const std::string& path, std::string* why) 
     *why = "99 are kept already";
     return std::nullopt;
   }
-  if (::rename(path.c_str(), aside.c_str()) != 0) {
+  if (SystemFileCalls().rename(path.c_str(), aside.c_str()) != 0) {
     *why = std::strerror(errno);
     return std::nullopt;
   }
@@ -236,11 +235,8 @@ tmy MergeRecords(const tmy& mine, const tmy& since, const tmy& disk) {
 class FolderLock {
  public:
   explicit FolderLock(const std::string& dat) {
-    fd_ = ::open((dat + "/my.dat.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
+    fd_ = OpenForUpdate(dat + "/my.dat.lock", false);
+    if (fd_ >= 0) LockFile(fd_, true);
   }
   ~FolderLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -256,7 +252,7 @@ class FolderLock {
 
 bool IsInstalledCopy(const std::string& program_root) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(program_root + "/" + kInstallMarker, ec);
+  return std::filesystem::is_regular_file(FsPath(program_root + "/" + kInstallMarker), ec);
 }
 
 std::string UserDataFolder() {
@@ -270,9 +266,9 @@ std::string RecordsFolder(const std::string& program_root, std::string* problem,
   const std::string dat = program_root + "/dat";
   std::error_code ec;
   const bool installed = IsInstalledCopy(program_root);
-  const bool has_dat = fs::is_directory(dat, ec);
-  if (!installed && ((has_dat && ::access(dat.c_str(), W_OK) == 0) ||
-                     (!has_dat && ::access(program_root.c_str(), W_OK) == 0))) {
+  const bool has_dat = fs::is_directory(FsPath(dat), ec);
+  if (!installed &&
+      ((has_dat && CanWriteFolder(dat)) || (!has_dat && CanWriteFolder(program_root)))) {
     return program_root;
   }
   const auto say = [&](const std::string& what) {
@@ -285,7 +281,7 @@ std::string RecordsFolder(const std::string& program_root, std::string* problem,
     say("there is no home folder");
     return program_root;
   }
-  fs::create_directories(folder + "/dat", ec);
+  fs::create_directories(FsPath(folder + "/dat"), ec);
   if (ec) {
     say("the data folder " + folder + "/dat cannot be made: " + ec.message());
     if (!installed) return program_root;
@@ -295,7 +291,9 @@ std::string RecordsFolder(const std::string& program_root, std::string* problem,
   for (const char* file : {"my.dat", "name.dat"}) {
     const std::string kept = folder + "/dat/" + file;
     std::string bytes;
-    if (fs::exists(fs::symlink_status(kept, ec)) || ReadWhole(dat + "/" + file, bytes)) continue;
+    if (fs::exists(fs::symlink_status(FsPath(kept), ec)) || ReadWhole(dat + "/" + file, bytes)) {
+      continue;
+    }
     if (auto err = WriteFileWhole(kept, bytes, calls))
       say("the first copy of the records: " + *err);
   }
@@ -429,11 +427,8 @@ std::optional<std::string> MoveAsideAsBad(const std::string& path, std::string* 
 }
 
 RecordsLock::RecordsLock(const std::string& records_root) {
-  fd_ = ::open((records_root + "/dat/my.dat.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ >= 0) {
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
+  fd_ = OpenForUpdate(records_root + "/dat/my.dat.lock", false);
+  if (fd_ >= 0) LockFile(fd_, true);
 }
 
 RecordsLock::~RecordsLock() {

@@ -55,6 +55,8 @@ packages=(
   # DevTools client of its test
   dpkg-dev debian-archive-keyring emscripten opus-tools python3-fonttools chromium
   python3-websocket python3-pil
+  # the Windows program: the cross compiler (posix threads), zlib for it, and wine to test it
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )
 
 # One query for all of them; a package dpkg has never heard of prints no line.

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sim/exact_trig.h"
+
 namespace v6 {
 
 struct Turn {
@@ -15,9 +17,17 @@ struct Turn {
 };
 
 // The angle `degrees` * pi / 180 as the game computes it.
+// A port's C library may differ from Linux's in the last bit (sim/exact_trig.h): a port's
+// build gives Linux's bits instead.
 inline Turn TurnOf(int32_t degrees, double pi) {
+#if defined(V6_PORTABLE_TURNS)
+  Turn t;
+  PortableTurn(degrees, pi, t.cos, t.sin);
+  return t;
+#else
   const double a = degrees * pi / 180.0;
   return {std::cos(a), std::sin(a)};
+#endif
 }
 
 namespace angle_detail {

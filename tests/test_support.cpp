@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/os.h"
+
 namespace v6test {
 namespace {
 struct TempDirs {
@@ -30,10 +32,25 @@ TempDirs& Dirs() {
 std::string TempDir(const std::string& tag) {
   std::string pattern =
       (std::filesystem::temp_directory_path() / ("v6_" + tag + "_XXXXXX")).string();
+#ifdef _WIN32
+  // No mkdtemp: the first free name of a counted series is taken by making it.
+  static int serial = 0;
+  std::string dir = pattern;
+  for (int tries = 0; tries < 1000; ++tries) {
+    const std::string name = pattern.substr(0, pattern.size() - 6) + std::to_string(::getpid()) +
+                             "_" + std::to_string(++serial);
+    std::error_code ec;
+    if (std::filesystem::create_directory(name, ec)) {
+      dir = name;
+      break;
+    }
+  }
+#else
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   const char* made = mkdtemp(buf.data());
   std::string dir = made ? made : pattern;
+#endif
   Dirs().dirs.push_back(dir);
   return dir;
 }
@@ -43,14 +60,14 @@ std::string FixturePath(const std::string& name) {
 }
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(v6::FsPath(path), std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
+  std::ofstream out(v6::FsPath(path), std::ios::binary);
   out << text;
 }
 

@@ -1,9 +1,9 @@
 // CP932 conversion through iconv, one character at a time past any it cannot convert.
-#include "platform/cp932.h"
-
 #include <iconv.h>
 
 #include <cerrno>
+
+#include "platform/cp932.h"
 
 namespace v6 {
 namespace {

@@ -1,4 +1,4 @@
-// The sound system on a desktop: ALSA's own complaints silenced, and whether the machine
+// The sound system on a Linux desktop: ALSA's own complaints silenced, and whether the machine
 // has anything to play on at all.
 #include <SDL.h>
 #include <dlfcn.h>

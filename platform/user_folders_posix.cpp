@@ -1,11 +1,11 @@
 // The XDG base folders and the home they fall back to.
-#include "platform/user_folders.h"
-
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "platform/user_folders.h"
 
 namespace v6 {
 namespace {
