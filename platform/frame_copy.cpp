@@ -104,7 +104,8 @@ ZoomAxis MakeZoomAxis(int source, int shown) {
     a.first[static_cast<size_t>(i)] = j;
     a.weight[static_cast<size_t>(i)] =
         j + 1 >= source ? 256 : static_cast<uint16_t>((covered * 256 + source / 2) / source);
-    if (a.weight[static_cast<size_t>(i)] < 256) a.mixed.push_back(i);
+    a.second.push_back(std::min(j + 1, source - 1));
+    a.weight32.push_back(a.weight[static_cast<size_t>(i)]);
   }
   return a;
 }
@@ -143,19 +144,38 @@ void MixRows(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_
   }
 }
 
-// One window row of a source row, across the window columns [x0, x1): each window pixel
-// takes its first source pixel, then the few that an edge crosses are mixed.
-void ZoomRow(const Colour* src, const ZoomAxis& across, int x0, int x1, uint32_t* out) {
-  const int last = across.source - 1;
-  const int* first = across.first.data();
-  for (int x = x0; x < x1; ++x) out[x - x0] = src[first[x]];
-  for (const int x : across.mixed) {
-    if (x < x0 || x >= x1) continue;
-    const int j = first[x];
-    uint32_t c = src[j];
-    Mix<uint32_t>(c, src[std::min(j + 1, last)], across.weight[x]);
-    out[x - x0] = c;
+// Two rows mixed pixel by pixel, each by its own weight.
+__attribute__((target_clones("avx2", "default"))) void MixEach(const uint32_t* __restrict a,
+                                                               const uint32_t* __restrict b,
+                                                               const uint32_t* __restrict w,
+                                                               uint32_t* __restrict out, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    Eight va, vb, vw;
+    std::memcpy(&va, a + x, sizeof va);
+    std::memcpy(&vb, b + x, sizeof vb);
+    std::memcpy(&vw, w + x, sizeof vw);
+    Mix(va, vb, vw);
+    std::memcpy(out + x, &va, sizeof va);
   }
+  for (; x < n; ++x) {
+    uint32_t c = a[x];
+    Mix(c, b[x], w[x]);
+    out[x] = c;
+  }
+}
+
+// One window row of a source row, across the window columns [x0, x1): each window pixel's
+// two source pixels gathered, then all mixed by their weights at once.
+void ZoomRow(const Colour* src, const ZoomAxis& across, int x0, int x1, uint32_t* out) {
+  const int n = x1 - x0;
+  thread_local std::vector<uint32_t> first, second;
+  first.resize(static_cast<size_t>(n));
+  second.resize(static_cast<size_t>(n));
+  const int* j = across.first.data() + x0;
+  const int* k = across.second.data() + x0;
+  for (int x = 0; x < n; ++x) first[x] = src[j[x]], second[x] = src[k[x]];
+  MixEach(first.data(), second.data(), across.weight32.data() + x0, out, n);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ struct ZoomAxis {
   int source = 0;
   std::vector<int> first;
   std::vector<uint16_t> weight;
-  std::vector<int> mixed;  // the window pixels whose weight is below 256, in order
+  std::vector<int> second;         // first + 1, or the last pixel at the far edge
+  std::vector<uint32_t> weight32;  // the weights again, as wide as the pixels they mix
 };
 // `shown` >= `source` window pixels for `source` picture pixels.
 ZoomAxis MakeZoomAxis(int source, int shown);
