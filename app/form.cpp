@@ -98,6 +98,7 @@ void Form1::FormCreate() {
   world.rng.set_seed(start_seed_);
   records_root_ = records_.Folder(options_.root);
   if (auto err = records_.Load(records_root_, world.my, names)) ShowMessage(*err);
+  loaded_records_ = world.my;
   sound_.SetMidiDevice();
   controls.root().colour = 0;
   c.start_box->SetPos(0, 0);

@@ -214,6 +214,7 @@ class Form1 final : public WindowClient, public Shell {
   int32_t practice_stage_ = -1;
   uint32_t practice_cat_ = 0;
   tmy practice_records_;
+  tmy loaded_records_;  // the records as start-up read them
   // The run under way: whether it has yet to go into the table, and its highest combo over
   // the stages before this one.
   bool run_open_ = false;

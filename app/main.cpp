@@ -13,6 +13,7 @@
 
 #include "app/form.h"
 #include "app/headless.h"
+#include "app/menu_pages.h"
 #include "app/replay_play.h"
 #include "app/replay_record.h"
 #include "app/replay_view.h"
@@ -257,7 +258,14 @@ class LabelledHost final : public v6::HostServices {
  public:
   LabelledHost(v6::HostServices& host, std::string label) : host_(host), label_(std::move(label)) {}
   int64_t NowMs() override { return host_.NowMs(); }
-  void SetCaption(const std::string& utf8) override { host_.SetCaption(label_ + utf8); }
+  void SetCaption(const std::string& utf8) override {
+    caption_ = utf8;
+    host_.SetCaption(label_ + utf8);
+  }
+  void SetLabel(std::string label) {
+    label_ = std::move(label);
+    host_.SetCaption(label_ + caption_);
+  }
   void SetTimerInterval(int ms) override { host_.SetTimerInterval(ms); }
   void Repaint() override { host_.Repaint(); }
   v6::ModalReply ShowModal(const v6::ModalBox& box) override { return host_.ShowModal(box); }
@@ -265,6 +273,7 @@ class LabelledHost final : public v6::HostServices {
  private:
   v6::HostServices& host_;
   std::string label_;
+  std::string caption_ = v6::kStartCaption;
 };
 
 }  // namespace
@@ -387,6 +396,9 @@ int main(int argc, char** argv) {
   headless.form.language = WindowLanguage(lang, host_options.remembered);
   MenuLinks links;
   ConnectMenu(host_options, links, headless.form.language);
+  // The game's pages of the menu: practice, the best runs, how to play.
+  v6::GamePagesLinks pages;
+  host_options.add_to_menu = [&pages](v6::WindowMenu& menu) { v6::AddGamePages(menu, pages); };
   // The title bar shows the caption in the window's language; the game holds its own.
   host_options.caption =
       (practice_stage < 0 ? "" : "[practice: STAGE " + std::to_string(practice_stage + 1) + "] ") +
@@ -402,14 +414,19 @@ int main(int argc, char** argv) {
   std::unique_ptr<v6::Sound> sound =
       DeviceSound(headless.form.root, audio_out, host_options.remembered);
   // A practice session says so in the title bar, outside the play field.
-  const std::string label =
-      practice_stage < 0 ? "" : "[practice: STAGE " + std::to_string(practice_stage + 1) + "] ";
-  LabelledHost labelled(host, label);
+  const auto practice_label = [](int32_t stage) {
+    return "[practice: STAGE " + std::to_string(stage + 1) + "] ";
+  };
+  LabelledHost labelled(host, practice_stage < 0 ? "" : practice_label(headless.practice_stage));
   // Every session is recorded, and kept in the records folder's replays/ at the close.
   v6::ReplayRecorder recorder(labelled);
   headless.form.records = &recorder;
   v6::Form1 form(recorder, *sound, headless.form);
   links.form = &form, links.sound = sound.get();
+  pages.form = &form, pages.recorder = &recorder;
+  pages.on_practice = [&labelled, &practice_label](int32_t stage) {
+    labelled.SetLabel(practice_label(stage));
+  };
   recorder.SetForm(&form);
   host.SetClient(&recorder);
   form.FormCreate();

@@ -22,6 +22,9 @@ void Form1::StartPractice(int32_t stage, uint32_t cat) {
   if (practising()) {
     world.my = practice_records_;
   } else {
+    // What this session changed in the records before (a reset, an awakening on the title)
+    // is written now: from here on the session writes none.
+    if (RecordFileText(world.my) != RecordFileText(loaded_records_)) SaveAndReport();
     practice_records_ = world.my;
   }
   practice_stage_ = std::clamp(stage, 0, kLastStage);
