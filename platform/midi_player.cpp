@@ -347,8 +347,10 @@ bool MidiPlayer::Core::MakeSynth(const MidiPiece* piece) {
   if (synth)
     sfont = fluid_synth_sfload(synth, cut_name.empty() ? font_path.c_str() : cut_name.c_str(), 0);
   if (!synth || sfont == FLUID_FAILED) {
+    const bool was_cut = !cut_name.empty();
     DeleteSynth();
-    return false;
+    // A cut font the synthesizer refuses: the whole font, as without one.
+    return was_cut && MakeSynth(nullptr);
   }
   return true;
 }

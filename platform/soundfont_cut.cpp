@@ -205,7 +205,7 @@ std::shared_ptr<const CutSoundFont> CutSoundFontFor(const std::string& font_path
     if (!f.Read(at, head, 12)) return nullptr;
     const int64_t size = U32(head + 4);
     if (at + 8 + size > riff_end) return nullptr;
-    if (std::memcmp(head, "LIST", 4) == 0) {
+    if (std::memcmp(head, "LIST", 4) == 0 && size >= 4) {
       if (std::memcmp(head + 8, "INFO", 4) == 0) {
         info.resize(size_t(size - 4));
         if (!f.Read(at + 12, info.data(), size - 4)) return nullptr;
@@ -214,6 +214,7 @@ std::shared_ptr<const CutSoundFont> CutSoundFontFor(const std::string& font_path
           uint8_t sub[8];
           if (!f.Read(c, sub, 8)) return nullptr;
           const int64_t n = U32(sub + 4);
+          if (c + 8 + n > at + 8 + size) return nullptr;  // past its list
           if (std::memcmp(sub, "smpl", 4) == 0) {
             smpl_at = c + 8, smpl_size = n;
           } else if (std::memcmp(sub, "sm24", 4) == 0 && n > 0) {

@@ -189,3 +189,46 @@ put("replay_fuzz", "other-version", "valkana6 replay\nversion 2\n")
 put("settings_fuzz", "plain", "scale=2\nfullscreen=0\n")
 put("settings_fuzz", "comments-crlf", "# mine\r\nscale = 3\r\nfullscreen=1\r\nnext=thing\r\n")
 put("settings_fuzz", "broken", "scale=9\n")
+
+# ---- soundfonts (small hand-made ones: a piano and a drum kit on one instrument whose global
+# zone is followed by one zone over keys 40..90, its looped sample of 100 points)
+
+
+def riff_chunk(cid, data):
+    return cid + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+
+
+def riff_list(kind, body):
+    return riff_chunk(b"LIST", kind + body)
+
+
+def sf2(presets):
+    def name(n):
+        return n.encode().ljust(20, b"\0")
+
+    info = riff_list(b"INFO", riff_chunk(b"ifil", struct.pack("<HH", 2, 1)) +
+                     riff_chunk(b"INAM", b"seed\0\0"))
+    smpl = b"".join(struct.pack("<h", 300 * ((i % 20) - 10)) for i in range(100))
+    phdr = b"".join(name("p%d" % i) + struct.pack("<HHHIII", prog, bank, i, 0, 0, 0)
+                    for i, (bank, prog) in enumerate(presets))
+    phdr += name("EOP") + struct.pack("<HHHIII", 0, 0, len(presets), 0, 0, 0)
+    pbag = b"".join(struct.pack("<HH", i, 0) for i in range(len(presets) + 1))
+    pgen = b"".join(struct.pack("<HH", 41, 0) for _ in presets) + b"\0" * 4
+    inst = name("i0") + struct.pack("<H", 0) + name("EOI") + struct.pack("<H", 2)
+    ibag = struct.pack("<HHHHHH", 0, 0, 1, 0, 3, 0)
+    igen = (struct.pack("<Hh", 48, 10) + struct.pack("<HBB", 43, 40, 90) +
+            struct.pack("<HH", 53, 0) + b"\0" * 4)
+    shdr = (name("s0") + struct.pack("<IIIIIBbHH", 0, 50, 10, 40, 44100, 60, 0, 0, 1) +
+            name("EOS") + b"\0" * 26)
+    tables = b"".join(riff_chunk(cid, data) for cid, data in [
+        (b"phdr", phdr), (b"pbag", pbag), (b"pmod", b"\0" * 10), (b"pgen", pgen),
+        (b"inst", inst), (b"ibag", ibag), (b"imod", b"\0" * 10), (b"igen", igen),
+        (b"shdr", shdr)])
+    body = (b"sfbk" + info + riff_list(b"sdta", riff_chunk(b"smpl", smpl)) +
+            riff_list(b"pdta", tables))
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+put("soundfont_fuzz", "piano-and-drums.sf2", sf2([(0, 0), (128, 0)]))
+put("soundfont_fuzz", "piano.sf2", sf2([(0, 0)]))
+put("soundfont_fuzz", "piano-twice.sf2", sf2([(0, 0), (0, 0)]))
