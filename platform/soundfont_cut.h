@@ -30,7 +30,7 @@ class PlayedNotes {
 
 // The cut font, readable as a file through Open/Read/Seek/Tell: its tables held in memory,
 // its sample data read from the whole font's file where it lies there.
-class CutSoundFont;
+struct CutSoundFont;
 
 // Cuts the font at `font_path` down to the presets (bank, program) and the notes; null when
 // it cannot be cut (a preset it lacks or holds twice, 24-bit or compressed samples, a layout
