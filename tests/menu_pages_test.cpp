@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/form.h"
+#include "app/replay_play.h"
 #include "app/replay_record.h"
 #include "audio/sound.h"
 #include "records/best_runs.h"
@@ -108,6 +109,28 @@ TEST(MenuPages, PracticeOffersTheStagesReachedAndTheCatsThereAndStartsFromTheTit
   EXPECT_EQ(g.form.world.chosen_cat, 2);
   EXPECT_EQ(told, 3);
   EXPECT_FALSE(menu.open());
+}
+
+TEST(MenuPages, APracticeBegunFromTheMenuIsKeptInTheReplayAndVerifies) {
+  const std::string root = v6test::RootWithRecords("menu_replay");
+  v6test::WriteText(root + "/dat/reached.txt", "2\n");
+  Game g(root);
+  for (int i = 0; i < 20; ++i) g.recorder.OnTimer();
+  WindowMenu menu = MenuWithAClose();
+  GamePagesLinks links{&g.form, &g.recorder};
+  links.stage = 2, links.cat = 1;
+  AddGamePages(menu, links);
+  Entry(menu, 1, "練習を始める").activate();
+  ASSERT_TRUE(g.form.practising());
+  for (int i = 0; i < 40; ++i) g.recorder.OnTimer();
+  EXPECT_EQ(g.form.world.my.stage, 2);
+  g.recorder.OnClose();
+  g.recorder.OnDestroy();
+  std::string error;
+  auto replay = OpenReplayFile(root + "/replays/last.v6r", &error);
+  ASSERT_TRUE(replay) << error;
+  const ReplayOutcome out = VerifyReplay(std::move(replay), root);
+  EXPECT_TRUE(out.verified()) << out.message;
 }
 
 TEST(MenuPages, BestRunsListTheTableAndHowToPlayHasItsLines) {
