@@ -145,10 +145,9 @@ void MixRows(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_
 }
 
 // Two rows mixed pixel by pixel, each by its own weight.
-__attribute__((target_clones("avx2", "default"))) void MixEach(const uint32_t* __restrict a,
-                                                               const uint32_t* __restrict b,
-                                                               const uint32_t* __restrict w,
-                                                               uint32_t* __restrict out, int n) {
+V6_VECTOR_CLONES("avx2", "default")
+void MixEach(const uint32_t* __restrict a, const uint32_t* __restrict b,
+             const uint32_t* __restrict w, uint32_t* __restrict out, int n) {
   int x = 0;
   for (; x + 8 <= n; x += 8) {
     Eight va, vb, vw;

@@ -15,6 +15,13 @@ for tool in g++ clang cmake make pkg-config python3 sh timeout Xvfb xdotool impo
   desktop-file-validate openbox; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("program $tool")
 done
+# The Windows program: the cross compiler (posix threads) and its zlib, and wine with the
+# tools of its test (ImageMagick's compare, iconv for the record text).
+for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-objdump \
+  wine wineserver wineboot compare iconv; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("program $tool")
+done
+[ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || missing+=("zlib for Windows (libz-mingw-w64-dev)")
 # The web page: emscripten, apt's source fetching, the music's encoder and decoder, the fonts'
 # cutter, and headless chromium with the DevTools client of its test.
 for tool in emcc emcmake emar dpkg-source opusenc opusdec chromium; do
