@@ -35,12 +35,13 @@ ModalReply SdlHost::Impl::ShowModal(const ModalBox& box) {
     // Answered by the close request: say on the terminal what the box wanted to tell.
     open.reply = DismissReply(box);
     // Its line breaks become the terminal's; the caption is named unless it is the game's.
-    std::string text = box.text;
+    std::string text = v6::Shown(box.wording, box.text);
     for (size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) {
       const bool pair = at + 1 < text.size() && text[at + 1] == '\n';
       text.replace(at, pair ? 2 : 1, "\n  ");
     }
-    const std::string caption = box.caption == "valkana6" ? "" : box.caption + ": ";
+    const std::string caption =
+        box.caption == "valkana6" ? "" : v6::Shown(box.wording, box.caption) + ": ";
     std::fprintf(stderr, "valkana6: %s%s\n", caption.c_str(), text.c_str());
   }
   boxes.pop_back();
