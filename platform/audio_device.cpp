@@ -51,10 +51,15 @@ struct AudioDevice::Impl {
     // SDL's dummy driver plays to no one: unless its output is copied to a file, a block
     // may as well be long, which wakes the sound thread an eighth as often.
     const char* driver = SDL_GetCurrentAudioDriver();
-    const bool unheard =
-        driver && std::string_view(driver) == "dummy" && options.copy_to_wav.empty();
-    want.samples = Uint16(unheard ? std::max(options.buffer_frames, kUnheardBufferFrames)
-                                  : options.buffer_frames);
+    const std::string_view name = driver ? driver : "";
+    const bool unheard = name == "dummy" && options.copy_to_wav.empty();
+    // A sound server keeps its own buffer behind the block: the block is kept short, so
+    // that the two together stay well under what a player hears as late.
+    const bool server = name == "pulseaudio" || name == "pipewire";
+    int frames = options.buffer_frames;
+    if (unheard) frames = std::max(frames, kUnheardBufferFrames);
+    if (server) frames = std::min(frames, kServerBufferFrames);
+    want.samples = Uint16(frames);
     want.callback = &Impl::Callback;
     want.userdata = this;
     SDL_AudioSpec have;

@@ -1,5 +1,6 @@
-// The sound device: one SDL audio output (44.1 kHz stereo, a buffer of about 23 ms) whose
-// callback asks a render function for each block, optionally copying everything to a WAV file.
+// The sound device: one SDL audio output (44.1 kHz stereo, a buffer of about 23 ms, or 12 ms
+// through a sound server) whose callback asks a render function for each block, optionally
+// copying everything to a WAV file.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,11 @@ namespace v6 {
 
 // The block of SDL's dummy driver when nothing copies its output: no one hears it.
 constexpr int kUnheardBufferFrames = 4096;  // 93 ms at 44.1 kHz
+
+// The block through a sound server (PulseAudio, PipeWire), which keeps about a block of its
+// own ahead: a sound reaches the output some 15 ms after its call instead of 32. Shorter
+// blocks wake the sound thread and the server so often that they cost a core's percent.
+constexpr int kServerBufferFrames = 512;  // 11.6 ms at 44.1 kHz
 
 struct AudioDeviceOptions {
   int rate = 44100;

@@ -17,11 +17,14 @@ namespace v6 {
 // that order, on a thread of its own. Replaces what an earlier call left.
 void DecodeEarly(std::vector<std::string> pictures, std::vector<std::string> waves, int wave_rate);
 // The picture's result when DecodeEarly was asked for `path` and it has not been taken yet
-// (waiting for it while it is still being decoded); nothing otherwise.
+// (waiting for it while it is being decoded); nothing otherwise, and nothing when the thread
+// has not begun it yet: the file is then left to the caller to read.
 std::optional<ImageResult> TakeEarlyPicture(const std::string& path);
 // The wave's result (a copy: start-up opens the same wave several times) when DecodeEarly
-// was asked for `path` at `rate`; nothing otherwise.
+// was asked for `path` at `rate`; nothing otherwise, and as for a picture.
 std::optional<bool> EarlyWave(const std::string& path, int rate, PcmWave* out, std::string* error);
+// Waits until the thread has been through every file; the results stay.
+void FinishEarlyFiles();
 // Waits for the thread and lets every result go.
 void ForgetEarlyFiles();
 

@@ -73,7 +73,8 @@ class WindowClient {
   }
   // As PaintChanges, except that a picture nothing lies over may be left out: neither painted
   // into `client` nor among the `changed` places, and described in `direct` for the host to
-  // copy itself, after the changed places. False when there is none this time.
+  // copy itself, after the changed places. False when there is none this time: everything
+  // was then painted as PaintChanges paints it.
   virtual bool PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPicture* direct) {
     (void)direct;
     PaintChanges(client, changed);

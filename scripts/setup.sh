@@ -46,6 +46,8 @@ packages=(
   python3
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-xserver-utils
+  # tools/measure_sound_server.sh: a private sound server and its client commands
+  pulseaudio pulseaudio-utils
   # the install's checkers of the AppStream metainfo and the desktop entry
   appstream desktop-file-utils
   # a window manager for the fullscreen test: without one no window goes fullscreen

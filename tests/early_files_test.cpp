@@ -21,6 +21,7 @@ class EarlyFiles : public ::testing::Test {
 TEST_F(EarlyFiles, APictureDecodedAheadIsTheFileOnceThenReadAgain) {
   const std::vector<std::string> paths = {kCg + "r1.jpg", kCg + "e0.bmp", kCg + "missing.jpg"};
   v6::DecodeEarly(paths, {}, 44100);
+  v6::FinishEarlyFiles();
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     const v6::ImageResult read = v6::LoadImageFile(path);
@@ -39,6 +40,7 @@ TEST_F(EarlyFiles, APictureDecodedAheadIsTheFileOnceThenReadAgain) {
 TEST_F(EarlyFiles, AWaveDecodedAheadIsServedAtItsRateEachTimeUntilForgotten) {
   const std::string wave = kDat + "1.wav", missing = kDat + "missing.wav";
   v6::DecodeEarly({}, {wave, missing}, 44100);
+  v6::FinishEarlyFiles();
   v6::PcmWave read;
   ASSERT_TRUE(v6::LoadWaveFile(wave, 44100, &read, nullptr));
   for (int time = 0; time < 2; ++time) {
