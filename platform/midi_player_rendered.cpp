@@ -39,6 +39,7 @@ struct MidiPlayer::Core {
   ~Core() {
     delete pending.exchange(nullptr);
     delete current;
+    delete left.exchange(nullptr);  // a track the audio thread left that no delivery took up
     for (Track* t : retired) delete t;
   }
 
