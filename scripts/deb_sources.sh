@@ -55,10 +55,11 @@ folder_of() {
 
 updated=
 fetch() {
-  local spec=$1 folder
-  folder=$(folder_of "$spec")
+  local pin=$1 folder stamp
+  folder=$(folder_of "$pin")
   # A finished unpack leaves its stamp, so a fetch cut off half-way is done again.
-  if [ -f "$folder/.deb-sources-$(echo "${spec#*=}" | tr ':' '_')" ]; then
+  stamp=".deb-sources-$(echo "${pin#*=}" | tr ':' '_')"
+  if [ -f "$folder/$stamp" ]; then
     echo "$folder"
     return
   fi
@@ -76,25 +77,25 @@ fetch() {
   rm -rf "$folder"
   local work
   work=$(mktemp -d "$dest/.fetch-XXXXXX")
-  (cd "$work" && apt-get "${apt_options[@]}" -qq source "$spec" >"$work.log" 2>&1) || {
+  (cd "$work" && apt-get "${apt_options[@]}" -qq source "$pin" >"$work.log" 2>&1) || {
     cat "$work.log" >&2
     rm -rf "$work" "$work.log"
-    die "apt-get source $spec failed (is that version still in Debian 12?)"
+    die "apt-get source $pin failed (is that version still in Debian 12?)"
   }
   rm -f "$work.log"
   local got
   got=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
-  [ -n "$got" ] || { rm -rf "$work"; die "apt-get source $spec unpacked nothing"; }
+  [ -n "$got" ] || { rm -rf "$work"; die "apt-get source $pin unpacked nothing"; }
   mv "$got" "$folder"
   rm -rf "$work"
-  touch "$folder/.deb-sources-$(echo "${spec#*=}" | tr ':' '_')"
+  touch "$folder/$stamp"
   echo "$folder"
 }
 
-for spec in "$@"; do
-  case $spec in
+for pin in "$@"; do
+  case $pin in
     *=*) ;;
-    *) die "$spec: give the version too, as PACKAGE=VERSION" ;;
+    *) die "$pin: give the version too, as PACKAGE=VERSION" ;;
   esac
-  fetch "$spec"
+  fetch "$pin"
 done
