@@ -86,18 +86,20 @@ inline bool OnPath(const std::string& program) {
 }
 
 // Runs a program to its end within `bound`, its output and errors into `out_file`; its exit
-// status, or -1 when it was stopped at the bound or ended by a signal.
+// status, or -1 when it was stopped at the bound or ended by a signal, which `how` then says.
 inline int RunToEnd(const std::vector<std::string>& argv,
                     const std::map<std::string, std::string>& env, const std::string& out_file,
-                    std::chrono::milliseconds bound) {
+                    std::chrono::milliseconds bound, std::string* how = nullptr) {
   const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = Spawn(argv, env, out, out);
   if (out >= 0) close(out);
   int status = 0;
   if (!WaitExit(pid, bound, &status)) {
     Stop(pid);
+    if (how) *how = "stopped at the bound";
     return -1;
   }
+  if (WIFSIGNALED(status) && how) *how = "ended by signal " + std::to_string(WTERMSIG(status));
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

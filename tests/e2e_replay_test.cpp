@@ -17,8 +17,11 @@
 
 #include "app/replay_file.h"
 #include "gtest/gtest.h"
+#include "platform/bitmap.h"
+#include "platform/window.h"
 #include "tests/child_process.h"
 #include "tests/test_support.h"
+#include "tests/x_client.h"
 #include "tests/x_display.h"
 
 namespace {
@@ -34,10 +37,10 @@ using v6test::Spawn;
 using v6test::Stop;
 using v6test::WaitExit;
 
-// A program run to its end within the bound; its exit status, or -1.
+// A program run to its end within the bound; its exit status, or -1 (`how` then says why).
 int RunToEnd(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-             const std::string& out_file) {
-  return v6test::RunToEnd(argv, env, out_file, kWaitBound);
+             const std::string& out_file, std::string* how = nullptr) {
+  return v6test::RunToEnd(argv, env, out_file, kWaitBound, how);
 }
 
 class RecordedWindow : public v6test::PrivateDisplay {
@@ -82,10 +85,32 @@ class RecordedWindow : public v6test::PrivateDisplay {
     return "";
   }
 
+  // Polls the window's picture, as the X server holds it, until at least `share` of the
+  // area's pixels are `colour`, within the bound: what the game shows, not what it was sent.
+  bool WaitForColour(const std::string& id, v6::Rect area, v6::Colour colour, double share) {
+    const auto deadline = Clock::now() + kWaitBound;
+    while (Clock::now() < deadline) {
+      v6test::XLink link(display_);
+      v6::Bitmap picture;
+      if (link.ok() &&
+          link.ReadImage(std::stoul(id), v6::kClientWidth, v6::kClientHeight, &picture)) {
+        long found = 0;
+        for (int y = area.top; y < area.bottom; ++y) {
+          for (int x = area.left; x < area.right; ++x) found += picture.Pixel(x, y) == colour;
+        }
+        const long all = long(area.right - area.left) * (area.bottom - area.top);
+        if (found >= share * double(all)) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
   pid_t game_ = -1;
 };
 
 TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToItsEnd) {
+  if (!v6test::XlibBuiltIn()) GTEST_SKIP() << "no Xlib to read the window's picture";
   const std::string root = v6test::TempDir("e2e_replay_root");
   for (const char* sub : {"cg", "dat"}) {
     fs::copy(fs::path(V6_BUILD_DIR) / sub, fs::path(root) / sub, fs::copy_options::recursive);
@@ -96,20 +121,26 @@ TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToIts
   const std::string id = WaitForWindow();
   ASSERT_FALSE(id.empty()) << "no window appeared";
   ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
-  // The focus reaches the window a little after the call returns.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  // The start-up's message box (there is no record file yet) answered with Enter, then
-  // into a run with cat 0: held Right, a shout, a pause and back, a shot.
-  for (const std::vector<std::string>& step :
-       std::vector<std::vector<std::string>>{{"key", "Return"},
-                                             {"key", "Return"},
-                                             {"key", "Return"},
-                                             {"keydown", "Right"},
-                                             {"key", "z"},
-                                             {"keyup", "Right"},
-                                             {"key", "space"},
-                                             {"key", "space"},
-                                             {"key", "x"}}) {
+  // The start-up's message box (there is no record file yet) is on screen, its caption bar
+  // across the middle of the window, before Enter answers it: a key that came before the
+  // box would answer it before any of its ticks.
+  ASSERT_TRUE(WaitForColour(id, {0, 0, v6::kClientWidth, v6::kClientHeight},
+                            v6::Rgb(0x1C, 0x3C, 0x8C), 0.005))
+      << "the start-up's box did not show";
+  // Then into a run with cat 0, which the status column's frames show once the game took
+  // both keys; then held Right, a shout, a pause and back, a shot.
+  const std::vector<std::vector<std::string>> answer_and_start = {
+      {"key", "Return"}, {"key", "Return"}, {"key", "Return"}};
+  const std::vector<std::vector<std::string>> in_the_run = {{"keydown", "Right"}, {"key", "z"},
+                                                            {"keyup", "Right"},   {"key", "space"},
+                                                            {"key", "space"},     {"key", "x"}};
+  for (const auto& step : answer_and_start) {
+    EXPECT_TRUE(Xdotool(step)) << step[0] << " " << step[1];
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ASSERT_TRUE(WaitForColour(id, {452, 4, 452 + 165, 4 + 289}, v6::Rgb(16, 41, 20), 0.5))
+      << "the run did not start";
+  for (const auto& step : in_the_run) {
     EXPECT_TRUE(Xdotool(step)) << step[0] << " " << step[1];
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
@@ -138,15 +169,20 @@ TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToIts
   EXPECT_EQ(boxes, 1);
   EXPECT_GT(ticks_in_box, 0) << "the box's own ticks were not recorded";
 
-  EXPECT_EQ(
-      RunToEnd({exe, "--root", V6_BUILD_DIR, "--verify-replay", replay}, {}, work_ + "/verify.out"),
-      0)
+  std::string how;
+  EXPECT_EQ(RunToEnd({exe, "--root", V6_BUILD_DIR, "--verify-replay", replay}, {},
+                     work_ + "/verify.out", &how),
+            0)
+      << how << "\n"
       << v6test::ReadText(work_ + "/verify.out");
 
   // Played back in a window: at the recorded pace to the recorded close, which ends it;
   // nothing is recorded and no record written meanwhile.
   const std::string records = v6test::ReadText(root + "/dat/my.dat");
-  EXPECT_EQ(RunToEnd({exe, "--root", root, "--replay", replay}, env_, work_ + "/replay.out"), 0);
+  how.clear();
+  EXPECT_EQ(RunToEnd({exe, "--root", root, "--replay", replay}, env_, work_ + "/replay.out", &how),
+            0)
+      << how;
   EXPECT_NE(v6test::ReadText(work_ + "/replay.out").find("the replay played to its end"),
             std::string::npos)
       << v6test::ReadText(work_ + "/replay.out");
