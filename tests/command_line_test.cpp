@@ -71,9 +71,15 @@ TEST(CommandLine, WhatItCannotUseIsNamedAndEndsWith2) {
 TEST(CommandLine, NoDisplayIsSaidTrulyAndEndsWith1) {
   // With a graphics card the console itself is a display the window could open on.
   if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "this machine has a console display";
-  // A display number no X server here answers at.
+  // A display number no X server here answers at: no socket file of that name, and no
+  // abstract socket either, which servers with a /tmp of their own share with this one.
+  const std::string sockets = v6test::ReadText("/proc/net/unix");
+  auto taken = [&sockets](const std::string& number) {
+    const std::string name = "/tmp/.X11-unix/X" + number;
+    return std::filesystem::exists(name) || sockets.find("@" + name + "\n") != std::string::npos;
+  };
   std::string silent = ":999";
-  while (std::filesystem::exists("/tmp/.X11-unix/X" + silent.substr(1))) silent += "9";
+  while (taken(silent.substr(1))) silent += "9";
   struct Case {
     std::string env, says;
   };
