@@ -21,6 +21,14 @@ SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
   options.scale = std::clamp(options.scale, 1, 8);
   interval_ms = std::max(1, options.timer_interval);
   fullscreen = options.fullscreen;
+  // SDL reads the window's class from the environment. It is set here, while the game has
+  // no other thread, not in Open: a second variable added may move the environment's table
+  // and free the old one, and the fonts' thread of Open or the start-up's decoding thread,
+  // reading a variable in the old table just then, crashed.
+  if (!options.window_class.empty()) {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
+  }
 }
 
 SdlHost::Impl::~Impl() {
@@ -96,10 +104,6 @@ bool SdlHost::Impl::Open(std::string* error) {
     if (!on_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
 #endif
-  if (!options.window_class.empty()) {
-    SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
-    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
-  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     // Only X was tried, and its display does not answer.
     if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
