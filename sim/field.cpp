@@ -180,10 +180,16 @@ void StepBulletsOutlined(World& w) {
   }
   // The field as it is before the bullets, on cg and on bak2 (the shots, the shouts, the
   // barrier); then the bullets alone on both, their cores on cg and their glow on bak2.
+  // Only the field is taken: what cg holds beside it nobody sees, and is drawn as always.
   FieldLook& look = w.look;
-  look.under_cg = std::as_const(w.cg).bitmap();
+  Bitmap& cg = w.cg.bitmap();
+  const int width = std::min(cg.Width(), kFieldWidth);
+  const int height = std::min(cg.Height(), kFieldHeight);
+  Bitmap& out = look.under_cg;
+  if (out.Width() != width || out.Height() != height) out.Resize(width, height);
+  for (int y = 0; y < height; ++y) std::copy(cg.Row(y), cg.Row(y) + width, out.Row(y));
   look.under_bak2 = std::as_const(w.bak2).bitmap();
-  w.cg.FillRect(Rect{0, 0, w.cg.Width(), w.cg.Height()}, 0);
+  w.cg.FillRect(Rect{0, 0, width, height}, 0);
   w.bak2.ClearToBlack();
   StepBullets(w);
   MergeLayer(w, w.bak2);
@@ -191,10 +197,7 @@ void StepBulletsOutlined(World& w) {
   // corner to corner, dark; the bullets' own pixels over it as they are, unmixed.
   constexpr Colour kOutline = Rgb(8, 0, 16);
   const Bitmap& bullets = std::as_const(w.cg).bitmap();
-  Bitmap& out = look.under_cg;
   const Bitmap& under = look.under_bak2;
-  const int width = std::min(out.Width(), kFieldWidth);
-  const int height = std::min(out.Height(), kFieldHeight);
   for (int y = 0; y < std::min(height, under.Height()); ++y) {
     const Colour* from = under.Row(y);
     Colour* row = out.Row(y);
@@ -213,14 +216,14 @@ void StepBulletsOutlined(World& w) {
       }
     }
   }
-  for (int y = 0; y < out.Height(); ++y) {
+  for (int y = 0; y < height; ++y) {
     const Colour* row = bullets.Row(y);
     Colour* to = out.Row(y);
-    for (int x = 0; x < out.Width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       if (row[x] != 0) to[x] = row[x];
     }
   }
-  w.cg.Copy(0, 0, out.Width(), out.Height(), out, 0, 0);
+  w.cg.Copy(0, 0, width, height, out, 0, 0);
 }
 
 void ShowField(World& w, Canvas& cg2) {
