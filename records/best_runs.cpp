@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/font_utf8.h"
+#include "platform/line_file.h"
 #include "platform/os.h"
 #include "platform/whole_file.h"
 #include "records/records.h"
@@ -46,18 +47,6 @@ bool IsUtf8(std::string_view text) {
     i += n;
   }
   return true;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (size_t i = 0; i <= line.size(); ++i) {
-    if (i == line.size() || line[i] == '\t') {
-      out.push_back(line.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return out;
 }
 
 // A stage as the table writes it: the number and, for the player, the one the status
@@ -131,7 +120,7 @@ std::optional<std::vector<BestRun>> ParseBestRuns(const std::string& text) {
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string_view> f = Fields(line);
+    const std::vector<std::string_view> f = SplitLine(line, '\t');
     if (f.size() != 7 && f.size() != 8) return std::nullopt;
     BestRun r;
     int32_t rank = 0;
