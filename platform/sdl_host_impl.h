@@ -80,6 +80,7 @@ struct SdlHost::Impl {
   bool dirty = false;            // input reached the form since the last paint
   std::vector<OpenBox*> boxes;   // open modal boxes, innermost last
   bool boxes_shown = false;      // the last paint had boxes over the form
+  bool banner_shown = false;     // the last paint had a banner over the field
   bool painted = false;          // the form has painted the picture at least once
   // The picture the form left out of the client area in the last paint, which the window
   // takes straight from its source, and the drawing of it the window shows.
