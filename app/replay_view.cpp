@@ -51,6 +51,8 @@ bool ReplayViewer::Build(HostServices* window, std::string* error) {
   options.seed = player_->start().seed;
   options.records = player_.get();
   form_ = std::make_unique<Form1>(*player_, sound_, options);
+  // A window takes each frame's field as it was drawn and enlarges it on its way in.
+  form_->world.keep_shown_field = window_ != nullptr;
   player_->SetForm(form_.get());
   player_->SetSpeed(halves_);
   building_ = false;

@@ -88,6 +88,75 @@ void CopyEnlarged(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_
   }
 }
 
+namespace {
+
+// A converted row widened half again: window pixels [left, left + n) of pixels spread two
+// to three, `src` holding pixel left * 2 / 3 and those after it. Away from the ends, four
+// threes at a time from eight source pixels.
+V6_VECTOR_CLONES("avx2", "default")
+void HalfAgain(const uint32_t* __restrict src, uint32_t* __restrict dst, int left, int n) {
+  const int first = left * 2 / 3;
+  int x = left;
+  const int end = left + n;
+  for (; x < end && x % 3 != 0; ++x) *dst++ = src[x * 2 / 3 - first];
+  for (; x + 12 <= end; x += 12) {
+    Eight c;
+    std::memcpy(&c, src + (x * 2 / 3 - first), sizeof c);
+    const Eight a = __builtin_shufflevector(c, c, 0, 0, 1, 2, 2, 3, 4, 4);
+    const Four b = __builtin_shufflevector(c, c, 5, 6, 6, 7);
+    std::memcpy(dst, &a, sizeof a);
+    std::memcpy(dst + 8, &b, sizeof b);
+    dst += 12;
+  }
+  for (; x < end; ++x) *dst++ = src[x * 2 / 3 - first];
+}
+
+}  // namespace
+
+void CopyHalfAgain(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_t* pixels,
+                   int pitch, int x0, int y0) {
+  const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+  const int right = std::min(r.right, picture.Width() * 3 / 2);
+  const int bottom = std::min(r.bottom, picture.Height() * 3 / 2);
+  if (left >= right || top >= bottom || k < 1) return;
+  x0 += (left - r.left) * k;
+  y0 += (top - r.top) * k;
+  const int n = right - left;
+  const int from = left * 2 / 3, to = (right - 1) * 2 / 3 + 1;
+  // Each source row is converted once into a row of its own, widened half again (and k
+  // times) into the first window row that shows it, which every other such row copies.
+  thread_local std::vector<uint32_t> converted, wide;
+  converted.resize(static_cast<size_t>(to - from));
+  if (k > 1) wide.resize(static_cast<size_t>(n));
+  const size_t bytes = static_cast<size_t>(n) * k * 4;
+  const uint8_t* shown_row = nullptr;  // the window row showing source row `shown_y`
+  int shown_y = -1;
+  for (int y = top; y < bottom; ++y) {
+    const int sy = y * 2 / 3;
+    uint8_t* first = pixels + static_cast<ptrdiff_t>(y0 + (y - top) * k) * pitch + x0 * 4;
+    if (sy != shown_y) {
+      Convert(picture.Row(sy) + from, converted.data(), to - from, order);
+      auto* dst = reinterpret_cast<uint32_t*>(first);
+      if (k == 1) {
+        HalfAgain(converted.data(), dst, left, n);
+      } else {
+        HalfAgain(converted.data(), wide.data(), left, n);
+        if (k == 2) {
+          Double(wide.data(), dst, n);
+        } else {
+          for (int x = 0; x < n; ++x) std::fill_n(dst + static_cast<ptrdiff_t>(k) * x, k, wide[x]);
+        }
+      }
+      shown_row = first;
+      shown_y = sy;
+    } else {
+      std::memcpy(first, shown_row, bytes);
+    }
+    for (int i = 1; i < k; ++i)
+      std::memcpy(first + static_cast<ptrdiff_t>(i) * pitch, first, bytes);
+  }
+}
+
 ZoomAxis MakeZoomAxis(int source, int shown) {
   ZoomAxis a;
   a.source = source;

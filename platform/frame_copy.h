@@ -20,6 +20,13 @@ enum class PixelOrder { Xrgb, Xbgr };
 void CopyEnlarged(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_t* pixels,
                   int pitch, int x0, int y0);
 
+// As CopyEnlarged, from a picture shown half as large again before the factor k: the
+// shown picture's pixel (x, y) is `picture`'s (2x / 3, 2y / 3), each two pixels becoming
+// three, and `r` is a place of the shown picture (clipped to it, 3/2 of `picture`'s size).
+// The same pixels as enlarging `picture` into a picture of its own first and copying that.
+void CopyHalfAgain(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_t* pixels,
+                   int pitch, int x0, int y0);
+
 // How one side of the picture is spread over more window pixels than it has (a size by a
 // fraction): window pixel i covers source pixels first[i] and first[i] + 1, taking the first
 // with weight[i] / 256 of its colour and the second with the rest, as much as it covers of

@@ -144,6 +144,7 @@ void SdlHost::Impl::PaintNow() {
     const bool same = direct_picture && direct_picture->source == handed.source &&
                       SameRect(direct_picture->place, handed.place) &&
                       direct_picture->left == handed.left && direct_picture->top == handed.top &&
+                      direct_picture->half_again == handed.half_again &&
                       direct_version_shown == handed.version;
     direct_picture = handed;
     direct_version_shown = handed.version;
@@ -168,8 +169,12 @@ void SdlHost::Impl::CopyPlace(const Rect& r, PixelOrder order, int k, uint8_t* p
   if (IsEmpty(over)) return;
   const DirectPicture& d = *direct_picture;
   const Rect from{over.left - d.left, over.top - d.top, over.right - d.left, over.bottom - d.top};
-  CopyEnlarged(*d.source, from, order, k, pixels, pitch, x0 + (over.left - r.left) * k,
-               y0 + (over.top - r.top) * k);
+  const int x = x0 + (over.left - r.left) * k, y = y0 + (over.top - r.top) * k;
+  if (d.half_again) {
+    CopyHalfAgain(*d.source, from, order, k, pixels, pitch, x, y);
+  } else {
+    CopyEnlarged(*d.source, from, order, k, pixels, pitch, x, y);
+  }
 }
 
 // What the window shows now, read back at the game's size: only at scale 1 when the picture

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace v6 {
@@ -57,6 +58,45 @@ TEST(FrameCopy, EachPixelBecomesABlockInTheWindowsOrder) {
     }
     // The bytes after each row's pixels are the window's own.
     EXPECT_EQ(window[4 * w + 5], kUntouched);
+  }
+}
+
+// The play field goes to the window from its own picture, two pixels to three on the way:
+// every place, wherever it starts among the threes and at every factor, must be the very
+// pixels that copying the field's enlarged picture gives, and nothing outside it is touched.
+TEST(FrameCopy, HalfAgainIsTheFieldsEnlargedPictureCopied) {
+  struct Case {
+    int k;
+    PixelOrder order;
+    Rect place;  // in the enlarged picture
+    int x0, y0;
+  };
+  const Case cases[] = {
+      {1, PixelOrder::Xrgb, {0, 0, 45, 30}, 0, 0},    // the whole picture
+      {1, PixelOrder::Xrgb, {1, 0, 45, 30}, 3, 2},    // from the second of a three, as the field
+      {1, PixelOrder::Xbgr, {2, 4, 41, 29}, 0, 1},    // from the third, ending inside a three
+      {2, PixelOrder::Xrgb, {1, 1, 44, 28}, 4, 3},    // twice the size
+      {3, PixelOrder::Xbgr, {5, 7, 26, 8}, 0, 0},     // three times, one row
+      {1, PixelOrder::Xrgb, {13, 2, 14, 30}, 1, 1},   // one column
+      {2, PixelOrder::Xrgb, {-4, -2, 60, 40}, 6, 4},  // clipped to the picture
+  };
+  Bitmap field(30, 20);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) field.SetPixel(x, y, Rgb(8 * x + 1, 13 * y, 5 * x + 11 * y + 3));
+  }
+  Canvas enlarged(45, 30);
+  enlarged.StretchCopy({0, 0, 45, 30}, field, {0, 0, 30, 20});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("factor " + std::to_string(c.k) + " from " + std::to_string(c.place.left) + "," +
+                 std::to_string(c.place.top));
+    const int w = 160, h = 110, pitch = 4 * w + 12;
+    std::vector<uint8_t> want(static_cast<size_t>(pitch) * h, 0xA5), got = want;
+    CopyEnlarged(enlarged.bitmap(), c.place, c.order, c.k, want.data(), pitch, c.x0, c.y0);
+    CopyHalfAgain(field, c.place, c.order, c.k, got.data(), pitch, c.x0, c.y0);
+    for (int wy = 0; wy < h; ++wy) {
+      const size_t row = static_cast<size_t>(wy) * pitch;
+      ASSERT_EQ(std::memcmp(got.data() + row, want.data() + row, pitch), 0) << "window row " << wy;
+    }
   }
 }
 
