@@ -193,7 +193,7 @@ inline void Mix(Pixels& a, const Pixels& b, const Pixels& w) {
   a = rb | g;
 }
 
-// Two rows mixed by one weight.
+// Two rows in the window's order mixed by one weight, the top byte set again.
 V6_VECTOR_CLONES("avx2", "default")
 void MixRows(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t w,
              uint32_t* __restrict out, int n) {
@@ -204,19 +204,21 @@ void MixRows(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_
     std::memcpy(&va, a + x, sizeof va);
     std::memcpy(&vb, b + x, sizeof vb);
     Mix(va, vb, vw);
+    va |= 0xFF000000u;
     std::memcpy(out + x, &va, sizeof va);
   }
   for (; x < n; ++x) {
     uint32_t c = a[x];
     Mix(c, b[x], w);
-    out[x] = c;
+    out[x] = c | 0xFF000000u;
   }
 }
 
-// Two rows mixed pixel by pixel, each by its own weight.
+// Two rows mixed pixel by pixel, each by its own weight, then put in the window's order.
+// (Mixing takes each channel on its own, so it comes out the same in either order.)
 V6_VECTOR_CLONES("avx2", "default")
 void MixEach(const uint32_t* __restrict a, const uint32_t* __restrict b,
-             const uint32_t* __restrict w, uint32_t* __restrict out, int n) {
+             const uint32_t* __restrict w, uint32_t* __restrict out, int n, PixelOrder order) {
   int x = 0;
   for (; x + 8 <= n; x += 8) {
     Eight va, vb, vw;
@@ -224,18 +226,22 @@ void MixEach(const uint32_t* __restrict a, const uint32_t* __restrict b,
     std::memcpy(&vb, b + x, sizeof vb);
     std::memcpy(&vw, w + x, sizeof vw);
     Mix(va, vb, vw);
+    ToWindowOrder(va, order);
     std::memcpy(out + x, &va, sizeof va);
   }
   for (; x < n; ++x) {
     uint32_t c = a[x];
     Mix(c, b[x], w[x]);
+    ToWindowOrder(c, order);
     out[x] = c;
   }
 }
 
-// One window row of a source row, across the window columns [x0, x1): each window pixel's
-// two source pixels gathered, then all mixed by their weights at once.
-void ZoomRow(const Colour* src, const ZoomAxis& across, int x0, int x1, uint32_t* out) {
+// One window row of a source row in the window's order, across the window columns
+// [x0, x1): each window pixel's two source pixels gathered, then all mixed by their weights
+// at once.
+void ZoomRow(const Colour* src, const ZoomAxis& across, int x0, int x1, uint32_t* out,
+             PixelOrder order) {
   const int n = x1 - x0;
   thread_local std::vector<uint32_t> first, second;
   first.resize(static_cast<size_t>(n));
@@ -243,24 +249,45 @@ void ZoomRow(const Colour* src, const ZoomAxis& across, int x0, int x1, uint32_t
   const int* j = across.first.data() + x0;
   const int* k = across.second.data() + x0;
   for (int x = 0; x < n; ++x) first[x] = src[j[x]], second[x] = src[k[x]];
-  MixEach(first.data(), second.data(), across.weight32.data() + x0, out, n);
+  MixEach(first.data(), second.data(), across.weight32.data() + x0, out, n, order);
+}
+
+// Row y of `picture` with the overlay in its place: the picture's own row where the overlay
+// does not reach it, else the two laid together in `row`.
+const Colour* RowWith(const Bitmap& picture, const Overlay* over, int y, std::vector<Colour>& row) {
+  if (!over || !over->source || y < over->place.top || y >= over->place.bottom) {
+    return picture.Row(y);
+  }
+  const Overlay& o = *over;
+  const int left = std::max({o.place.left, o.left, 0});
+  const int right = std::min(o.place.right, picture.Width());
+  if (left >= right) return picture.Row(y);
+  row.assign(picture.Row(y), picture.Row(y) + picture.Width());
+  const int from = left - o.left, n = right - left;
+  if (o.half_again) {
+    HalfAgain(o.source->Row((y - o.top) * 2 / 3) + from * 2 / 3, row.data() + left, from, n);
+  } else {
+    std::memcpy(row.data() + left, o.source->Row(y - o.top) + from, static_cast<size_t>(n) * 4);
+  }
+  return row.data();
 }
 
 }  // namespace
 
 void CopyZoomed(const Bitmap& picture, const ZoomAxis& across, const ZoomAxis& down, Rect place,
-                PixelOrder order, uint8_t* pixels, int pitch, int x0, int y0) {
+                PixelOrder order, uint8_t* pixels, int pitch, int x0, int y0, const Overlay* over) {
   if (across.source != picture.Width() || down.source != picture.Height()) return;
   const int left = std::max(place.left, 0), top = std::max(place.top, 0);
   const int right = std::min(place.right, static_cast<int>(across.first.size()));
   const int bottom = std::min(place.bottom, static_cast<int>(down.first.size()));
   if (left >= right || top >= bottom) return;
   const int n = right - left;
-  // Each source row is zoomed across once and kept while the window rows below still mix it.
-  thread_local std::vector<uint32_t> upper, lower, mixed;
+  // Each source row is zoomed across once, in the window's order, and kept while the window
+  // rows below still mix it.
+  thread_local std::vector<uint32_t> upper, lower;
+  thread_local std::vector<Colour> laid;
   upper.resize(static_cast<size_t>(n));
   lower.resize(static_cast<size_t>(n));
-  mixed.resize(static_cast<size_t>(n));
   int upper_row = -1, lower_row = -1;
   const int last = down.source - 1;
   for (int y = top; y < bottom; ++y) {
@@ -272,22 +299,21 @@ void CopyZoomed(const Bitmap& picture, const ZoomAxis& across, const ZoomAxis& d
         std::swap(upper, lower);
         std::swap(upper_row, lower_row);
       } else {
-        ZoomRow(picture.Row(j), across, left, right, upper.data());
+        ZoomRow(RowWith(picture, over, j, laid), across, left, right, upper.data(), order);
         upper_row = j;
       }
     }
     auto* dst =
         reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y0 + y) * pitch) + x0 + left;
     if (w >= 256) {
-      Convert(upper.data(), dst, n, order);
+      std::memcpy(dst, upper.data(), static_cast<size_t>(n) * 4);
       continue;
     }
     if (lower_row != k) {
-      ZoomRow(picture.Row(k), across, left, right, lower.data());
+      ZoomRow(RowWith(picture, over, k, laid), across, left, right, lower.data(), order);
       lower_row = k;
     }
-    MixRows(upper.data(), lower.data(), w, mixed.data(), n);
-    Convert(mixed.data(), dst, n, order);
+    MixRows(upper.data(), lower.data(), w, dst, n);
   }
 }
 

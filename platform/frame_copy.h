@@ -41,10 +41,21 @@ struct ZoomAxis {
 // `shown` >= `source` window pixels for `source` picture pixels.
 ZoomAxis MakeZoomAxis(int source, int shown);
 
+// A picture shown over part of another: the place `place` of it shows `source` with its
+// top-left pixel at (left, top), each two of its pixels as three when `half_again`.
+struct Overlay {
+  Rect place;
+  const Bitmap* source = nullptr;
+  int left = 0, top = 0;
+  bool half_again = false;
+};
+
 // The window pixels `place` (in the zoomed picture's coordinates, clipped to it) of
 // `picture` zoomed along `across` and `down`, written to `pixels` (rows `pitch` bytes apart)
-// with the zoomed picture's top-left corner at (x0, y0).
+// with the zoomed picture's top-left corner at (x0, y0). With `over`, the picture zoomed is
+// `picture` with that overlay in its place, as if it had been drawn there.
 void CopyZoomed(const Bitmap& picture, const ZoomAxis& across, const ZoomAxis& down, Rect place,
-                PixelOrder order, uint8_t* pixels, int pitch, int x0, int y0);
+                PixelOrder order, uint8_t* pixels, int pitch, int x0, int y0,
+                const Overlay* over = nullptr);
 
 }  // namespace v6

@@ -87,14 +87,7 @@ void SdlHost::Impl::PlaceImage() {
     }
     dw = std::min(dw, w), dh = std::min(dh, h);
   }
-  const bool was_zoomed = zoomed;
   zoomed = dw != kClientWidth * factor || dh != kClientHeight * factor;
-  // The field is left out of the client area only at whole sizes: after a change between
-  // the two, every control is painted anew.
-  if (zoomed != was_zoomed && client) {
-    client->Invalidate();
-    dirty = true;
-  }
   if (zoomed && (zoom_across.first.size() != static_cast<size_t>(dw) ||
                  zoom_down.first.size() != static_cast<size_t>(dh))) {
     zoom_across = MakeZoomAxis(kClientWidth, dw);
@@ -115,16 +108,13 @@ void SdlHost::Impl::PaintNow() {
   if (client) {
     // Boxes are painted over the form: while one is open, and once after it closed, the
     // whole client area is painted anew; otherwise only what changed, and a picture the
-    // form hands over whole is copied from where it is drawn.
+    // form hands over whole is copied from where it is drawn (by a fraction, laid into the
+    // client area's rows as they are zoomed, so that its edge mixes with what lies beside).
     const bool boxes_over = !boxes.empty() || boxes_shown || menu.open() || menu_shown;
     if (boxes_over) {
       client->Invalidate();
       client->PaintChanges(canvas, changed);
       changed.assign(1, whole);
-    } else if (zoomed) {
-      // A size by a fraction mixes the field's edge with what lies beside it: the whole
-      // picture is taken from the client area.
-      client->PaintChanges(canvas, changed);
     } else {
       has_handed = client->PaintChangesBut(canvas, changed, &handed) && handed.source &&
                    !IsEmpty(Intersect(handed.place, whole));
