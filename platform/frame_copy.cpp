@@ -90,25 +90,33 @@ void CopyEnlarged(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_
 
 namespace {
 
-// A converted row widened half again: window pixels [left, left + n) of pixels spread two
-// to three, `src` holding pixel left * 2 / 3 and those after it. Away from the ends, four
-// threes at a time from eight source pixels.
+// A row widened half again: window pixels [left, left + n) of pixels spread two to three,
+// `src` holding pixel left * 2 / 3 and those after it, put in the window's order on the way
+// unless `keep` (for a row still to be zoomed). Away from the ends, four threes at a time
+// from eight source pixels.
 V6_VECTOR_CLONES("avx2", "default")
-void HalfAgain(const uint32_t* __restrict src, uint32_t* __restrict dst, int left, int n) {
+void HalfAgain(const Colour* __restrict src, uint32_t* __restrict dst, int left, int n,
+               PixelOrder order, bool keep) {
   const int first = left * 2 / 3;
   int x = left;
   const int end = left + n;
-  for (; x < end && x % 3 != 0; ++x) *dst++ = src[x * 2 / 3 - first];
+  auto one = [&](int at) {
+    uint32_t c = src[at * 2 / 3 - first];
+    if (!keep) ToWindowOrder(c, order);
+    *dst++ = c;
+  };
+  for (; x < end && x % 3 != 0; ++x) one(x);
   for (; x + 12 <= end; x += 12) {
     Eight c;
     std::memcpy(&c, src + (x * 2 / 3 - first), sizeof c);
+    if (!keep) ToWindowOrder(c, order);
     const Eight a = __builtin_shufflevector(c, c, 0, 0, 1, 2, 2, 3, 4, 4);
     const Four b = __builtin_shufflevector(c, c, 5, 6, 6, 7);
     std::memcpy(dst, &a, sizeof a);
     std::memcpy(dst + 8, &b, sizeof b);
     dst += 12;
   }
-  for (; x < end; ++x) *dst++ = src[x * 2 / 3 - first];
+  for (; x < end; ++x) one(x);
 }
 
 }  // namespace
@@ -122,11 +130,10 @@ void CopyHalfAgain(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8
   x0 += (left - r.left) * k;
   y0 += (top - r.top) * k;
   const int n = right - left;
-  const int from = left * 2 / 3, to = (right - 1) * 2 / 3 + 1;
-  // Each source row is converted once into a row of its own, widened half again (and k
-  // times) into the first window row that shows it, which every other such row copies.
-  thread_local std::vector<uint32_t> converted, wide;
-  converted.resize(static_cast<size_t>(to - from));
+  const int from = left * 2 / 3;
+  // Each source row is converted and widened half again (and k times) once, into the first
+  // window row that shows it, which every other such row copies.
+  thread_local std::vector<uint32_t> wide;
   if (k > 1) wide.resize(static_cast<size_t>(n));
   const size_t bytes = static_cast<size_t>(n) * k * 4;
   const uint8_t* shown_row = nullptr;  // the window row showing source row `shown_y`
@@ -135,12 +142,12 @@ void CopyHalfAgain(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8
     const int sy = y * 2 / 3;
     uint8_t* first = pixels + static_cast<ptrdiff_t>(y0 + (y - top) * k) * pitch + x0 * 4;
     if (sy != shown_y) {
-      Convert(picture.Row(sy) + from, converted.data(), to - from, order);
+      const Colour* src = picture.Row(sy) + from;
       auto* dst = reinterpret_cast<uint32_t*>(first);
       if (k == 1) {
-        HalfAgain(converted.data(), dst, left, n);
+        HalfAgain(src, dst, left, n, order, false);
       } else {
-        HalfAgain(converted.data(), wide.data(), left, n);
+        HalfAgain(src, wide.data(), left, n, order, false);
         if (k == 2) {
           Double(wide.data(), dst, n);
         } else {
@@ -265,7 +272,8 @@ const Colour* RowWith(const Bitmap& picture, const Overlay* over, int y, std::ve
   row.assign(picture.Row(y), picture.Row(y) + picture.Width());
   const int from = left - o.left, n = right - left;
   if (o.half_again) {
-    HalfAgain(o.source->Row((y - o.top) * 2 / 3) + from * 2 / 3, row.data() + left, from, n);
+    HalfAgain(o.source->Row((y - o.top) * 2 / 3) + from * 2 / 3, row.data() + left, from, n,
+              PixelOrder::Xbgr, true);
   } else {
     std::memcpy(row.data() + left, o.source->Row(y - o.top) + from, static_cast<size_t>(n) * 4);
   }
