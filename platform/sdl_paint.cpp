@@ -3,11 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <vector>
 
+#include "platform/first_frame.h"
 #include "platform/modal_box.h"
 #include "platform/sdl_host_impl.h"
 
@@ -52,15 +50,7 @@ void ReportFirstFrame() {
   static bool reported = false;
   if (reported) return;
   reported = true;
-  const char* since = SDL_getenv("V6_FIRST_FRAME_SINCE");
-  if (!since || !*since) return;
-  char* end = nullptr;
-  const long long start_ns = std::strtoll(since, &end, 10);
-  if (*end != '\0') return;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const long long now_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-  std::fprintf(stderr, "valkana6: first frame after %.1f ms\n", (now_ns - start_ns) / 1e6);
+  ReportFirstFrameSince("valkana6");
 }
 
 // Places the picture in the window as it is now, centred: the largest whole enlargement

@@ -16,16 +16,7 @@
 namespace {
 
 using v6test::HostWindow;
-
-SDL_VirtualJoystickDesc VirtualPad() {
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.name = "test pad";
-  return desc;
-}
+using v6test::VirtualPad;
 
 TEST_F(HostWindow, TheMenuTakesKeysMouseAndPadOverThePausedGameAndSavesWhole) {
   const std::string settings = work_ + "/config/settings.txt";
