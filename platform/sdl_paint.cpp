@@ -95,12 +95,19 @@ void SdlHost::Impl::PaintNow() {
   const Rect whole{0, 0, kClientWidth, kClientHeight};
   DirectPicture handed{};
   bool has_handed = false;
+  // The banner lies over the field, so the field is painted into the client area with it.
+  Banner banner;
+  if (options.remembered.look.banners && options.banner && client) {
+    banner = options.banner([this](int vk) { return GameKeyName(options.remembered, vk); });
+  }
+  const bool banner_now = !banner.text.empty();
   if (client) {
     // Boxes are painted over the form: while one is open, and once after it closed, the
     // whole client area is painted anew; otherwise only what changed, and a picture the
     // form hands over whole is copied from where it is drawn (by a fraction, laid into the
     // client area's rows as they are zoomed, so that its edge mixes with what lies beside).
-    const bool boxes_over = !boxes.empty() || boxes_shown || menu.open() || menu_shown;
+    const bool boxes_over =
+        !boxes.empty() || boxes_shown || menu.open() || menu_shown || banner_now || banner_shown;
     if (boxes_over) {
       client->Invalidate();
       client->PaintChanges(canvas, changed);
@@ -113,6 +120,11 @@ void SdlHost::Impl::PaintNow() {
     canvas.bitmap().Fill(0);
     changed.assign(1, whole);
   }
+  if (banner_now) {
+    PaintBanner(canvas, banner,
+                options.wording_for ? options.wording_for(options.language) : nullptr);
+  }
+  banner_shown = banner_now;
   for (const OpenBox* b : boxes) PaintModalBox(canvas, *b->box, b->focused);
   boxes_shown = !boxes.empty();
   menu.Paint(canvas);
