@@ -1,7 +1,7 @@
-// The window's own menu on F1, over the paused game: the language, the volumes, how the
-// picture is enlarged, fullscreen and the keys' places, each change kept in the settings
-// file at once. While it is open the game's clock stands still and no key, click or pad
-// button reaches the game. Pages and entries are added in BuildMenu.
+// The window's own menu on F1 (or the pad's Back), over the paused game: the language, the
+// volumes, how the picture is enlarged, fullscreen and the keys' places, each change kept in
+// the settings file at once. While it is open the game's clock stands still and no key,
+// click or pad button reaches the game. Pages and entries are added in BuildMenu.
 #include <SDL.h>
 
 #include <algorithm>
@@ -184,7 +184,8 @@ void SdlHost::Impl::HandleMenuMouse(const SDL_MouseButtonEvent& m) {
   dirty = true;
 }
 
-// The pad in the menu: the D-pad moves and changes, A chooses, B goes back, Start closes.
+// The pad in the menu: the D-pad moves and changes, A chooses, B goes back, Start closes
+// (and Back, which opens it, see sdl_pads.cpp).
 void SdlHost::Impl::HandleMenuPadKey(const PadKey& k) {
   if (!k.down) return;
   switch (k.vk) {
