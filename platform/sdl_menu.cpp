@@ -205,7 +205,8 @@ void SdlHost::Impl::HandleMenuPadKey(const PadKey& k) {
       if (!k.repeat) menu.Take(MenuInput::Activate);
       break;
     case vk::C:
-      if (!k.repeat) menu.Take(MenuInput::Back);
+      // Going back leaves a key waiting for its place where it was.
+      if (!k.repeat) binding = -1, menu.Take(MenuInput::Back);
       break;
     case vk::Enter:
     case vk::Space:
