@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/field_look.h"
 #include "app/form.h"
 #include "app/headless.h"
 #include "app/menu_pages.h"
@@ -163,10 +164,24 @@ struct MenuLinks {
   v6::Form1* form = nullptr;
   v6::Sound* sound = nullptr;
   v6::content::Language language = v6::content::Language::Japanese;  // the one shown now
+  v6::LookChoices look;  // as the settings file has them, then as the menu chose
+  // The form the window shows now, drawn with the looks chosen.
+  void Show(v6::Form1& shown) {
+    form = &shown;
+    v6::ApplyLook(shown.world, look);
+  }
 };
 void ConnectMenu(v6::SdlHostOptions& options, MenuLinks& links, v6::content::Language shown) {
   options.language = v6::content::LanguageCode(shown);
   links.language = shown;
+  links.look = options.remembered.look;
+  options.on_look = [&links](const v6::LookChoices& look) {
+    links.look = look;
+    if (links.form) v6::ApplyLook(links.form->world, look);
+  };
+  options.banner = [&links](const std::function<std::string(int vk)>& key_name) {
+    return links.form ? v6::FieldBanner(*links.form, key_name) : v6::Banner{};
+  };
   options.on_language = [&links](const std::string& code) {
     links.language = v6::content::LanguageNamed(code).value_or(v6::content::Language::Japanese);
     if (links.form) links.form->SetLanguage(links.language);
@@ -210,8 +225,8 @@ int PlayReplayInWindow(const std::string& path, v6::FormOptions options, int sca
   v6::ReplayViewer viewer(path, options, &host, *sound);
   viewer.answer_box = [&host](v6::ModalReply reply) { host.AnswerModal(reply); };
   viewer.request_close = [&host] { host.RequestClose(); };
-  // The menu's language goes to the form shown, which a jump back makes anew.
-  viewer.on_form = [&links](v6::Form1& form) { links.form = &form; };
+  // The menu's language and looks go to the form shown, which a jump back makes anew.
+  viewer.on_form = [&links](v6::Form1& form) { links.Show(form); };
   links.sound = sound.get();
   viewer.SetSpeed(speed);
   // The client is the viewer before start-up, whose boxes the window's ticks answer.
@@ -452,7 +467,8 @@ int main(int argc, char** argv) {
   watch_links.options = headless.form;
   headless.form.records = &recorder;
   v6::Form1 form(recorder, session_sound, headless.form);
-  links.form = &form, links.sound = sound.get();
+  links.Show(form);
+  links.sound = sound.get();
   pages.form = &form, pages.recorder = &recorder;
   pages.on_practice = [&labelled, &practice_label](int32_t stage) {
     labelled.SetLabel(practice_label(stage));
@@ -464,7 +480,7 @@ int main(int argc, char** argv) {
   watch_links.sound = sound.get();
   watch_links.boxes_take_input = [&host](bool take) { host.SetBoxesTakeInput(take); };
   watch_links.answer_box = [&host](v6::ModalReply reply) { host.AnswerModal(reply); };
-  watch_links.on_form = [&links](v6::Form1& shown) { links.form = &shown; };
+  watch_links.on_form = [&links](v6::Form1& shown) { links.Show(shown); };
   watch_links.language = [&links] { return links.language; };
   watch_links.on_watch = [&](bool aside) {
     labelled.SetAside(aside);
@@ -472,7 +488,7 @@ int main(int argc, char** argv) {
       session_sound.SetOpen(false);
       return;
     }
-    links.form = &form;
+    links.Show(form);
     if (form.language() != links.language) form.SetLanguage(links.language);
     // The session's music again (or none, as it had none).
     if (session_sound.music().empty()) sound->PlayMusic("");
