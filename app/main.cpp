@@ -467,6 +467,8 @@ int main(int argc, char** argv) {
   watch_links.options = headless.form;
   headless.form.records = &recorder;
   v6::Form1 form(recorder, session_sound, headless.form);
+  // The window takes each frame's field as it was drawn and enlarges it on its way in.
+  form.world.keep_shown_field = true;
   links.Show(form);
   links.sound = sound.get();
   pages.form = &form, pages.recorder = &recorder;
