@@ -99,6 +99,27 @@ class RecordedWindow : public v6test::PrivateDisplay {
         work_ + "/record.out");
   }
 
+  // Starts the game with `argv` (its output in `out_name` of the work folder) and focuses
+  // its window once it is mapped: the window's id, or "" at the bound.
+  std::string StartFocused(const std::vector<std::string>& argv,
+                           const std::map<std::string, std::string>& env,
+                           const std::string& out_name) {
+    const int out = open((work_ + "/" + out_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    game_ = Spawn(argv, env, out, out);
+    close(out);
+    const std::string id = WaitForWindow();
+    if (id.empty() || !Xdotool({"windowfocus", "--sync", id})) return "";
+    // The focus reaches the window a little after the call returns.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return id;
+  }
+
+  // The title bar of the window `id` now.
+  std::string Caption(const std::string& id) {
+    Xdotool({"getwindowname", id});
+    return v6test::ReadText(work_ + "/xdotool.out");
+  }
+
   pid_t game_ = -1;
 };
 
@@ -186,17 +207,10 @@ TEST_F(RecordedWindow, ABoxOpenOverTicksPlaysBackInTheWindowAndTheViewerOnlyPaus
   const std::string replay = root + "/replays/last.v6r";
   ASSERT_NE(v6test::ReadText(replay).find(" box =GAME%20CLEAR!!"), std::string::npos);
 
-  const int out = open((work_ + "/replay.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  game_ = Spawn({exe, "--root", V6_BUILD_DIR, "--replay", replay}, env_, out, out);
-  close(out);
-  const std::string id = WaitForWindow();
+  const std::string id =
+      StartFocused({exe, "--root", V6_BUILD_DIR, "--replay", replay}, env_, "replay.out");
   ASSERT_FALSE(id.empty()) << "no window appeared";
-  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const auto caption = [&] {
-    Xdotool({"getwindowname", id});
-    return v6test::ReadText(work_ + "/xdotool.out");
-  };
+  const auto caption = [&] { return Caption(id); };
   // Keys and clicks of the game, which a replay must not take: on the title, where the
   // recorded session waits for its first 80 ticks, Enter or a click on START would open
   // the cat panel.
@@ -281,32 +295,20 @@ TEST_F(RecordedWindow, AReplayChosenFromTheMenusListPlaysInTheSessionsWindow) {
   std::string my;
   for (int line = 1; line <= 24; ++line) my += line == 3 ? "\r\n" : "0\r\n";
   v6test::WriteText(root + "/dat/my.dat", my);
-  v6test::WriteText(work_ + "/run.txt", "tick 30\n");
+  ASSERT_EQ(RecordHeadless(root, "4", "tick 30\n"), 0) << v6test::ReadText(work_ + "/record.out");
   const std::string exe = V6_GAME_EXE;
-  ASSERT_EQ(RunToEnd({exe, "--root", root, "--seed", "4", "--headless", work_ + "/run.txt"}, {},
-                     work_ + "/record.out"),
-            0)
-      << v6test::ReadText(work_ + "/record.out");
   const std::string watched = v6test::ReadText(root + "/replays/last.v6r");
   ASSERT_FALSE(watched.empty());
 
   std::map<std::string, std::string> env = env_;
   env["XDG_CONFIG_HOME"] = work_ + "/config";
-  const int out = open((work_ + "/game.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  game_ = Spawn({exe, "--root", root, "--seed", "2"}, env, out, out);
-  close(out);
-  const std::string id = WaitForWindow();
+  const std::string id = StartFocused({exe, "--root", root, "--seed", "2"}, env, "game.out");
   ASSERT_FALSE(id.empty()) << "no window appeared";
-  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const auto caption = [&] {
-    Xdotool({"getwindowname", id});
-    return v6test::ReadText(work_ + "/xdotool.out");
-  };
   const auto wait_for = [&](bool replaying) {
     const auto deadline = Clock::now() + kWaitBound;
     std::string now;
-    while (((now = caption()).rfind("[replay]", 0) == 0) != replaying && Clock::now() < deadline) {
+    while (((now = Caption(id)).rfind("[replay]", 0) == 0) != replaying &&
+           Clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return now;
