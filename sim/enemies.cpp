@@ -23,13 +23,14 @@ void DrawEnemy(World& w, const te& e) {
 }  // namespace
 
 void StepEnemies(World& w) {
+  const HitSlots live = LiveHitSlots(w);
   for (int i = 0; i < kEnemySlots; ++i) {
     te& e = w.enemies[i];
     if (e.age == 0) continue;
     RunEnemyScript(w, e);
     if (e.y > 450) e.age = 0;  // gone below the field; still drawn this frame
     DrawEnemy(w, e);
-    TestEnemyHits(w, e);
+    TestEnemyHits(w, e, live);
   }
 }
 
