@@ -54,6 +54,7 @@ constexpr DebrisTable kDebrisDots = {{
 }};
 
 void DrawDots(Canvas& c, const EffectFrame& f, const DebrisTable& dots) {
+  if (c.Blind()) return;  // a dot changes nothing but pixels
   const int32_t rest = 30 - f.a;
   for (const DebrisDot& d : dots) {
     const int32_t dx = d.xm * f.a / d.xd, dy = d.ym * f.a / d.yd;
@@ -149,6 +150,16 @@ void DrawHitFlash(World& w, const EffectFrame& f) {
   // angle. Both draws are made ahead and the second kept only for a bar, so that the tosses
   // pick bars without a branch on each (they fall either way at random); the bars are
   // drawn afterwards in the same order.
+  if (c.Blind()) {
+    // Nobody sees the bars: only the tosses and the angles' draws are made.
+    for (int n = 0; n < 60; ++n) {
+      const bool bar = w.R(2) == 0;
+      Random after = w.rng;
+      after.R(15);
+      w.rng.set_seed(bar ? after.seed() : w.rng.seed());
+    }
+    return;
+  }
   struct Bar {
     int32_t x1, y1, x2, y2;
   };
