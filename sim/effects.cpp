@@ -108,9 +108,8 @@ void StepEffects(World& w) {
     // The entry draws with what it started its step with: the barrier's sparkles may wrap
     // the list onto its own slot while it strikes.
     const EffectFrame f{e.age, e.x, e.y};
-    const int32_t kind = e.kind;
-    const std::string text = kind == 4 || kind == 5 ? e.text : std::string();
-    const std::optional<int32_t> life = StepKind(w, kind, f, text);
+    // The text kinds add no entry while they draw, so their text stays in place.
+    const std::optional<int32_t> life = StepKind(w, e.kind, f, e.text);
     if (life && f.a > *life) w.fx[i].age = 0;
     w.bak.SetBrushSolid();
   }
