@@ -53,10 +53,11 @@ void Form1::UpdateStatus() {
 
   const std::string_view s = "\r";
   const int32_t most = c.state_l->width;
-  SetText(c.state_l->text, "名前", my.name, s, s, "HP:", my.hp, s, s, "エナジー:",
-          Marks{"★", my.energy, most}, s, s, "ブルーボム:", Marks{"Φ", my.bombs, most}, s, s,
-          "弾:", my.shots_fired, s, s, "STAGE:", Add32(my.stage, 1), s, "距離:", my.stage_frame,
-          "Km", s, s, "スコア:", my.score, "pt.", s, "(Hi-score:", my.hi_score, "pt.)");
+  SetText(c.state_l->text, "名前", my.name, s, s, "HP:", my.hp, s, s,
+          "エナジー:", Marks{"★", my.energy, most}, s, s, "ブルーボム:", Marks{"Φ", my.bombs, most},
+          s, s, "弾:", my.shots_fired, s, s, "STAGE:", Add32(my.stage, 1), s,
+          "距離:", my.stage_frame, "Km", s, s, "スコア:", my.score, "pt.", s,
+          "(Hi-score:", my.hi_score, "pt.)");
 
   w.combo_gauge = Sub32(w.combo_gauge, 2);
   if (w.combo_gauge <= 0) w.combo_gauge = 0, w.combo = 1;
