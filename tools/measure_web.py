@@ -8,7 +8,6 @@ usage: tools/measure_web.py [SITE_DIR [RUNS]]   (default build-web/site, 3 runs)
 """
 import gzip
 import os
-import re
 import statistics
 import sys
 import time
@@ -25,16 +24,6 @@ FIRST_FRAME = """new Promise(function (ok) {
     setTimeout(look, 5);
   })();
 })"""
-
-
-def rates(b, seconds):
-    out = []
-    for _ in range(seconds):
-        time.sleep(1)
-        m = re.match(r"Flm:(\d+)/sec", b.evaluate("document.title") or "")
-        if m:
-            out.append(int(m.group(1)))
-    return out
 
 
 def task_seconds(b):
@@ -62,14 +51,14 @@ def main():
             b.wait_for("document.getElementById('canvas') && document.readyState", 10)
             firsts.append(b.evaluate(FIRST_FRAME, timeout=30) / 1000)
             shown = b.evaluate("document.getElementById('canvas').getBoundingClientRect().width")
-            title_rates += rates(b, 8)[3:]
+            title_rates += b.caption_rates(8)[3:]
             b.key("Enter", "Enter", 13)
             time.sleep(1.5)
             b.key("Enter", "Enter", 13)
             b.wait_for("Module.v6Music.some(function(m){return m.startsWith('1 ')})", 20)
             time.sleep(3)
             t0, w0 = task_seconds(b), time.monotonic()
-            run_rates += rates(b, 10)
+            run_rates += b.caption_rates(10)
             cpu.append(100 * (task_seconds(b) - t0) / (time.monotonic() - w0))
             sent.append(server.sent)
     print("first title frame after the start of loading (cold cache): median %.2f s (%.2f-%.2f)"
