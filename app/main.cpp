@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/field_look.h"
 #include "app/form.h"
 #include "app/headless.h"
 #include "app/menu_pages.h"
@@ -161,9 +162,23 @@ void DecodeStartFilesEarly(const std::string& root) {
 struct MenuLinks {
   v6::Form1* form = nullptr;
   v6::Sound* sound = nullptr;
+  v6::LookChoices look;  // as the settings file has them, then as the menu chose
+  // The form the window shows now, drawn with the looks chosen.
+  void Show(v6::Form1& shown) {
+    form = &shown;
+    v6::ApplyLook(shown.world, look);
+  }
 };
 void ConnectMenu(v6::SdlHostOptions& options, MenuLinks& links, v6::content::Language shown) {
   options.language = v6::content::LanguageCode(shown);
+  links.look = options.remembered.look;
+  options.on_look = [&links](const v6::LookChoices& look) {
+    links.look = look;
+    if (links.form) v6::ApplyLook(links.form->world, look);
+  };
+  options.banner = [&links](const std::function<std::string(int vk)>& key_name) {
+    return links.form ? v6::FieldBanner(*links.form, key_name) : v6::Banner{};
+  };
   options.on_language = [&links](const std::string& code) {
     if (links.form) {
       links.form->SetLanguage(
@@ -209,8 +224,8 @@ int PlayReplayInWindow(const std::string& path, v6::FormOptions options, int sca
   v6::ReplayViewer viewer(path, options, &host, *sound);
   viewer.answer_box = [&host](v6::ModalReply reply) { host.AnswerModal(reply); };
   viewer.request_close = [&host] { host.RequestClose(); };
-  // The menu's language goes to the form shown, which a jump back makes anew.
-  viewer.on_form = [&links](v6::Form1& form) { links.form = &form; };
+  // The menu's language and looks go to the form shown, which a jump back makes anew.
+  viewer.on_form = [&links](v6::Form1& form) { links.Show(form); };
   links.sound = sound.get();
   viewer.SetSpeed(speed);
   // The client is the viewer before start-up, whose boxes the window's ticks answer.
@@ -422,7 +437,8 @@ int main(int argc, char** argv) {
   v6::ReplayRecorder recorder(labelled);
   headless.form.records = &recorder;
   v6::Form1 form(recorder, *sound, headless.form);
-  links.form = &form, links.sound = sound.get();
+  links.Show(form);
+  links.sound = sound.get();
   pages.form = &form, pages.recorder = &recorder;
   pages.on_practice = [&labelled, &practice_label](int32_t stage) {
     labelled.SetLabel(practice_label(stage));

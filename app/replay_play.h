@@ -33,9 +33,9 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
   // A replay read event by event as it plays (a file checked whole first): however long
   // it is, only the next event is held.
   ReplayPlayer(std::unique_ptr<ReplayStream> stream, HostServices* window);
-  // The form to play; made with this player as its host and its record store, and with
-  // the replay's seed.
-  void SetForm(Form1* form) { form_ = form; }
+  // The form to play, made with this player as its host and its record store, the replay's
+  // seed and the rest of `options`; it is to live as long as the player plays.
+  std::unique_ptr<Form1> MakeForm(Sound& sound, FormOptions options);
   const ReplayStart& start() const { return stream_ ? stream_->start() : replay_; }
 
   // With a window: answers the box the window shows, and asks the window to close.

@@ -3,11 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <vector>
 
+#include "platform/first_frame.h"
 #include "platform/modal_box.h"
 #include "platform/sdl_host_impl.h"
 
@@ -52,15 +50,7 @@ void ReportFirstFrame() {
   static bool reported = false;
   if (reported) return;
   reported = true;
-  const char* since = SDL_getenv("V6_FIRST_FRAME_SINCE");
-  if (!since || !*since) return;
-  char* end = nullptr;
-  const long long start_ns = std::strtoll(since, &end, 10);
-  if (*end != '\0') return;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const long long now_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-  std::fprintf(stderr, "valkana6: first frame after %.1f ms\n", (now_ns - start_ns) / 1e6);
+  ReportFirstFrameSince("valkana6");
 }
 
 // Places the picture in the window as it is now, centred: the largest whole enlargement
@@ -112,11 +102,18 @@ void SdlHost::Impl::PaintNow() {
   const Rect whole{0, 0, kClientWidth, kClientHeight};
   DirectPicture handed{};
   bool has_handed = false;
+  // The banner lies over the field, so the field is painted into the client area with it.
+  Banner banner;
+  if (options.remembered.look.banners && options.banner && client) {
+    banner = options.banner([this](int vk) { return GameKeyName(options.remembered, vk); });
+  }
+  const bool banner_now = !banner.text.empty();
   if (client) {
     // Boxes are painted over the form: while one is open, and once after it closed, the
     // whole client area is painted anew; otherwise only what changed, and a picture the
     // form hands over whole is copied from where it is drawn.
-    const bool boxes_over = !boxes.empty() || boxes_shown || menu.open() || menu_shown;
+    const bool boxes_over =
+        !boxes.empty() || boxes_shown || menu.open() || menu_shown || banner_now || banner_shown;
     if (boxes_over) {
       client->Invalidate();
       client->PaintChanges(canvas, changed);
@@ -133,6 +130,11 @@ void SdlHost::Impl::PaintNow() {
     canvas.bitmap().Fill(0);
     changed.assign(1, whole);
   }
+  if (banner_now) {
+    PaintBanner(canvas, banner,
+                options.wording_for ? options.wording_for(options.language) : nullptr);
+  }
+  banner_shown = banner_now;
   for (const OpenBox* b : boxes) PaintModalBox(canvas, *b->box, b->focused);
   boxes_shown = !boxes.empty();
   menu.Paint(canvas);

@@ -126,4 +126,18 @@ void WindowMenu::Paint(Canvas& client) const {
   }
 }
 
+void PaintBanner(Canvas& client, const Banner& banner, const Wording* wording) {
+  const Rect over = banner.over;
+  if (banner.text.empty() || over.Width() <= 0 || over.Height() <= 0) return;
+  const std::string text = Shown(wording, banner.text);
+  const Font font = MenuFont(18, kValue, true);
+  const Size size = MeasureText(font, text);
+  const int height = size.height + 20, middle = (over.top + over.bottom) / 2;
+  const Rect band{over.left, middle - height / 2, over.right, middle - height / 2 + height};
+  client.FillRect(Rect{band.left, band.top - 3, band.right, band.bottom + 3}, kFrame);
+  client.FillRect(band, kPanel);
+  const int left = over.left + std::max(8, (over.Width() - size.width) / 2);
+  DrawText(client.bitmap(), left, band.top + 10, font, text, band, TextEdges::Smooth);
+}
+
 }  // namespace v6

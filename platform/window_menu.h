@@ -64,4 +64,15 @@ class WindowMenu {
   int page_ = 0, selected_ = 0;
 };
 
+// A line the window lays over the game's picture: the text as the game holds it ("" for
+// none), shown across the middle of `over` (the play field).
+struct Banner {
+  std::string text;
+  Rect over;
+};
+
+// Draws the banner in the menu's colours and face, worded by `wording`: only the window's
+// picture takes it, never the game's own images.
+void PaintBanner(Canvas& client, const Banner& banner, const Wording* wording);
+
 }  // namespace v6

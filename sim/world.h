@@ -122,6 +122,23 @@ constexpr int kStreaks = 20;
 constexpr int kSpriteSlots = 52;
 constexpr int kCatSprite = 51;
 
+// How the field is drawn for easier reading, beyond the game's own pictures. Only pixels
+// change with it: the frame makes the same moves, random draws and effects either way, so
+// nothing a dump or a replay holds depends on it. Off, the field is drawn as always.
+struct FieldLook {
+  // The enemy bullets drawn last with a dark outline, over everything else in the field.
+  bool outlined_bullets = false;
+  // One score pop-up in `popups_every` drawn (1: every one; 0: none), chosen as each shows.
+  int32_t popups_every = 1;
+
+  // What the choices keep, for drawing only: which entries of the effect list are pop-ups
+  // left out and how many pop-ups have shown; the field's cg and bak2 as they were before
+  // the bullets were drawn on them.
+  std::array<uint8_t, kEffectEntries> popup_hidden{};
+  uint32_t popups_counted = 0;
+  Bitmap under_cg, under_bak2;
+};
+
 struct World {
   World();
 
@@ -169,6 +186,8 @@ struct World {
   Shell* shell;
   // How the texts drawn into the field are worded (null: as the game holds them).
   const Wording* wording = nullptr;
+  // How the field is drawn for easier reading (by default, as always).
+  FieldLook look;
 
   int32_t R(int32_t n) { return rng.R(n); }
 };

@@ -1,12 +1,15 @@
 // The window's own menu (F1) through the window host: over the paused game (no tick, key,
 // click or pad button reaches the form, and the game's clock stands still), with the keys,
 // the mouse and a pad each changing a setting that is then written into the settings file
-// whole; F1 closes it and the keys are the game's again.
+// whole; F1 closes it and the keys are the game's again. Its page of looks tells the game
+// what it chose, and the banner it turns on lies over the field of the window's picture.
 #include <SDL.h>
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -16,16 +19,7 @@
 namespace {
 
 using v6test::HostWindow;
-
-SDL_VirtualJoystickDesc VirtualPad() {
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.name = "test pad";
-  return desc;
-}
+using v6test::VirtualPad;
 
 TEST_F(HostWindow, TheMenuTakesKeysMouseAndPadOverThePausedGameAndSavesWhole) {
   const std::string settings = work_ + "/config/settings.txt";
@@ -112,6 +106,64 @@ TEST_F(HostWindow, TheMenuTakesKeysMouseAndPadOverThePausedGameAndSavesWhole) {
   // The clock stood still: no gap between ticks as long as the second the menu was open.
   for (size_t i = 1; i < clock_at_tick.size(); ++i) {
     EXPECT_LT(clock_at_tick[i] - clock_at_tick[i - 1], 700) << "tick " << i;
+  }
+}
+
+// The looks page, by the keys: each look turned on is told to the game and kept in the
+// settings file; with the banners on, the window lays the game's line over the field it
+// names, with the key moved to J named as it lies, and leaves the rest of the picture be.
+TEST_F(HostWindow, TheLooksPageTellsTheGameAndTheBannerLiesOverTheField) {
+  const std::string settings = work_ + "/config/settings.txt";
+  v6test::Session s;
+  v6::SdlHostOptions options;
+  options.caption = v6test::NextCaption();
+  options.timer_interval = 20;
+  options.settings_path = settings;
+  options.remembered.keys[5] = v6::KeyPlaceNamed("J");  // the shot
+  std::vector<v6::LookChoices> told;
+  options.on_look = [&](const v6::LookChoices& look) { told.push_back(look); };
+  std::string named;
+  options.banner = [&](const std::function<std::string(int vk)>& key_name) {
+    named = key_name('X');
+    return v6::Banner{"GAME OVER", v6::Rect{0, 0, 450, 600}};
+  };
+  s.host = std::make_unique<v6::SdlHost>(options);
+  std::string error;
+  ASSERT_TRUE(s.host->Open(&error)) << error;
+  s.form.host = s.host.get();
+  s.host->SetClient(&s.form);
+
+  v6::Bitmap shown;
+  int closed_at = -1;
+  s.form.script = [&](int tick) {
+    if (tick == 2) {
+      // F1, down to the looks (the sixth line), in, and each of the three one step on.
+      Xdotool("0.2", {"key", "--delay", "100", "F1", "Down", "Down", "Down", "Down", "Down",
+                      "Return", "Right", "Down", "Right", "Down", "Right", "F1"});
+    }
+    // The first ticks after the menu closed; a few more for the picture to reach the server.
+    if (tick > 2 && closed_at < 0 && told.size() == 3) closed_at = tick;
+    if (closed_at > 0 && tick == closed_at + 5) {
+      EXPECT_TRUE(ReadWindowFromX(&shown));
+      raise(SIGTERM);
+    }
+  };
+  EXPECT_EQ(s.host->Run(), 0);
+  EXPECT_FALSE(s.form.ran_out) << v6test::ReadText(settings);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0], (v6::LookChoices{true, 1, false}));
+  EXPECT_EQ(told[1], (v6::LookChoices{true, 2, false}));
+  EXPECT_EQ(told[2], (v6::LookChoices{true, 2, true}));
+  std::string problem;
+  EXPECT_EQ(v6::ReadDisplaySettings(settings, &problem).look, told[2]);
+  EXPECT_EQ(named, "J");
+  // The form paints all blue; the band crosses the field's middle, nowhere else.
+  ASSERT_EQ(shown.Width(), v6::kClientWidth);
+  const v6::Colour form = v6::Rgb(0, 0, 0x80);
+  EXPECT_NE(shown.Pixel(20, 300), form);
+  EXPECT_NE(shown.Pixel(440, 300), form);
+  for (const auto& [x, y] : {std::pair{20, 100}, {20, 500}, {470, 300}, {600, 300}}) {
+    EXPECT_EQ(shown.Pixel(x, y), form) << x << "," << y;
   }
 }
 

@@ -10,7 +10,6 @@ usage: tools/measure_web.py [SITE_DIR [RUNS]]   (default build-web/site, 3 runs)
 """
 import gzip
 import os
-import re
 import statistics
 import sys
 import time
@@ -21,16 +20,6 @@ from devtools import Browser, Server  # noqa: E402
 # The page stamps the moment its first picture went into the canvas; reading the canvas back
 # instead would make a 2D context of the measuring tool's own before the page makes its own.
 FIRST_FRAME = "window.Module && Module.v6FirstPicture"
-
-
-def rates(b, seconds):
-    out = []
-    for _ in range(seconds):
-        time.sleep(1)
-        m = re.match(r"Flm:(\d+)/sec", b.evaluate("document.title") or "")
-        if m:
-            out.append(int(m.group(1)))
-    return out
 
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -88,7 +77,7 @@ def main():
             b.navigate(server.url("index.html"))
             firsts.append(b.wait_for(FIRST_FRAME, 30, "the first picture", poll=0.02) / 1000)
             shown = b.evaluate("document.getElementById('canvas').getBoundingClientRect().width")
-            title_rates += rates(b, 8)[3:]
+            title_rates += b.caption_rates(8)[3:]
             b.key("Enter", "Enter", 13)
             time.sleep(1.5)
             b.key("Enter", "Enter", 13)
@@ -96,7 +85,7 @@ def main():
             time.sleep(3)
             pids = renderer_main_threads(b)
             c0, t0, w0 = thread_cpu_seconds(pids), task_seconds(b), time.monotonic()
-            run_rates += rates(b, 10)
+            run_rates += b.caption_rates(10)
             c1, wall = thread_cpu_seconds(pids), time.monotonic() - w0
             cpu.append(100 * (task_seconds(b) - t0) / wall)
             # The page's renderer is the one that worked; another may stand by.
