@@ -437,6 +437,8 @@ int main(int argc, char** argv) {
   v6::ReplayRecorder recorder(labelled);
   headless.form.records = &recorder;
   v6::Form1 form(recorder, *sound, headless.form);
+  // The window takes each frame's field as it was drawn and enlarges it on its way in.
+  form.world.keep_shown_field = true;
   links.Show(form);
   links.sound = sound.get();
   pages.form = &form, pages.recorder = &recorder;

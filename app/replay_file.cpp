@@ -78,17 +78,7 @@ const char* ButtonWord(int32_t button) {
 }
 
 // The words of one line, split at single spaces.
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t start = 0;
-  for (size_t i = 0; i <= line.size(); ++i) {
-    if (i == line.size() || line[i] == ' ') {
-      words.push_back(line.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return words;
-}
+std::vector<std::string_view> Words(std::string_view line) { return SplitLine(line, ' '); }
 
 // The largest clock step and coordinate a replay may hold: far beyond any real session,
 // small enough that no sum of them overflows.

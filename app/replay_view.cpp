@@ -48,6 +48,8 @@ bool ReplayViewer::Build(HostServices* window, std::string* error) {
     if (request_close) request_close();
   };
   form_ = player_->MakeForm(sound_, options_);
+  // A window takes each frame's field as it was drawn and enlarges it on its way in.
+  form_->world.keep_shown_field = window_ != nullptr;
   player_->SetSpeed(halves_);
   building_ = false;
   if (on_form) on_form(*form_);

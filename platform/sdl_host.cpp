@@ -21,6 +21,13 @@ SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
   options.scale = std::clamp(options.scale, 1, 8);
   interval_ms = std::max(1, options.timer_interval);
   fullscreen = options.fullscreen;
+  // The window's class reaches SDL through the environment. It is written here, before the
+  // game starts its threads (the start files' decoding, the fonts' lookup): their libraries
+  // read the environment, and a read while it is being written can land in freed memory.
+  if (!options.window_class.empty()) {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
+  }
 }
 
 SdlHost::Impl::~Impl() {
@@ -96,10 +103,6 @@ bool SdlHost::Impl::Open(std::string* error) {
     if (!on_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
 #endif
-  if (!options.window_class.empty()) {
-    SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
-    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
-  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     // Only X was tried, and its display does not answer.
     if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {

@@ -160,6 +160,8 @@ struct SdlHost::Impl {
   void CopyPlace(const Rect& r, PixelOrder order, int k, uint8_t* pixels, int pitch, int x0,
                  int y0) const;
   void PlaceImage();
+  // The picture the form left out of the client area, as the zoom lays it over it.
+  std::optional<Overlay> ZoomOverlay() const;
   void Present();
   void PresentDirect();
   void PresentChangesDirect(const std::vector<Rect>& changed);

@@ -77,14 +77,7 @@ void SdlHost::Impl::PlaceImage() {
     }
     dw = std::min(dw, w), dh = std::min(dh, h);
   }
-  const bool was_zoomed = zoomed;
   zoomed = dw != kClientWidth * factor || dh != kClientHeight * factor;
-  // The field is left out of the client area only at whole sizes: after a change between
-  // the two, every control is painted anew.
-  if (zoomed != was_zoomed && client) {
-    client->Invalidate();
-    dirty = true;
-  }
   if (zoomed && (zoom_across.first.size() != static_cast<size_t>(dw) ||
                  zoom_down.first.size() != static_cast<size_t>(dh))) {
     zoom_across = MakeZoomAxis(kClientWidth, dw);
@@ -111,17 +104,14 @@ void SdlHost::Impl::PaintNow() {
   if (client) {
     // Boxes are painted over the form: while one is open, and once after it closed, the
     // whole client area is painted anew; otherwise only what changed, and a picture the
-    // form hands over whole is copied from where it is drawn.
+    // form hands over whole is copied from where it is drawn (by a fraction, laid into the
+    // client area's rows as they are zoomed, so that its edge mixes with what lies beside).
     const bool boxes_over =
         !boxes.empty() || boxes_shown || menu.open() || menu_shown || banner_now || banner_shown;
     if (boxes_over) {
       client->Invalidate();
       client->PaintChanges(canvas, changed);
       changed.assign(1, whole);
-    } else if (zoomed) {
-      // A size by a fraction mixes the field's edge with what lies beside it: the whole
-      // picture is taken from the client area.
-      client->PaintChanges(canvas, changed);
     } else {
       has_handed = client->PaintChangesBut(canvas, changed, &handed) && handed.source &&
                    !IsEmpty(Intersect(handed.place, whole));
@@ -146,6 +136,7 @@ void SdlHost::Impl::PaintNow() {
     const bool same = direct_picture && direct_picture->source == handed.source &&
                       SameRect(direct_picture->place, handed.place) &&
                       direct_picture->left == handed.left && direct_picture->top == handed.top &&
+                      direct_picture->half_again == handed.half_again &&
                       direct_version_shown == handed.version;
     direct_picture = handed;
     direct_version_shown = handed.version;
@@ -170,8 +161,12 @@ void SdlHost::Impl::CopyPlace(const Rect& r, PixelOrder order, int k, uint8_t* p
   if (IsEmpty(over)) return;
   const DirectPicture& d = *direct_picture;
   const Rect from{over.left - d.left, over.top - d.top, over.right - d.left, over.bottom - d.top};
-  CopyEnlarged(*d.source, from, order, k, pixels, pitch, x0 + (over.left - r.left) * k,
-               y0 + (over.top - r.top) * k);
+  const int x = x0 + (over.left - r.left) * k, y = y0 + (over.top - r.top) * k;
+  if (d.half_again) {
+    CopyHalfAgain(*d.source, from, order, k, pixels, pitch, x, y);
+  } else {
+    CopyEnlarged(*d.source, from, order, k, pixels, pitch, x, y);
+  }
 }
 
 // What the window shows now, read back at the game's size: only at scale 1 when the picture

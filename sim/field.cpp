@@ -30,6 +30,12 @@ void ReseedStreak(World& w, Streak& s) {
   s.x = w.R(300);
 }
 
+// The frame begins: a copy still owed to cg2 from cg is one nobody looked at, and this
+// frame's own takes its place; a field kept whole stays what cg2 stands for.
+void DropOwedCopy(World& w) {
+  if (!w.keep_shown_field) w.field_behind = false;
+}
+
 }  // namespace
 
 void StartStreaks(World& w) {
@@ -37,16 +43,14 @@ void StartStreaks(World& w) {
 }
 
 void ClearLayers(World& w) {
-  w.field_behind = false;
+  DropOwedCopy(w);
   ClearField(w.cg);
   ClearField(w.bak);
   ClearField(w.bak2);
 }
 
 void ClearLayersAndDrawStreaks(World& w) {
-  // The frame begins: a copy still owed to cg2 is one nobody looked at, and this frame's
-  // own takes its place.
-  w.field_behind = false;
+  DropOwedCopy(w);
   // With an outline wider than a pixel the boxes reach past their bounds: the plain way.
   if (w.cg.PenWidth() > 1) {
     ClearLayers(w);
@@ -227,6 +231,18 @@ void StepBulletsOutlined(World& w) {
 }
 
 void ShowField(World& w, Canvas& cg2) {
+  if (w.keep_shown_field && &cg2 == &w.cg2) {
+    if (w.cg.Blind()) return;  // nothing was drawn: the field shown stays
+    Bitmap& drawn = w.cg.bitmap();
+    if (w.shown_field.Width() == drawn.Width() && w.shown_field.Height() == drawn.Height()) {
+      std::swap(drawn, w.shown_field);
+    } else {
+      w.shown_field = drawn;  // the first frame: nothing to swap with yet
+    }
+    ++w.shown_field_version;
+    w.field_behind = true;
+    return;
+  }
   // cg stays as it is until the next frame clears it, so the copy can wait until then.
   if (w.enlarge_on_demand && &cg2 == &w.cg2) {
     w.field_behind = true;
@@ -241,10 +257,11 @@ void SetFieldUnseen(World& w, bool unseen) {
 }
 
 void CatchUpField(World& w) {
-  if (!w.field_behind) return;
+  // While nothing is seen cg2 keeps the field it showed, and still owes the copy after.
+  if (!w.field_behind || w.cg2.Blind()) return;
   w.field_behind = false;
-  w.cg2.StretchCopy({0, 0, 450, 600}, std::as_const(w.cg).bitmap(),
-                    {0, 0, kFieldWidth, kFieldHeight});
+  const Bitmap& field = w.keep_shown_field ? w.shown_field : std::as_const(w.cg).bitmap();
+  w.cg2.StretchCopy({0, 0, 450, 600}, field, {0, 0, kFieldWidth, kFieldHeight});
 }
 
 }  // namespace v6

@@ -25,7 +25,8 @@ void MergeLayer(World& w, const Canvas& layer);
 // everything else. The same moves, draws and drawing state as StepBullets then MergeLayer.
 void StepBulletsOutlined(World& w);
 // Stretched copy of cg's field onto the visible 450 x 600 field; with the world's
-// enlarge_on_demand, onto w.cg2 only once CatchUpField asks for it.
+// enlarge_on_demand, onto w.cg2 only once CatchUpField asks for it; with keep_shown_field,
+// cg's pixels swapped into w.shown_field, from which CatchUpField enlarges them.
 void ShowField(World& w, Canvas& cg2);
 // For frames that nobody can see (the headless host's ticks that no screenshot can follow
 // before the next frame): the field's four canvases keep their drawing state and the

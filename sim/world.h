@@ -180,6 +180,15 @@ struct World {
   // something looks at it; `field_behind` then says cg2 has yet to catch up with cg.
   bool enlarge_on_demand = false;
   bool field_behind = false;
+  // A window that copies the field into itself, enlarged, keeps each frame's finished field
+  // whole instead: ShowField swaps cg's pixels with `shown_field` (cg gets back the ones
+  // from the frame before, whose field the next frame draws over before reading any of it),
+  // and cg2 catches up from `shown_field` only when something looks at cg2, such as a box
+  // opened over it in the middle of the next frame. `shown_field_version` moves on with
+  // each frame kept.
+  bool keep_shown_field = false;
+  Bitmap shown_field;
+  uint64_t shown_field_version = 0;
 
   // Where the world's sounds and window requests go; never null.
   Sound* sound;

@@ -82,6 +82,23 @@ class RecordedWindow : public v6test::PrivateDisplay {
     return "";
   }
 
+  // A fresh program folder with the game's pictures and an empty dat/.
+  static std::string RootWithPictures(const std::string& name) {
+    const std::string root = v6test::TempDir(name);
+    fs::copy(fs::path(V6_BUILD_DIR) / "cg", fs::path(root) / "cg", fs::copy_options::recursive);
+    fs::create_directories(fs::path(root) / "dat");
+    return root;
+  }
+
+  // Plays `script` headless in `root` from `seed`, its session kept as the folder's
+  // replays/last.v6r: the game's exit status, its output in record.out of the work folder.
+  int RecordHeadless(const std::string& root, const std::string& seed, const std::string& script) {
+    v6test::WriteText(work_ + "/record.txt", script);
+    return RunToEnd(
+        {V6_GAME_EXE, "--root", root, "--seed", seed, "--headless", work_ + "/record.txt"}, {},
+        work_ + "/record.out");
+  }
+
   pid_t game_ = -1;
 };
 
@@ -160,16 +177,12 @@ TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToIts
 // and the keys and clicks of the viewer reach nothing: the replay still plays to its end
 // without going astray.
 TEST_F(RecordedWindow, ABoxOpenOverTicksPlaysBackInTheWindowAndTheViewerOnlyPauses) {
-  const std::string root = v6test::TempDir("e2e_replay_box");
-  fs::copy(fs::path(V6_BUILD_DIR) / "cg", fs::path(root) / "cg", fs::copy_options::recursive);
-  fs::create_directories(fs::path(root) / "dat");
-  v6test::WriteText(work_ + "/clear.txt",
-                    "tick 80\ndown Enter\nup Enter\ndown Enter\nup Enter\ntick\nanswer ok 3\n"
-                    "set my.stage 6\nset my.stage_frame 1078\ntick 40\n");
-  const std::string exe = V6_GAME_EXE;
-  ASSERT_EQ(RunToEnd({exe, "--root", root, "--seed", "8", "--headless", work_ + "/clear.txt"}, {},
-                     work_ + "/record.out"),
+  const std::string root = RootWithPictures("e2e_replay_box");
+  ASSERT_EQ(RecordHeadless(root, "8",
+                           "tick 80\ndown Enter\nup Enter\ndown Enter\nup Enter\ntick\n"
+                           "answer ok 3\nset my.stage 6\nset my.stage_frame 1078\ntick 40\n"),
             0);
+  const std::string exe = V6_GAME_EXE;
   const std::string replay = root + "/replays/last.v6r";
   ASSERT_NE(v6test::ReadText(replay).find(" box =GAME%20CLEAR!!"), std::string::npos);
 
@@ -217,20 +230,16 @@ TEST_F(RecordedWindow, ABoxOpenOverTicksPlaysBackInTheWindowAndTheViewerOnlyPaus
 // (4 recorded ticks to each), and says so; the wall-clock times of both are noted as the
 // test's properties (the figures in the README come from them), not held to a bound.
 TEST_F(RecordedWindow, AtFourTimesTheReplayTakesAQuarterOfTheTimerTicks) {
-  const std::string root = v6test::TempDir("e2e_replay_speed");
-  fs::copy(fs::path(V6_BUILD_DIR) / "cg", fs::path(root) / "cg", fs::copy_options::recursive);
-  fs::create_directories(fs::path(root) / "dat");
+  const std::string root = RootWithPictures("e2e_replay_speed");
   std::string my;
   for (int line = 1; line <= 24; ++line) my += line == 3 ? "\r\n" : "0\r\n";
   v6test::WriteText(root + "/dat/my.dat", my);
-  v6test::WriteText(work_ + "/run.txt",
-                    "tick\ndown Enter\nup Enter\ntick\ndown Enter\nup Enter\n"
-                    "down Z\ntick 200\n");
-  const std::string exe = V6_GAME_EXE;
-  ASSERT_EQ(RunToEnd({exe, "--root", root, "--seed", "4", "--headless", work_ + "/run.txt"}, {},
-                     work_ + "/record.out"),
+  ASSERT_EQ(RecordHeadless(root, "4",
+                           "tick\ndown Enter\nup Enter\ntick\ndown Enter\nup Enter\n"
+                           "down Z\ntick 200\n"),
             0)
       << v6test::ReadText(work_ + "/record.out");
+  const std::string exe = V6_GAME_EXE;
   const std::string replay = root + "/replays/last.v6r";
   struct Watched {
     long long timer_ticks = -1;
