@@ -72,14 +72,21 @@ bool Form1::PaintChangesBut(Canvas& client, std::vector<Rect>& changed, DirectPi
     PaintChanges(client, changed);
     return false;
   }
-  CatchUpField(world);
+  // A field kept whole goes to the window from there, enlarged on the way, while cg2 has not
+  // caught up with it: the frame itself copies nothing.
+  const bool kept = world.keep_shown_field && world.field_behind && &field.Shown() == &world.cg2;
+  if (!kept) CatchUpField(world);
   controls.PaintChanges(client, &changed, &field);
   const int left = field.ClientLeft(), top = field.ClientTop();
-  const Bitmap& picture = field.Shown().bitmap();
+  const Bitmap& shown = field.Shown().bitmap();
   const Rect place{std::max(left, 0), std::max(top, 0),
-                   std::min({left + field.width, left + picture.Width(), client.Width()}),
-                   std::min({top + field.height, top + picture.Height(), client.Height()})};
-  *direct = DirectPicture{place, &picture, left, top, field.Shown().version()};
+                   std::min({left + field.width, left + shown.Width(), client.Width()}),
+                   std::min({top + field.height, top + shown.Height(), client.Height()})};
+  if (kept) {
+    *direct = DirectPicture{place, &world.shown_field, left, top, world.shown_field_version, true};
+  } else {
+    *direct = DirectPicture{place, &shown, left, top, field.Shown().version()};
+  }
   return true;
 }
 

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
+#include "app/field_look.h"
 #include "app/replay_file.h"
 #include "app/replay_record.h"
 #include "app/state_names.h"
@@ -166,6 +168,19 @@ bool WriteText(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+// The client area as the window would show it: the form's picture, and over its field the
+// banner when the looks have it on (with the keys where they lie by default).
+Bitmap Screenshot(Form1& form, const LookChoices& look) {
+  Canvas area(kClientWidth, kClientHeight);
+  form.Paint(area);
+  if (look.banners) {
+    const DisplaySettings keys;
+    PaintBanner(area, FieldBanner(form, [&keys](int vk) { return GameKeyName(keys, vk); }),
+                form.world.wording);
+  }
+  return std::as_const(area).bitmap();
+}
+
 struct Command {
   int64_t line = 0;
   std::vector<std::string> words;
@@ -176,8 +191,8 @@ constexpr uint64_t kMaxScriptBytes = kMaxReplayBytes;
 
 // Runs one command; false with a message for a command that cannot be understood.
 // Input and the close go through `client`, the recorder in front of the form.
-bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& form, bool& closed,
-         std::string& error) {
+bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& form,
+         LookChoices& look, bool& closed, std::string& error) {
   const auto& w = cmd.words;
   const std::string& op = w[0];
   const auto arg = [&](size_t i) -> std::string { return i < w.size() ? w[i] : ""; };
@@ -228,10 +243,12 @@ bool Run(const Command& cmd, HeadlessHost& host, ReplayRecorder& client, Form1& 
   } else if (op == "dump") {
     if (!WriteText(arg(1), DumpState(form, host.caption())))
       return error = "cannot write " + arg(1), false;
+  } else if (op == "look") {
+    // Only what is drawn: no replay keeps it, as no state depends on it.
+    if (!SetLookChoice(look, arg(1), arg(2), &error)) return false;
+    ApplyLook(form.world, look);
   } else if (op == "shot") {
-    Canvas area(kClientWidth, kClientHeight);
-    form.Paint(area);
-    if (!WriteFile(arg(1), EncodePng(area.bitmap())))
+    if (!WriteFile(arg(1), EncodePng(Screenshot(form, look))))
       return error = "cannot write " + arg(1), false;
   } else if (op == "close") {
     client.OnClose();
@@ -268,6 +285,7 @@ struct HeadlessSession::Impl {
   Form1 form;
   bool started = false;
   bool closed = false;
+  LookChoices look;  // as the script's `look` lines chose, for its screenshots
   int32_t practice_stage = -1;
   uint32_t practice_cat = 0;
 };
@@ -298,12 +316,14 @@ bool HeadlessSession::Run(const std::string& line, std::string* error) {
   if (c.words.empty() || c.words[0][0] == '#' || impl_->closed) return true;
   if (!impl_->started && c.words[0] != "answer") Start();
   std::string e;
-  const bool ok = v6::Run(c, impl_->host, impl_->recorder, impl_->form, impl_->closed, e);
+  const bool ok =
+      v6::Run(c, impl_->host, impl_->recorder, impl_->form, impl_->look, impl_->closed, e);
   if (!ok && error) *error = e;
   return ok;
 }
 
 void HeadlessSession::SeeNothingMore() { impl_->host.SeeNothingMore(); }
+Bitmap HeadlessSession::Shot() { return Screenshot(impl_->form, impl_->look); }
 bool HeadlessSession::closed() const { return impl_->closed; }
 Form1& HeadlessSession::form() { return impl_->form; }
 const std::string& HeadlessSession::caption() const { return impl_->host.caption(); }

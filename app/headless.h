@@ -40,6 +40,8 @@ class HeadlessSession {
   // Nothing will look at the picture any more (no screenshot follows, and nothing paints
   // the form): from now on no tick draws.
   void SeeNothingMore();
+  // What a `shot` line would write: the client area, with the looks the script chose.
+  Bitmap Shot();
   bool closed() const;
   Form1& form();
   const std::string& caption() const;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "app/replay_record.h"
 #include "app/state_names.h"
@@ -397,6 +399,14 @@ std::optional<std::string> ReplayPlayer::Load(const std::string&, tmy& my, NameT
   return records.error;
 }
 
+std::unique_ptr<Form1> ReplayPlayer::MakeForm(Sound& sound, FormOptions options) {
+  options.seed = start().seed;
+  options.records = this;
+  auto form = std::make_unique<Form1>(*this, sound, std::move(options));
+  form_ = form.get();
+  return form;
+}
+
 std::optional<std::string> ReplayPlayer::Save(const std::string&, const tmy&) {
   if (stopped_) return std::nullopt;
   const ReplayEvent* e = Next();
@@ -416,14 +426,11 @@ ReplayOutcome Verify(ReplayPlayer& player, const std::string& root) {
   SilentSound sound;
   FormOptions options;
   options.root = root;
-  options.seed = player.start().seed;
-  options.records = &player;
-  Form1 form(player, sound, options);
-  player.SetForm(&form);
+  const std::unique_ptr<Form1> form = player.MakeForm(sound, options);
   // Nobody sees a replay being verified, and the hashes read no pixel: no frame draws, and
   // the field is never enlarged.
-  form.world.enlarge_on_demand = true;
-  form.SetUnseen(true);
+  form->world.enlarge_on_demand = true;
+  form->SetUnseen(true);
   player.PlayAll();
   return player.outcome();
 }

@@ -33,9 +33,9 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
   // A replay read event by event as it plays (a file checked whole first): however long
   // it is, only the next event is held.
   ReplayPlayer(std::unique_ptr<ReplayStream> stream, HostServices* window);
-  // The form to play; made with this player as its host and its record store, and with
-  // the replay's seed.
-  void SetForm(Form1* form) { form_ = form; }
+  // The form to play, made with this player as its host and its record store, the replay's
+  // seed and the rest of `options`; it is to live as long as the player plays.
+  std::unique_ptr<Form1> MakeForm(Sound& sound, FormOptions options);
   const ReplayStart& start() const { return stream_ ? stream_->start() : replay_; }
 
   // With a window: answers the box the window shows, and asks the window to close.
@@ -66,6 +66,13 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
   int64_t window_ticks() const { return window_ticks_; }
   // A box of the replay is open in the window.
   bool box_open() const { return depth_ > 0; }
+  // Stops the replay where it is, as a close before its end does, but leaves its form
+  // open: a box of it still open is answered by the window's next ticks.
+  void Stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    outcome_.interrupted = true;
+  }
   const ReplayOutcome& outcome() const { return outcome_; }
 
   // WindowClient: each tick of the window plays the input recorded before the next tick,

@@ -47,11 +47,9 @@ bool ReplayViewer::Build(HostServices* window, std::string* error) {
   player_->request_close = [this] {
     if (request_close) request_close();
   };
-  FormOptions options = options_;
-  options.seed = player_->start().seed;
-  options.records = player_.get();
-  form_ = std::make_unique<Form1>(*player_, sound_, options);
-  player_->SetForm(form_.get());
+  form_ = player_->MakeForm(sound_, options_);
+  // A window takes each frame's field as it was drawn and enlarges it on its way in.
+  form_->world.keep_shown_field = window_ != nullptr;
   player_->SetSpeed(halves_);
   building_ = false;
   if (on_form) on_form(*form_);

@@ -647,4 +647,37 @@ void BM_WindowCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowCopy)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The play field into the window as each frame sends it: from the frame's own 300 x 400
+// picture, two pixels to three and converted in one pass (its 449 x 600 place at 1x and 2x),
+// or by a fraction (fullscreen at 1920 x 1080: the client area zoomed to 1030 x 1080, the
+// field laid into its rows, over the 748 x 997 window pixels the field reaches).
+void BM_FieldToWindow(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  v6::Bitmap field(450, 600);
+  for (int y = 0; y < field.Height(); ++y) {
+    for (int x = 0; x < field.Width(); ++x) field.SetPixel(x, y, v6::Rgb(x, y, x ^ y));
+  }
+  v6::Bitmap client(v6::kClientWidth, v6::kClientHeight);
+  for (int y = 0; y < client.Height(); ++y) {
+    for (int x = 0; x < client.Width(); ++x) client.SetPixel(x, y, v6::Rgb(y, x, 7));
+  }
+  const int w = k ? v6::kClientWidth * k : 1030, h = k ? v6::kClientHeight * k : 1080;
+  std::vector<uint8_t> surface(static_cast<size_t>(w) * 4 * h);
+  const v6::ZoomAxis across = v6::MakeZoomAxis(v6::kClientWidth, 1030);
+  const v6::ZoomAxis down = v6::MakeZoomAxis(v6::kClientHeight, 1080);
+  const v6::Overlay over{{0, 0, 449, 600}, &field, -1, 0, true};
+  for (auto _ : state) {
+    if (k) {
+      v6::CopyHalfAgain(field, {1, 0, 450, 600}, v6::PixelOrder::Xrgb, k, surface.data(), w * 4, 0,
+                        0);
+    } else {
+      v6::CopyZoomed(client, across, down, {0, 0, 748, 997}, v6::PixelOrder::Xrgb, surface.data(),
+                     w * 4, 0, 0, &over);
+    }
+    benchmark::DoNotOptimize(surface.data());
+  }
+  state.SetLabel(k ? std::to_string(k) + "x" : "fit, 1920 x 1080");
+}
+BENCHMARK(BM_FieldToWindow)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

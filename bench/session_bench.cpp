@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -171,10 +172,7 @@ void BM_VerifyDrawn(benchmark::State& state) {
     SilentSound sound;
     FormOptions options;
     options.root = TheFolder().root;
-    options.seed = replay.seed;
-    options.records = &player;
-    Form1 form(player, sound, options);
-    player.SetForm(&form);
+    const std::unique_ptr<Form1> form = player.MakeForm(sound, options);
     player.PlayAll();
     out = player.outcome();
   }

@@ -3,37 +3,10 @@
 #include <windows.h>
 
 #include "platform/cp932.h"
+#include "platform/font_utf8.h"
 
 namespace v6 {
 namespace {
-
-// The length of the UTF-8 character that starts at s[0] and its code point; 0 when the
-// bytes there are not a whole, shortest, valid character.
-size_t Utf8Char(std::string_view s, char32_t& code) {
-  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = b(0);
-  size_t n = 0;
-  char32_t min = 0;
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    n = 2, code = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    n = 3, code = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    n = 4, code = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  for (size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (b(i) & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return n;
-}
 
 void AppendUtf8(std::string& out, const wchar_t* w, int n) {
   char buf[16];

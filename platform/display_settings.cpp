@@ -78,6 +78,41 @@ int KeyPlaceNamed(const std::string& name) {
   return place == SDL_SCANCODE_UNKNOWN ? -1 : static_cast<int>(place);
 }
 
+std::string GameKeyName(const DisplaySettings& settings, int vk) {
+  for (int i = 0; i < kBindableKeys; ++i) {
+    if (kBindableKeyTable[i].vk == vk) return KeyPlaceName(settings.keys[i]);
+  }
+  return "";
+}
+
+std::string PopupsName(int popups) {
+  if (popups == 1) return "all";
+  if (popups == 0) return "none";
+  return std::to_string(popups);
+}
+
+bool SetLookChoice(LookChoices& look, std::string_view name, std::string_view value,
+                   std::string* why) {
+  auto fail = [&](const std::string& what) {
+    if (why) *why = what;
+    return false;
+  };
+  if (name == "popups") {
+    for (int n : kPopupChoices) {
+      if (value == PopupsName(n)) {
+        look.popups = n;
+        return true;
+      }
+    }
+    return fail("look.popups must be all, 2, 3, 4 or none");
+  }
+  if (name != "outline" && name != "banners")
+    return fail("no look is named '" + std::string(name) + "'");
+  if (value != "0" && value != "1") return fail("look." + std::string(name) + " must be 0 or 1");
+  (name == "outline" ? look.outline : look.banners) = value == "1";
+  return true;
+}
+
 std::string DisplaySettingsPath() {
   const std::string base = UserConfigBase();
   return base.empty() ? "" : base + "/valkana6/settings.txt";
@@ -149,6 +184,11 @@ DisplaySettings ReadDisplaySettings(const std::string& path, std::string* proble
         return broken(where + ": " + std::string(value) + " belongs to the window");
       }
       s.keys[i] = place;
+    } else if (key.starts_with("look.")) {
+      std::string why;
+      const std::string_view name = key.substr(5);
+      if (name != "outline" && name != "popups" && name != "banners") continue;  // a later one
+      if (!SetLookChoice(s.look, name, value, &why)) return broken(where + ": " + why);
     } else if (key == "fullscreen") {
       if (!ParseInt(value, 0, 1, &n)) return broken(where + ": fullscreen must be 0 or 1");
       s.fullscreen = n == 1;
@@ -190,6 +230,9 @@ bool WriteDisplaySettings(const std::string& path, const DisplaySettings& settin
     text += std::string("key.") + kBindableKeyTable[i].setting + "=" +
             KeyPlaceName(settings.keys[i]) + "\n";
   }
+  text += std::string("look.outline=") + (settings.look.outline ? "1" : "0") + "\n";
+  text += "look.popups=" + PopupsName(settings.look.popups) + "\n";
+  text += std::string("look.banners=") + (settings.look.banners ? "1" : "0") + "\n";
   if (auto err = WriteFileWhole(path, text)) {
     if (error) *error = *err;
     return false;

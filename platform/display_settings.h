@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace v6 {
 
@@ -19,6 +20,26 @@ struct BindableKey {
 constexpr int kBindableKeys = 9;
 extern const std::array<BindableKey, kBindableKeys> kBindableKeyTable;
 
+// Looks that make the field easier to read, all off by default. They change only what is
+// drawn, never a rule of play: no random draw, no effect and nothing a dump or a replay
+// holds depends on them.
+struct LookChoices {
+  bool outline = false;  // enemy bullets drawn with a dark outline, above all else in the field
+  int popups = 1;        // one score pop-up in `popups` drawn: 1 every one, 2 to 4, 0 none
+  bool banners = false;  // the window's pause banner and game-over line over the field
+  bool operator==(const LookChoices&) const = default;
+};
+
+// The pop-up choices in the order the menu steps through them, and their names in the
+// settings file ("all", "2", "3", "4", "none").
+constexpr int kPopupChoices[] = {1, 2, 3, 4, 0};
+std::string PopupsName(int popups);
+
+// One look by its name in the settings file after "look." (outline, popups, banners) and its
+// value there ("0" or "1"; for popups a name above). False with what it must be in `why`.
+bool SetLookChoice(LookChoices& look, std::string_view name, std::string_view value,
+                   std::string* why);
+
 struct DisplaySettings {
   int scale = 1;            // the window is this many times 620 x 650 (1..8)
   bool fullscreen = false;  // the whole screen
@@ -32,6 +53,7 @@ struct DisplaySettings {
   int effects_volume = 100;     // 0 to 100, the same for the sound effects
   // The place of each bindable key, in the table's order (key.shout=Z, key.left=Left, ...).
   std::array<int, kBindableKeys> keys = DefaultKeyPlaces();
+  LookChoices look{};  // look.outline, look.popups, look.banners
 
   static std::array<int, kBindableKeys> DefaultKeyPlaces();
   bool operator==(const DisplaySettings&) const = default;
@@ -41,6 +63,9 @@ struct DisplaySettings {
 // place a name stands for (-1 for none). Names are read without regard to case.
 std::string KeyPlaceName(int place);
 int KeyPlaceNamed(const std::string& name);
+
+// Where the game's key `vk` (its own code: 88 for X) lies now, by its place's name ("X").
+std::string GameKeyName(const DisplaySettings& settings, int vk);
 
 // $XDG_CONFIG_HOME/valkana6/settings.txt, by default ~/.config/valkana6/settings.txt (the
 // home from $HOME or the password database); "" when there is no home to keep it in.

@@ -88,6 +88,82 @@ void CopyEnlarged(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_
   }
 }
 
+namespace {
+
+// A row widened half again: window pixels [left, left + n) of pixels spread two to three,
+// `src` holding pixel left * 2 / 3 and those after it, put in the window's order on the way
+// unless `keep` (for a row still to be zoomed). Away from the ends, four threes at a time
+// from eight source pixels.
+V6_VECTOR_CLONES("avx2", "default")
+void HalfAgain(const Colour* __restrict src, uint32_t* __restrict dst, int left, int n,
+               PixelOrder order, bool keep) {
+  const int first = left * 2 / 3;
+  int x = left;
+  const int end = left + n;
+  auto one = [&](int at) {
+    uint32_t c = src[at * 2 / 3 - first];
+    if (!keep) ToWindowOrder(c, order);
+    *dst++ = c;
+  };
+  for (; x < end && x % 3 != 0; ++x) one(x);
+  for (; x + 12 <= end; x += 12) {
+    Eight c;
+    std::memcpy(&c, src + (x * 2 / 3 - first), sizeof c);
+    if (!keep) ToWindowOrder(c, order);
+    const Eight a = __builtin_shufflevector(c, c, 0, 0, 1, 2, 2, 3, 4, 4);
+    const Four b = __builtin_shufflevector(c, c, 5, 6, 6, 7);
+    std::memcpy(dst, &a, sizeof a);
+    std::memcpy(dst + 8, &b, sizeof b);
+    dst += 12;
+  }
+  for (; x < end; ++x) one(x);
+}
+
+}  // namespace
+
+void CopyHalfAgain(const Bitmap& picture, Rect r, PixelOrder order, int k, uint8_t* pixels,
+                   int pitch, int x0, int y0) {
+  const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+  const int right = std::min(r.right, picture.Width() * 3 / 2);
+  const int bottom = std::min(r.bottom, picture.Height() * 3 / 2);
+  if (left >= right || top >= bottom || k < 1) return;
+  x0 += (left - r.left) * k;
+  y0 += (top - r.top) * k;
+  const int n = right - left;
+  const int from = left * 2 / 3;
+  // Each source row is converted and widened half again (and k times) once, into the first
+  // window row that shows it, which every other such row copies.
+  thread_local std::vector<uint32_t> wide;
+  if (k > 1) wide.resize(static_cast<size_t>(n));
+  const size_t bytes = static_cast<size_t>(n) * k * 4;
+  const uint8_t* shown_row = nullptr;  // the window row showing source row `shown_y`
+  int shown_y = -1;
+  for (int y = top; y < bottom; ++y) {
+    const int sy = y * 2 / 3;
+    uint8_t* first = pixels + static_cast<ptrdiff_t>(y0 + (y - top) * k) * pitch + x0 * 4;
+    if (sy != shown_y) {
+      const Colour* src = picture.Row(sy) + from;
+      auto* dst = reinterpret_cast<uint32_t*>(first);
+      if (k == 1) {
+        HalfAgain(src, dst, left, n, order, false);
+      } else {
+        HalfAgain(src, wide.data(), left, n, order, false);
+        if (k == 2) {
+          Double(wide.data(), dst, n);
+        } else {
+          for (int x = 0; x < n; ++x) std::fill_n(dst + static_cast<ptrdiff_t>(k) * x, k, wide[x]);
+        }
+      }
+      shown_row = first;
+      shown_y = sy;
+    } else {
+      std::memcpy(first, shown_row, bytes);
+    }
+    for (int i = 1; i < k; ++i)
+      std::memcpy(first + static_cast<ptrdiff_t>(i) * pitch, first, bytes);
+  }
+}
+
 ZoomAxis MakeZoomAxis(int source, int shown) {
   ZoomAxis a;
   a.source = source;
@@ -124,7 +200,7 @@ inline void Mix(Pixels& a, const Pixels& b, const Pixels& w) {
   a = rb | g;
 }
 
-// Two rows mixed by one weight.
+// Two rows in the window's order mixed by one weight, the top byte set again.
 V6_VECTOR_CLONES("avx2", "default")
 void MixRows(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t w,
              uint32_t* __restrict out, int n) {
@@ -135,19 +211,21 @@ void MixRows(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_
     std::memcpy(&va, a + x, sizeof va);
     std::memcpy(&vb, b + x, sizeof vb);
     Mix(va, vb, vw);
+    va |= 0xFF000000u;
     std::memcpy(out + x, &va, sizeof va);
   }
   for (; x < n; ++x) {
     uint32_t c = a[x];
     Mix(c, b[x], w);
-    out[x] = c;
+    out[x] = c | 0xFF000000u;
   }
 }
 
-// Two rows mixed pixel by pixel, each by its own weight.
+// Two rows mixed pixel by pixel, each by its own weight, then put in the window's order.
+// (Mixing takes each channel on its own, so it comes out the same in either order.)
 V6_VECTOR_CLONES("avx2", "default")
 void MixEach(const uint32_t* __restrict a, const uint32_t* __restrict b,
-             const uint32_t* __restrict w, uint32_t* __restrict out, int n) {
+             const uint32_t* __restrict w, uint32_t* __restrict out, int n, PixelOrder order) {
   int x = 0;
   for (; x + 8 <= n; x += 8) {
     Eight va, vb, vw;
@@ -155,18 +233,22 @@ void MixEach(const uint32_t* __restrict a, const uint32_t* __restrict b,
     std::memcpy(&vb, b + x, sizeof vb);
     std::memcpy(&vw, w + x, sizeof vw);
     Mix(va, vb, vw);
+    ToWindowOrder(va, order);
     std::memcpy(out + x, &va, sizeof va);
   }
   for (; x < n; ++x) {
     uint32_t c = a[x];
     Mix(c, b[x], w[x]);
+    ToWindowOrder(c, order);
     out[x] = c;
   }
 }
 
-// One window row of a source row, across the window columns [x0, x1): each window pixel's
-// two source pixels gathered, then all mixed by their weights at once.
-void ZoomRow(const Colour* src, const ZoomAxis& across, int x0, int x1, uint32_t* out) {
+// One window row of a source row in the window's order, across the window columns
+// [x0, x1): each window pixel's two source pixels gathered, then all mixed by their weights
+// at once.
+void ZoomRow(const Colour* src, const ZoomAxis& across, int x0, int x1, uint32_t* out,
+             PixelOrder order) {
   const int n = x1 - x0;
   thread_local std::vector<uint32_t> first, second;
   first.resize(static_cast<size_t>(n));
@@ -174,24 +256,46 @@ void ZoomRow(const Colour* src, const ZoomAxis& across, int x0, int x1, uint32_t
   const int* j = across.first.data() + x0;
   const int* k = across.second.data() + x0;
   for (int x = 0; x < n; ++x) first[x] = src[j[x]], second[x] = src[k[x]];
-  MixEach(first.data(), second.data(), across.weight32.data() + x0, out, n);
+  MixEach(first.data(), second.data(), across.weight32.data() + x0, out, n, order);
+}
+
+// Row y of `picture` with the overlay in its place: the picture's own row where the overlay
+// does not reach it, else the two laid together in `row`.
+const Colour* RowWith(const Bitmap& picture, const Overlay* over, int y, std::vector<Colour>& row) {
+  if (!over || !over->source || y < over->place.top || y >= over->place.bottom) {
+    return picture.Row(y);
+  }
+  const Overlay& o = *over;
+  const int left = std::max({o.place.left, o.left, 0});
+  const int right = std::min(o.place.right, picture.Width());
+  if (left >= right) return picture.Row(y);
+  row.assign(picture.Row(y), picture.Row(y) + picture.Width());
+  const int from = left - o.left, n = right - left;
+  if (o.half_again) {
+    HalfAgain(o.source->Row((y - o.top) * 2 / 3) + from * 2 / 3, row.data() + left, from, n,
+              PixelOrder::Xbgr, true);
+  } else {
+    std::memcpy(row.data() + left, o.source->Row(y - o.top) + from, static_cast<size_t>(n) * 4);
+  }
+  return row.data();
 }
 
 }  // namespace
 
 void CopyZoomed(const Bitmap& picture, const ZoomAxis& across, const ZoomAxis& down, Rect place,
-                PixelOrder order, uint8_t* pixels, int pitch, int x0, int y0) {
+                PixelOrder order, uint8_t* pixels, int pitch, int x0, int y0, const Overlay* over) {
   if (across.source != picture.Width() || down.source != picture.Height()) return;
   const int left = std::max(place.left, 0), top = std::max(place.top, 0);
   const int right = std::min(place.right, static_cast<int>(across.first.size()));
   const int bottom = std::min(place.bottom, static_cast<int>(down.first.size()));
   if (left >= right || top >= bottom) return;
   const int n = right - left;
-  // Each source row is zoomed across once and kept while the window rows below still mix it.
-  thread_local std::vector<uint32_t> upper, lower, mixed;
+  // Each source row is zoomed across once, in the window's order, and kept while the window
+  // rows below still mix it.
+  thread_local std::vector<uint32_t> upper, lower;
+  thread_local std::vector<Colour> laid;
   upper.resize(static_cast<size_t>(n));
   lower.resize(static_cast<size_t>(n));
-  mixed.resize(static_cast<size_t>(n));
   int upper_row = -1, lower_row = -1;
   const int last = down.source - 1;
   for (int y = top; y < bottom; ++y) {
@@ -203,22 +307,21 @@ void CopyZoomed(const Bitmap& picture, const ZoomAxis& across, const ZoomAxis& d
         std::swap(upper, lower);
         std::swap(upper_row, lower_row);
       } else {
-        ZoomRow(picture.Row(j), across, left, right, upper.data());
+        ZoomRow(RowWith(picture, over, j, laid), across, left, right, upper.data(), order);
         upper_row = j;
       }
     }
     auto* dst =
         reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y0 + y) * pitch) + x0 + left;
     if (w >= 256) {
-      Convert(upper.data(), dst, n, order);
+      std::memcpy(dst, upper.data(), static_cast<size_t>(n) * 4);
       continue;
     }
     if (lower_row != k) {
-      ZoomRow(picture.Row(k), across, left, right, lower.data());
+      ZoomRow(RowWith(picture, over, k, laid), across, left, right, lower.data(), order);
       lower_row = k;
     }
-    MixRows(upper.data(), lower.data(), w, mixed.data(), n);
-    Convert(mixed.data(), dst, n, order);
+    MixRows(upper.data(), lower.data(), w, dst, n);
   }
 }
 

@@ -119,4 +119,16 @@ bool LineFile::Next(std::string& line, bool* ended) {
   return true;
 }
 
+std::vector<std::string_view> SplitLine(std::string_view line, char separator) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (size_t i = 0; i <= line.size(); ++i) {
+    if (i == line.size() || line[i] == separator) {
+      out.push_back(line.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
 }  // namespace v6

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace v6 {
 
@@ -51,5 +53,9 @@ class LineFile {
   int64_t number_ = 0;
   std::string error_;
 };
+
+// The fields of a line between single `separator` characters: n separators make n + 1
+// fields, empty ones included.
+std::vector<std::string_view> SplitLine(std::string_view line, char separator);
 
 }  // namespace v6

@@ -1,11 +1,13 @@
-// The MIDI player on FluidSynth. Pieces are checked and put in playing order on the caller's
-// thread; a music thread of its own loads the soundfont (samples on demand), plays each piece's
-// events into the synthesizer and renders the piece ahead, once, into a buffer; the audio
-// thread plays that buffer, repeating it, and takes each new buffer through one atomic slot.
-// The only lock is the one guarding the calls' requests: the music thread never holds it while
-// it renders and the audio thread never takes it.
+// The MIDI player on FluidSynth, whose library the music thread opens when the first piece is
+// asked for. Pieces are checked and put in playing order on the caller's thread; the music
+// thread loads the soundfont (samples on demand), plays each piece's events into the
+// synthesizer and renders the piece ahead, once, into a buffer; the audio thread plays that
+// buffer, repeating it, and takes each new buffer through one atomic slot. The only lock is
+// the one guarding the calls' requests: the music thread never holds it while it renders and
+// the audio thread never takes it.
 #include "platform/midi_player.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -55,6 +58,88 @@ constexpr int kDrumBank = 128;
 constexpr auto kFreeBound = std::chrono::seconds(1);
 
 void QuietLog(int, const char*, void*) {}
+
+// The synthesizer's library is opened by the music thread when the first piece is asked for,
+// not by the loader before the game starts: it brings some sixty libraries of its own, which
+// a title that has not yet played a note, or a game without music, has no need of. Without
+// the library the music stays silent.
+constexpr const char* kSynthLibrary = "libfluidsynth.so.3";
+
+// The library's calls the player makes.
+// clang-format off
+#define V6_FLUID_CALLS(X) \
+  X(new_fluid_settings) \
+  X(delete_fluid_settings) \
+  X(fluid_settings_setint) \
+  X(fluid_settings_setnum) \
+  X(new_fluid_synth) \
+  X(delete_fluid_synth) \
+  X(new_fluid_defsfloader) \
+  X(delete_fluid_sfloader) \
+  X(fluid_sfloader_set_callbacks) \
+  X(fluid_synth_add_sfloader) \
+  X(fluid_synth_sfload) \
+  X(fluid_set_log_function) \
+  X(fluid_synth_noteon) \
+  X(fluid_synth_noteoff) \
+  X(fluid_synth_key_pressure) \
+  X(fluid_synth_cc) \
+  X(fluid_synth_program_change) \
+  X(fluid_synth_channel_pressure) \
+  X(fluid_synth_pitch_bend) \
+  X(fluid_synth_sysex) \
+  X(fluid_synth_program_select) \
+  X(fluid_synth_write_float)
+// clang-format on
+
+struct FluidCalls {
+// (The argument is the member's own name, which takes no parentheses.)
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
+#define V6_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
+  V6_FLUID_CALLS(V6_FLUID_MEMBER)
+#undef V6_FLUID_MEMBER
+};
+
+// Opens the library and finds its calls; null, with the reason in `why`, when it is missing
+// or lacks one of them. An opened library stays open to the end of the process.
+std::unique_ptr<const FluidCalls> OpenFluidCalls(const std::string& file, std::string* why) {
+  void* lib = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* error = dlerror();
+    *why = error ? error : file + " cannot be opened";
+    return nullptr;
+  }
+  auto calls = std::make_unique<FluidCalls>();
+  bool all = true;
+#define V6_FLUID_FIND(name)                                             \
+  calls->name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
+  if (!calls->name) {                                                   \
+    *why = file + " has no " #name;                                     \
+    all = false;                                                        \
+  }
+  V6_FLUID_CALLS(V6_FLUID_FIND)
+#undef V6_FLUID_FIND
+  if (!all) {
+    dlclose(lib);
+    return nullptr;
+  }
+  return calls;
+}
+
+// The system's library, opened once for every player of the process and kept to its end.
+const FluidCalls* SystemFluidCalls(std::string* why) {
+  struct Opened {
+    std::unique_ptr<const FluidCalls> calls;
+    std::string failure;
+  };
+  static const Opened* const opened = [] {
+    auto* o = new Opened;
+    o->calls = OpenFluidCalls(kSynthLibrary, &o->failure);
+    return o;
+  }();
+  if (!opened->calls) *why = opened->failure;
+  return opened->calls.get();
+}
 
 }  // namespace
 
@@ -242,9 +327,9 @@ int CutClose(void* handle) {
   return FLUID_OK;
 }
 
-void QuietAllLogs() {
+void QuietAllLogs(const FluidCalls* fl) {
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-    fluid_set_log_function(level, QuietLog, nullptr);
+    fl->fluid_set_log_function(level, QuietLog, nullptr);
   }
 }
 
@@ -274,6 +359,8 @@ struct MidiPlayer::Core {
   uint64_t serial = 0;           // counts the requests
   uint64_t rendered_serial = 0;  // the last request the music thread has rendered wholly
   std::function<void()> hook;
+  bool ready_wanted = false;  // someone waits for the soundfont before asking for music
+  std::string library_file;   // for tests: the synthesizer's library; "" for the system's
 
   // Between the music thread and the audio thread. The music thread puts each new track into
   // `pending` (freeing one the audio thread never took); the audio thread takes it from there
@@ -290,6 +377,8 @@ struct MidiPlayer::Core {
 
   // The music thread's own.
   std::string font_path;
+  const FluidCalls* fl = nullptr;  // the synthesizer's calls, once its library is open
+  std::unique_ptr<const FluidCalls> own_calls;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   int sfont = -1;
@@ -317,35 +406,36 @@ struct MidiPlayer::Core {
 };
 
 bool MidiPlayer::Core::MakeSynth(const MidiPiece* piece) {
-  settings = new_fluid_settings();
+  settings = fl->new_fluid_settings();
   if (!settings) return false;
-  fluid_settings_setnum(settings, "synth.sample-rate", rate);
-  fluid_settings_setint(settings, "synth.lock-memory", 0);
+  fl->fluid_settings_setnum(settings, "synth.sample-rate", rate);
+  fl->fluid_settings_setint(settings, "synth.lock-memory", 0);
   // Samples are read from the soundfont only when an instrument is chosen: only the
   // instruments of the piece being rendered are in memory, instead of the whole font.
-  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-  fluid_settings_setint(settings, "synth.midi-channels", kSynthChannels);
-  synth = new_fluid_synth(settings);
+  fl->fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  fl->fluid_settings_setint(settings, "synth.midi-channels", kSynthChannels);
+  synth = fl->new_fluid_synth(settings);
   // A piece reads the font cut down to its instruments and notes: the synthesizer then holds
   // the tables of a few presets instead of the whole font's, and of each instrument only the
   // samples its notes reach.
   std::shared_ptr<const CutSoundFont> cut;
   if (synth && piece && !whole_font) cut = CutSoundFontFor(font_path, piece->presets, piece->notes);
   if (cut) {
-    fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
-    if (loader && fluid_sfloader_set_callbacks(loader, CutOpen, CutRead, CutSeek, CutTell,
-                                               CutClose) == FLUID_OK) {
-      fluid_synth_add_sfloader(synth, loader);
+    fluid_sfloader_t* loader = fl->new_fluid_defsfloader(settings);
+    if (loader && fl->fluid_sfloader_set_callbacks(loader, CutOpen, CutRead, CutSeek, CutTell,
+                                                   CutClose) == FLUID_OK) {
+      fl->fluid_synth_add_sfloader(synth, loader);
       cut_name = "valkana6-cut-font-" + std::to_string(++cuts) + ".sf2";
       std::lock_guard<std::mutex> lock(cut_fonts_mu);
       cut_fonts[cut_name] = cut;
     } else if (loader) {
-      delete_fluid_sfloader(loader);
+      fl->delete_fluid_sfloader(loader);
     }
   }
   // No instrument is chosen yet, so none is read.
   if (synth)
-    sfont = fluid_synth_sfload(synth, cut_name.empty() ? font_path.c_str() : cut_name.c_str(), 0);
+    sfont =
+        fl->fluid_synth_sfload(synth, cut_name.empty() ? font_path.c_str() : cut_name.c_str(), 0);
   if (!synth || sfont == FLUID_FAILED) {
     const bool was_cut = !cut_name.empty();
     DeleteSynth();
@@ -356,8 +446,8 @@ bool MidiPlayer::Core::MakeSynth(const MidiPiece* piece) {
 }
 
 void MidiPlayer::Core::DeleteSynth() {
-  if (synth) delete_fluid_synth(synth);
-  if (settings) delete_fluid_settings(settings);
+  if (synth) fl->delete_fluid_synth(synth);
+  if (settings) fl->delete_fluid_settings(settings);
   synth = nullptr;
   settings = nullptr;
   if (!cut_name.empty()) {
@@ -373,30 +463,30 @@ void MidiPlayer::Core::Dispatch(const MidiPiece& piece, const MidiEventAt& e) {
   const int ch = e.status & 0x0F;
   switch (e.status & 0xF0) {
     case 0x80:
-      fluid_synth_noteoff(synth, ch, e.a);
+      fl->fluid_synth_noteoff(synth, ch, e.a);
       break;
     case 0x90:
-      fluid_synth_noteon(synth, ch, e.a, e.b);
+      fl->fluid_synth_noteon(synth, ch, e.a, e.b);
       break;
     case 0xA0:
-      fluid_synth_key_pressure(synth, ch, e.a, e.b);
+      fl->fluid_synth_key_pressure(synth, ch, e.a, e.b);
       break;
     case 0xB0:
-      fluid_synth_cc(synth, ch, e.a, e.b);
+      fl->fluid_synth_cc(synth, ch, e.a, e.b);
       break;
     case 0xC0:
-      fluid_synth_program_change(synth, ch, e.a);
+      fl->fluid_synth_program_change(synth, ch, e.a);
       break;
     case 0xD0:
-      fluid_synth_channel_pressure(synth, ch, e.a);
+      fl->fluid_synth_channel_pressure(synth, ch, e.a);
       break;
     case 0xE0:
-      fluid_synth_pitch_bend(synth, ch, e.a | e.b << 7);
+      fl->fluid_synth_pitch_bend(synth, ch, e.a | e.b << 7);
       break;
     case 0xF0:
       if (e.size > 0) {
-        fluid_synth_sysex(synth, reinterpret_cast<const char*>(piece.sysex.data() + e.data),
-                          int(e.size), nullptr, nullptr, nullptr, 0);
+        fl->fluid_synth_sysex(synth, reinterpret_cast<const char*>(piece.sysex.data() + e.data),
+                              int(e.size), nullptr, nullptr, nullptr, 0);
       }
       break;
   }
@@ -409,11 +499,11 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
   // a channel that plays before choosing has the first instrument, as in a reset synthesizer.
   if (!MakeSynth(&piece)) return true;  // the font has gone: this piece stays silent
   for (int ch : piece.default_channels) {
-    fluid_synth_program_select(synth, ch, sfont, ch == kDrumChannel ? kDrumBank : 0, 0);
+    fl->fluid_synth_program_select(synth, ch, sfont, ch == kDrumChannel ? kDrumBank : 0, 0);
   }
   int hold = kPieceChannels;
   for (const auto& [bank, program] : piece.presets) {
-    if (hold < kSynthChannels) fluid_synth_program_select(synth, hold++, sfont, bank, program);
+    if (hold < kSynthChannels) fl->fluid_synth_program_select(synth, hold++, sfont, bank, program);
   }
   // The events of the first time round, then of the following ones on the loop's clock.
   size_t index = 0;
@@ -442,7 +532,7 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
       while ((at = next_frame()) <= pos) Dispatch(piece, piece.events[index++]);
       const int n = int(std::min(chunk_end, at) - pos);
       float* buf = scratch.data();
-      fluid_synth_write_float(synth, n, buf, 0, 2, buf, 1, 2);
+      fl->fluid_synth_write_float(synth, n, buf, 0, 2, buf, 1, 2);
       int16_t* dst = t.samples.get() + 2 * pos;
       for (int i = 0; i < 2 * n; ++i) {
         dst[i] = int16_t(std::clamp(std::lrint(buf[i] * kSampleScale), -32768L, 32767L));
@@ -457,12 +547,33 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
 void MidiPlayer::Core::Work() {
   // Rendering ahead may take the time it needs: the game's own thread comes first.
   setpriority(PRIO_PROCESS, gettid(), 10);
+  // Nothing is loaded until a piece is asked for (or someone waits for the soundfont): the
+  // game's first frames come without the synthesizer's libraries.
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    wake.wait(lock, [&] { return quit || serial != 0 || ready_wanted; });
+  }
+  bool ok = false;
+  if (!font_path.empty()) {
+    std::string why;
+    std::unique_ptr<const FluidCalls> own;
+    if (library_file.empty()) {
+      fl = SystemFluidCalls(&why);
+    } else {
+      own = OpenFluidCalls(library_file, &why);
+      fl = own.get();
+      own_calls = std::move(own);
+    }
+    if (!fl) std::fprintf(stderr, "valkana6: the music is silent: %s\n", why.c_str());
+  }
   // The font is read once to see that it serves, cut down to nothing so that its tables
   // are not all taken in; each piece then reads it anew.
-  QuietAllLogs();
-  static const MidiPiece kNothing;
-  const bool ok = !font_path.empty() && MakeSynth(&kNothing);
-  DeleteSynth();
+  if (fl) {
+    QuietAllLogs(fl);
+    static const MidiPiece kNothing;
+    ok = MakeSynth(&kNothing);
+    DeleteSynth();
+  }
   {
     std::lock_guard<std::mutex> lock(mu);
     loading = false;
@@ -591,6 +702,11 @@ void MidiPlayer::UseWholeSoundFontForTest() {
   core_->whole_font = true;
 }
 
+void MidiPlayer::UseSynthLibraryForTest(const std::string& file) {
+  std::lock_guard<std::mutex> lock(core_->mu);
+  core_->library_file = file;
+}
+
 void MidiPlayer::SetRenderHookForTest(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(core_->mu);
   core_->hook = std::move(hook);
@@ -609,6 +725,8 @@ void MidiPlayer::LoadSoundFontAsync(const std::string& path) {
 
 bool MidiPlayer::WaitUntilReady() {
   std::unique_lock<std::mutex> lock(core_->mu);
+  core_->ready_wanted = true;
+  core_->wake.notify_all();
   core_->changed.wait(lock, [this] { return !core_->loading; });
   return core_->has_synth;
 }
@@ -620,6 +738,8 @@ bool MidiPlayer::ready() const {
 
 bool MidiPlayer::WaitUntilRendered() {
   std::unique_lock<std::mutex> lock(core_->mu);
+  core_->ready_wanted = true;
+  core_->wake.notify_all();
   Core& c = *core_;
   c.changed.wait(lock, [&] {
     return !c.loading &&

@@ -57,8 +57,10 @@ class MidiPlayer {
   MidiPlayer(const MidiPlayer&) = delete;
   MidiPlayer& operator=(const MidiPlayer&) = delete;
 
-  // Starts the music thread, which loads the soundfont, and returns at once. Music asked for
-  // before it is ready starts when it is. An empty path means no soundfont: music stays silent.
+  // Starts the music thread and returns at once. The thread loads the synthesizer and the
+  // soundfont when the first piece is asked for (or WaitUntilReady is called); music asked
+  // for before they are ready starts when they are. An empty path means no soundfont, and a
+  // synthesizer that cannot be loaded no synthesizer: music stays silent.
   void LoadSoundFontAsync(const std::string& path);
   // Waits until the background load has ended; true when a soundfont is ready.
   bool WaitUntilReady();
@@ -95,6 +97,9 @@ class MidiPlayer {
   // For checks: every piece renders on the whole soundfont rather than on the font cut down
   // to it. Set before LoadSoundFontAsync.
   void UseWholeSoundFontForTest();
+  // For tests: the synthesizer is loaded from this library file instead of the system's.
+  // Set before LoadSoundFontAsync.
+  void UseSynthLibraryForTest(const std::string& file);
 
   struct Core;
 

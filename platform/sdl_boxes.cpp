@@ -1,6 +1,6 @@
-// Input on an open modal box: Enter, Space, Y, N and Escape answer, the arrows and Tab move
-// the focus, a click answers with the button it went down and came up on, and a pad's Start
-// or A answers with the focused button.
+// The open modal boxes, the last opened on top, and input on them: Enter, Space, Y, N and
+// Escape answer, the arrows and Tab move the focus, a click answers with the button it went
+// down and came up on, and a pad's Start or A answers with the focused button.
 #include <SDL.h>
 
 #include "platform/modal_box.h"
@@ -16,6 +16,15 @@ ModalReply ReplyOfButton(const ModalBox& box, int button) {
 // What a box answers when it is dismissed: Escape or a close request.
 ModalReply DismissReply(const ModalBox& box) {
   return box.kind == ModalBox::Kind::Ok ? ModalReply::Ok : ModalReply::No;
+}
+
+bool SdlHost::Impl::WaitForAnswer(OpenBox& open) {
+  boxes.push_back(&open);
+  dirty = true;
+  Loop([&] { return open.answered || close_requested; });
+  boxes.pop_back();
+  dirty = true;
+  return open.answered;
 }
 
 void SdlHost::Impl::HandleBoxKey(OpenBox& b, const SDL_KeyboardEvent& key) {

@@ -21,10 +21,9 @@ SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
   options.scale = std::clamp(options.scale, 1, 8);
   interval_ms = std::max(1, options.timer_interval);
   fullscreen = options.fullscreen;
-  // SDL reads the window's class from the environment. It is set here, while the game has
-  // no other thread, not in Open: a second variable added may move the environment's table
-  // and free the old one, and the fonts' thread of Open or the start-up's decoding thread,
-  // reading a variable in the old table just then, crashed.
+  // The window's class reaches SDL through the environment. It is written here, before the
+  // game starts its threads (the start files' decoding, the fonts' lookup): their libraries
+  // read the environment, and a read while it is being written can land in freed memory.
   if (!options.window_class.empty()) {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
@@ -256,6 +255,8 @@ void SdlHost::AnswerModal(ModalReply reply) {
 }
 
 void SdlHost::RequestClose() { impl_->close_requested = true; }
+
+void SdlHost::SetBoxesTakeInput(bool take) { impl_->options.boxes_take_input = take; }
 
 bool SdlHost::ReadShownFrame(Bitmap* out) { return impl_->ReadShownFrame(out); }
 

@@ -41,8 +41,15 @@ struct SdlHostOptions {
   std::function<void(int music, int effects)> on_volumes;
   // How a language shows the menu's own texts (null: as held, in Japanese).
   std::function<const Wording*(const std::string& language)> wording_for;
+  // Told of the looks the menu's page of them chose (the banners are the window's own; the
+  // outline and the pop-ups are the game's to draw). Null: the menu leaves them be.
+  std::function<void(const LookChoices& look)> on_look;
+  // The line the window lays over the play field while remembered.look.banners is on,
+  // asked at each paint; `key_name` names where a game key (by its code) lies now. Null or
+  // an empty text: none.
+  std::function<Banner(const std::function<std::string(int vk)>& key_name)> banner;
   // Adds the caller's own pages or entries to the menu each time it opens (after the
-  // settings page and the keys page, pages 0 and 1).
+  // settings page, the keys page and the looks page, pages 0 to 2).
   std::function<void(WindowMenu& menu)> add_to_menu;
   // False while a replay plays: keys and the mouse go to the client even while a box is
   // open, and only AnswerModal closes a box.
@@ -75,6 +82,9 @@ class SdlHost final : public HostServices {
   void AnswerModal(ModalReply reply);
   // A close request, as from the close box.
   void RequestClose();
+  // Whether keys, clicks and pad buttons answer an open box (see SdlHostOptions): false
+  // while a replay plays, whose boxes the replay answers.
+  void SetBoxesTakeInput(bool take);
 
   // What the window shows now, read back at the game's size (for tests): false unless the
   // picture is drawn on the CPU at scale 1 (straight into the window's surface, or by SDL's

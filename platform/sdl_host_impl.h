@@ -80,6 +80,7 @@ struct SdlHost::Impl {
   bool dirty = false;            // input reached the form since the last paint
   std::vector<OpenBox*> boxes;   // open modal boxes, innermost last
   bool boxes_shown = false;      // the last paint had boxes over the form
+  bool banner_shown = false;     // the last paint had a banner over the field
   bool painted = false;          // the form has painted the picture at least once
   // The picture the form left out of the client area in the last paint, which the window
   // takes straight from its source, and the drawing of it the window shows.
@@ -132,10 +133,17 @@ struct SdlHost::Impl {
   static bool IsSoftwareGl(SDL_Renderer* r);
   void CloseWindow();
 
-  // sdl_loop_desktop.cpp: the loop.
+  // sdl_loop_desktop.cpp (in a web page, sdl_loop_web.cpp): the loop.
   void Loop(const std::function<bool()>& done);
   ModalReply ShowModal(const ModalBox& box);
   int Run();
+  // The form closes as the close box closes it (its close writes the records and the
+  // session's replay), then ends.
+  void CloseClient() {
+    if (!client) return;
+    client->OnClose();
+    client->OnDestroy();
+  }
 
   // sdl_events.cpp: one step of the loop.
   bool Step(int* wait_ms);
@@ -152,6 +160,8 @@ struct SdlHost::Impl {
   void CopyPlace(const Rect& r, PixelOrder order, int k, uint8_t* pixels, int pitch, int x0,
                  int y0) const;
   void PlaceImage();
+  // The picture the form left out of the client area, as the zoom lays it over it.
+  std::optional<Overlay> ZoomOverlay() const;
   void Present();
   void PresentDirect();
   void PresentChangesDirect(const std::vector<Rect>& changed);
@@ -171,7 +181,9 @@ struct SdlHost::Impl {
   void StepScale();
   void Remember();
 
-  // sdl_boxes.cpp: input on an open box.
+  // sdl_boxes.cpp: the open boxes and input on them. A box is shown over the form while the
+  // loop runs until it is answered or the window is asked to close; true when answered.
+  bool WaitForAnswer(OpenBox& open);
   void HandleBoxKey(OpenBox& b, const SDL_KeyboardEvent& key);
   void HandleBoxMouse(OpenBox& b, const SDL_MouseButtonEvent& m, bool down);
   void HandleBoxPadKey(OpenBox& b, const PadKey& k);

@@ -25,28 +25,21 @@ void SdlHost::Impl::Loop(const std::function<bool()>& done) {
 }
 
 ModalReply SdlHost::Impl::ShowModal(const ModalBox& box) {
+  if (!window) return DismissReply(box);
   OpenBox open;
   open.box = &box;
-  if (!window) return DismissReply(box);
-  boxes.push_back(&open);
-  dirty = true;
-  Loop([&] { return open.answered || close_requested; });
-  if (!open.answered) {
-    // Answered by the close request: say on the terminal what the box wanted to tell.
-    open.reply = DismissReply(box);
-    // Its line breaks become the terminal's; the caption is named unless it is the game's.
-    std::string text = v6::Shown(box.wording, box.text);
-    for (size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) {
-      const bool pair = at + 1 < text.size() && text[at + 1] == '\n';
-      text.replace(at, pair ? 2 : 1, "\n  ");
-    }
-    const std::string caption =
-        box.caption == "valkana6" ? "" : v6::Shown(box.wording, box.caption) + ": ";
-    std::fprintf(stderr, "valkana6: %s%s\n", caption.c_str(), text.c_str());
+  if (WaitForAnswer(open)) return open.reply;
+  // Answered by the close request: say on the terminal what the box wanted to tell. Its
+  // line breaks become the terminal's; the caption is named unless it is the game's.
+  std::string text = v6::Shown(box.wording, box.text);
+  for (size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) {
+    const bool pair = at + 1 < text.size() && text[at + 1] == '\n';
+    text.replace(at, pair ? 2 : 1, "\n  ");
   }
-  boxes.pop_back();
-  dirty = true;
-  return open.reply;
+  const std::string caption =
+      box.caption == "valkana6" ? "" : v6::Shown(box.wording, box.caption) + ": ";
+  std::fprintf(stderr, "valkana6: %s%s\n", caption.c_str(), text.c_str());
+  return DismissReply(box);
 }
 
 int SdlHost::Impl::Run() {
@@ -57,10 +50,7 @@ int SdlHost::Impl::Run() {
   // box, and for a further close request; after a signal nobody may be there to answer,
   // so they are answered at once.
   close_requested = close_by_signal;
-  if (client) {
-    client->OnClose();
-    client->OnDestroy();
-  }
+  CloseClient();
   ClosePads();
   CloseWindow();
   return 0;

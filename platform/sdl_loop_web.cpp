@@ -36,19 +36,12 @@ void SdlHost::Impl::Loop(const std::function<bool()>& done) {
 }
 
 ModalReply SdlHost::Impl::ShowModal(const ModalBox& box) {
+  if (!window || g_closed_by_page) return DismissReply(box);
   OpenBox open;
   open.box = &box;
-  if (!window || g_closed_by_page) return DismissReply(box);
-  boxes.push_back(&open);
-  dirty = true;
-  Loop([&] { return open.answered || close_requested; });
-  if (!open.answered) {
-    open.reply = DismissReply(box);
-    std::fprintf(stderr, "valkana6: %s\n", box.text.c_str());
-  }
-  boxes.pop_back();
-  dirty = true;
-  return open.reply;
+  if (WaitForAnswer(open)) return open.reply;
+  std::fprintf(stderr, "valkana6: %s\n", box.text.c_str());
+  return DismissReply(box);
 }
 
 int SdlHost::Impl::Run() {
@@ -56,19 +49,13 @@ int SdlHost::Impl::Run() {
   dirty = true;
   g_close_now = [this] {
     close_requested = true;
-    if (client) {
-      client->OnClose();
-      client->OnDestroy();
-    }
+    CloseClient();
   };
   Loop([&] { return close_requested; });
   g_close_now = nullptr;
   if (!g_closed_by_page) {
     close_requested = false;
-    if (client) {
-      client->OnClose();
-      client->OnDestroy();
-    }
+    CloseClient();
   }
   ClosePads();
   CloseWindow();

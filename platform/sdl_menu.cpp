@@ -1,11 +1,13 @@
-// The window's own menu on F1, over the paused game: the language, the volumes, how the
-// picture is enlarged, fullscreen and the keys' places, each change kept in the settings
-// file at once. While it is open the game's clock stands still and no key, click or pad
-// button reaches the game. Pages and entries are added in BuildMenu.
+// The window's own menu on F1 (or the pad's Back), over the paused game: the language, the
+// volumes, how the picture is enlarged, fullscreen, the looks that make the field easier to
+// read and the keys' places, each change kept in the settings file at once. While it is
+// open the game's clock stands still and no key, click or pad button reaches the game.
+// Pages and entries are added in BuildMenu.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/sdl_host_impl.h"
 
@@ -67,6 +69,7 @@ void SdlHost::Impl::BuildMenu() {
                                 dirty = true;
                               },
                               nullptr});
+  settings.entries.push_back({"見やすさ", nullptr, nullptr, [this] { menu.Open(2); }});
   settings.entries.push_back({"キー設定", nullptr, nullptr, [this] { menu.Open(1); }});
   settings.entries.push_back({"閉じる", nullptr, nullptr, [this] { CloseMenu(); }});
   menu.pages.push_back(std::move(settings));
@@ -82,6 +85,46 @@ void SdlHost::Impl::BuildMenu() {
   }
   keys.entries.push_back({"戻る", nullptr, nullptr, [this] { menu.Open(0); }});
   menu.pages.push_back(std::move(keys));
+
+  // Looks that make the field easier to read; none changes a rule of play.
+  MenuPage looks{"見やすさ", {}};
+  auto on_off = [](bool on) { return std::string(on ? "オン" : "オフ"); };
+  auto look_changed = [this] {
+    if (options.on_look) options.on_look(options.remembered.look);
+    if (client) client->Invalidate();
+    SaveMenuChoice();
+  };
+  looks.entries.push_back({"弾のふち", [&s, on_off] { return on_off(s.look.outline); },
+                           [this, look_changed](int) {
+                             options.remembered.look.outline = !options.remembered.look.outline;
+                             look_changed();
+                           },
+                           nullptr});
+  looks.entries.push_back({"得点の表示",
+                           [&s] {
+                             if (s.look.popups == 1) return std::string("すべて");
+                             if (s.look.popups == 0) return std::string("なし");
+                             return std::to_string(s.look.popups) + "つに1つ";
+                           },
+                           [this, look_changed](int step) {
+                             const int n = static_cast<int>(std::size(kPopupChoices));
+                             int at = 0;
+                             while (at < n && kPopupChoices[at] != options.remembered.look.popups)
+                               ++at;
+                             options.remembered.look.popups =
+                                 kPopupChoices[(at % n + n + step) % n];
+                             look_changed();
+                           },
+                           nullptr});
+  looks.entries.push_back({"一時停止とゲームオーバーの帯",
+                           [&s, on_off] { return on_off(s.look.banners); },
+                           [this, look_changed](int) {
+                             options.remembered.look.banners = !options.remembered.look.banners;
+                             look_changed();
+                           },
+                           nullptr});
+  looks.entries.push_back({"戻る", nullptr, nullptr, [this] { menu.Open(0); }});
+  menu.pages.push_back(std::move(looks));
   if (options.add_to_menu) options.add_to_menu(menu);
 }
 
@@ -184,7 +227,8 @@ void SdlHost::Impl::HandleMenuMouse(const SDL_MouseButtonEvent& m) {
   dirty = true;
 }
 
-// The pad in the menu: the D-pad moves and changes, A chooses, B goes back, Start closes.
+// The pad in the menu: the D-pad moves and changes, A chooses, B goes back, Start closes
+// (and Back, which opens it, see sdl_pads.cpp).
 void SdlHost::Impl::HandleMenuPadKey(const PadKey& k) {
   if (!k.down) return;
   switch (k.vk) {
@@ -204,7 +248,8 @@ void SdlHost::Impl::HandleMenuPadKey(const PadKey& k) {
       if (!k.repeat) menu.Take(MenuInput::Activate);
       break;
     case vk::C:
-      if (!k.repeat) menu.Take(MenuInput::Back);
+      // Going back leaves a key waiting for its place where it was.
+      if (!k.repeat) binding = -1, menu.Take(MenuInput::Back);
       break;
     case vk::Enter:
     case vk::Space:

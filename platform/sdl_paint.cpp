@@ -3,11 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <vector>
 
+#include "platform/first_frame.h"
 #include "platform/modal_box.h"
 #include "platform/sdl_host_impl.h"
 
@@ -52,15 +50,7 @@ void ReportFirstFrame() {
   static bool reported = false;
   if (reported) return;
   reported = true;
-  const char* since = SDL_getenv("V6_FIRST_FRAME_SINCE");
-  if (!since || !*since) return;
-  char* end = nullptr;
-  const long long start_ns = std::strtoll(since, &end, 10);
-  if (*end != '\0') return;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const long long now_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-  std::fprintf(stderr, "valkana6: first frame after %.1f ms\n", (now_ns - start_ns) / 1e6);
+  ReportFirstFrameSince("valkana6");
 }
 
 // Places the picture in the window as it is now, centred: the largest whole enlargement
@@ -87,14 +77,7 @@ void SdlHost::Impl::PlaceImage() {
     }
     dw = std::min(dw, w), dh = std::min(dh, h);
   }
-  const bool was_zoomed = zoomed;
   zoomed = dw != kClientWidth * factor || dh != kClientHeight * factor;
-  // The field is left out of the client area only at whole sizes: after a change between
-  // the two, every control is painted anew.
-  if (zoomed != was_zoomed && client) {
-    client->Invalidate();
-    dirty = true;
-  }
   if (zoomed && (zoom_across.first.size() != static_cast<size_t>(dw) ||
                  zoom_down.first.size() != static_cast<size_t>(dh))) {
     zoom_across = MakeZoomAxis(kClientWidth, dw);
@@ -112,19 +95,23 @@ void SdlHost::Impl::PaintNow() {
   const Rect whole{0, 0, kClientWidth, kClientHeight};
   DirectPicture handed{};
   bool has_handed = false;
+  // The banner lies over the field, so the field is painted into the client area with it.
+  Banner banner;
+  if (options.remembered.look.banners && options.banner && client) {
+    banner = options.banner([this](int vk) { return GameKeyName(options.remembered, vk); });
+  }
+  const bool banner_now = !banner.text.empty();
   if (client) {
     // Boxes are painted over the form: while one is open, and once after it closed, the
     // whole client area is painted anew; otherwise only what changed, and a picture the
-    // form hands over whole is copied from where it is drawn.
-    const bool boxes_over = !boxes.empty() || boxes_shown || menu.open() || menu_shown;
+    // form hands over whole is copied from where it is drawn (by a fraction, laid into the
+    // client area's rows as they are zoomed, so that its edge mixes with what lies beside).
+    const bool boxes_over =
+        !boxes.empty() || boxes_shown || menu.open() || menu_shown || banner_now || banner_shown;
     if (boxes_over) {
       client->Invalidate();
       client->PaintChanges(canvas, changed);
       changed.assign(1, whole);
-    } else if (zoomed) {
-      // A size by a fraction mixes the field's edge with what lies beside it: the whole
-      // picture is taken from the client area.
-      client->PaintChanges(canvas, changed);
     } else {
       has_handed = client->PaintChangesBut(canvas, changed, &handed) && handed.source &&
                    !IsEmpty(Intersect(handed.place, whole));
@@ -133,6 +120,11 @@ void SdlHost::Impl::PaintNow() {
     canvas.bitmap().Fill(0);
     changed.assign(1, whole);
   }
+  if (banner_now) {
+    PaintBanner(canvas, banner,
+                options.wording_for ? options.wording_for(options.language) : nullptr);
+  }
+  banner_shown = banner_now;
   for (const OpenBox* b : boxes) PaintModalBox(canvas, *b->box, b->focused);
   boxes_shown = !boxes.empty();
   menu.Paint(canvas);
@@ -144,6 +136,7 @@ void SdlHost::Impl::PaintNow() {
     const bool same = direct_picture && direct_picture->source == handed.source &&
                       SameRect(direct_picture->place, handed.place) &&
                       direct_picture->left == handed.left && direct_picture->top == handed.top &&
+                      direct_picture->half_again == handed.half_again &&
                       direct_version_shown == handed.version;
     direct_picture = handed;
     direct_version_shown = handed.version;
@@ -168,8 +161,12 @@ void SdlHost::Impl::CopyPlace(const Rect& r, PixelOrder order, int k, uint8_t* p
   if (IsEmpty(over)) return;
   const DirectPicture& d = *direct_picture;
   const Rect from{over.left - d.left, over.top - d.top, over.right - d.left, over.bottom - d.top};
-  CopyEnlarged(*d.source, from, order, k, pixels, pitch, x0 + (over.left - r.left) * k,
-               y0 + (over.top - r.top) * k);
+  const int x = x0 + (over.left - r.left) * k, y = y0 + (over.top - r.top) * k;
+  if (d.half_again) {
+    CopyHalfAgain(*d.source, from, order, k, pixels, pitch, x, y);
+  } else {
+    CopyEnlarged(*d.source, from, order, k, pixels, pitch, x, y);
+  }
 }
 
 // What the window shows now, read back at the game's size: only at scale 1 when the picture

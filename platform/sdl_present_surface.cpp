@@ -8,6 +8,12 @@
 
 namespace v6 {
 
+std::optional<Overlay> SdlHost::Impl::ZoomOverlay() const {
+  if (!direct_picture) return std::nullopt;
+  const DirectPicture& d = *direct_picture;
+  return Overlay{d.place, d.source, d.left, d.top, d.half_again};
+}
+
 // The whole picture into the window's surface, on black where it does not reach.
 void SdlHost::Impl::PresentDirect() {
   PlaceImage();
@@ -17,8 +23,10 @@ void SdlHost::Impl::PresentDirect() {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (zoomed) {
+    const std::optional<Overlay> over = ZoomOverlay();
     CopyZoomed(canvas.bitmap(), zoom_across, zoom_down, Rect{0, 0, dest.w, dest.h}, direct_order,
-               static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
+               static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y,
+               over ? &*over : nullptr);
   } else {
     CopyPlace(Rect{0, 0, kClientWidth, kClientHeight}, direct_order, factor,
               static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
@@ -37,6 +45,7 @@ void SdlHost::Impl::PresentChangesDirect(const std::vector<Rect>& changed) {
   if (surface != direct_surface) return PresentDirect();
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const int k = factor;
+  const std::optional<Overlay> over = ZoomOverlay();
   shown.clear();
   for (const Rect& r : changed) {
     if (zoomed) {
@@ -51,7 +60,8 @@ void SdlHost::Impl::PresentChangesDirect(const std::vector<Rect>& changed) {
       const Rect place{down(r.left, kClientWidth, dest.w), down(r.top, kClientHeight, dest.h),
                        up(r.right, kClientWidth, dest.w), up(r.bottom, kClientHeight, dest.h)};
       CopyZoomed(canvas.bitmap(), zoom_across, zoom_down, place, direct_order,
-                 static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y);
+                 static_cast<uint8_t*>(surface->pixels), surface->pitch, dest.x, dest.y,
+                 over ? &*over : nullptr);
       shown.push_back(
           SDL_Rect{dest.x + place.left, dest.y + place.top, place.Width(), place.Height()});
       continue;

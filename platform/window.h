@@ -40,12 +40,15 @@ enum class ModalReply { Ok, Yes, No };
 
 // A picture a window host may copy straight from where it is drawn into the window, instead
 // of from the painted client area: the client area's `place` shows `source` with its top-left
-// pixel at (left, top). `version` moves on whenever the source is drawn on.
+// pixel at (left, top). `version` moves on whenever the source is drawn on. A source shown
+// `half_again` has each two pixels across and down shown as three: the client area's pixel
+// (left + x, top + y) is the source's (2x / 3, 2y / 3).
 struct DirectPicture {
   Rect place;
   const Bitmap* source = nullptr;
   int left = 0, top = 0;
   uint64_t version = 0;
+  bool half_again = false;
 };
 
 // What a host drives.

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/font_utf8.h"
+#include "platform/line_file.h"
 #include "platform/os.h"
 #include "platform/whole_file.h"
 #include "records/records.h"
@@ -39,44 +41,12 @@ bool ParseInt(std::string_view word, int32_t& out) {
 // True when `text` is whole UTF-8 (no stray, cut-off or over-long sequences).
 bool IsUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    size_t more = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      more = 1, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      more = 2, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      more = 3, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + more >= text.size()) return false;
-    for (size_t k = 1; k <= more; ++k) {
-      const auto n = static_cast<unsigned char>(text[i + k]);
-      if ((n & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (n & 0x3F);
-    }
-    static constexpr uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += more + 1;
+    char32_t code = 0;
+    const size_t n = Utf8Char(text.substr(i), code);
+    if (n == 0) return false;
+    i += n;
   }
   return true;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (size_t i = 0; i <= line.size(); ++i) {
-    if (i == line.size() || line[i] == '\t') {
-      out.push_back(line.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return out;
 }
 
 // A stage as the table writes it: the number and, for the player, the one the status
@@ -150,7 +120,7 @@ std::optional<std::vector<BestRun>> ParseBestRuns(const std::string& text) {
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string_view> f = Fields(line);
+    const std::vector<std::string_view> f = SplitLine(line, '\t');
     if (f.size() != 7 && f.size() != 8) return std::nullopt;
     BestRun r;
     int32_t rank = 0;

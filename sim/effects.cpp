@@ -36,15 +36,30 @@ int64_t Cp932Bytes(const std::string& text) {
   return static_cast<int64_t>(ascii ? text.size() : Utf8ToCp932(text).size());
 }
 
-// Score pop-ups grow with the length of the text in bytes of the Japanese code page.
-void DrawScoreText(World& w, const EffectFrame& f, const std::string& text) {
+// Score pop-ups grow with the length of the text in bytes of the Japanese code page. One
+// left out by the look sets the canvas up all the same, so what is drawn next is the same.
+void DrawScoreText(World& w, const EffectFrame& f, const std::string& text, bool shown) {
   const int64_t bytes = Cp932Bytes(text);
   Canvas& c = w.bak;
   c.SetFontSize(static_cast<int>(std::min<int64_t>(2 * bytes + 4, 40)));
   c.SetBrushClear();
   c.font().bold = true;
   c.font().colour = kShimmer[f.a % 10];
-  c.TextOut(f.x, f.y - f.a - 10, text);
+  if (shown) c.TextOut(f.x, f.y - f.a - 10, text);
+}
+
+// Whether entry `i`, a score pop-up, is drawn this frame: with fewer pop-ups chosen, one in
+// n of them, counted as each first shows (at age 2), and none with none.
+bool PopupShown(World& w, int i, int32_t age) {
+  FieldLook& look = w.look;
+  if (look.popups_every == 1) return true;
+  if (look.popups_every <= 0) return false;
+  uint8_t& hidden = look.popup_hidden[static_cast<size_t>(i)];
+  if (age == 2) {
+    hidden = look.popups_counted % static_cast<uint32_t>(look.popups_every) != 0 ? 1 : 0;
+    ++look.popups_counted;
+  }
+  return hidden == 0;
 }
 
 // The field zooms out of a narrow central strip, crossed by thin vertical bars. In the
@@ -69,13 +84,13 @@ constexpr std::optional<int32_t> kNeverEnds;
 // Draws one entry of a known kind and returns its life; an unknown kind draws nothing and
 // never ends.
 std::optional<int32_t> StepKind(World& w, int32_t kind, const EffectFrame& f,
-                                const std::string& text) {
+                                const std::string& text, bool shown) {
   // clang-format off
   switch (kind) {
     case 2: DrawPinkBurst(w, f); return 30;
     case 3: DrawPinkDebris(w, f); return 40;
     case 4: DrawFloatText(w, f, text); return 450;
-    case 5: DrawScoreText(w, f, text); return 30;
+    case 5: DrawScoreText(w, f, text, shown); return 30;
     case 7: DrawLightning(w, f, 7); return kNeverEnds;
     case 8: return StepBarrier(w, f);
     case 9: DrawSparkle(w, f); return 14;
@@ -109,8 +124,9 @@ void StepEffects(World& w) {
     // the list onto its own slot while it strikes.
     const EffectFrame f{e.age, e.x, e.y};
     const int32_t kind = e.kind;
-    const std::string text = kind == 4 || kind == 5 ? e.text : std::string();
-    const std::optional<int32_t> life = StepKind(w, kind, f, text);
+    const bool shown = kind != 5 || PopupShown(w, i, f.a);
+    // The text kinds add no entry while they draw, so their text stays in place.
+    const std::optional<int32_t> life = StepKind(w, kind, f, e.text, shown);
     if (life && f.a > *life) w.fx[i].age = 0;
     w.bak.SetBrushSolid();
   }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/pixel_runs.h"
+#include "sim/bullets.h"
 #include "sim/draw_kit.h"
 
 namespace v6 {
@@ -29,6 +30,12 @@ void ReseedStreak(World& w, Streak& s) {
   s.x = w.R(300);
 }
 
+// The frame begins: a copy still owed to cg2 from cg is one nobody looked at, and this
+// frame's own takes its place; a field kept whole stays what cg2 stands for.
+void DropOwedCopy(World& w) {
+  if (!w.keep_shown_field) w.field_behind = false;
+}
+
 }  // namespace
 
 void StartStreaks(World& w) {
@@ -36,16 +43,14 @@ void StartStreaks(World& w) {
 }
 
 void ClearLayers(World& w) {
-  w.field_behind = false;
+  DropOwedCopy(w);
   ClearField(w.cg);
   ClearField(w.bak);
   ClearField(w.bak2);
 }
 
 void ClearLayersAndDrawStreaks(World& w) {
-  // The frame begins: a copy still owed to cg2 is one nobody looked at, and this frame's
-  // own takes its place.
-  w.field_behind = false;
+  DropOwedCopy(w);
   // With an outline wider than a pixel the boxes reach past their bounds: the plain way.
   if (w.cg.PenWidth() > 1) {
     ClearLayers(w);
@@ -170,7 +175,74 @@ void MergeLayer(World& w, const Canvas& layer) {
   w.cg.OrCopy(0, 0, kFieldWidth, kFieldHeight, layer.bitmap(), 0, 0);
 }
 
+void StepBulletsOutlined(World& w) {
+  // A frame nobody sees writes no pixel: the bullets' moves and draws are all it needs.
+  if (w.cg.Blind()) {
+    StepBullets(w);
+    MergeLayer(w, w.bak2);
+    return;
+  }
+  // The field as it is before the bullets, on cg and on bak2 (the shots, the shouts, the
+  // barrier); then the bullets alone on both, their cores on cg and their glow on bak2.
+  // Only the field is taken: what cg holds beside it nobody sees, and is drawn as always.
+  FieldLook& look = w.look;
+  Bitmap& cg = w.cg.bitmap();
+  const int width = std::min(cg.Width(), kFieldWidth);
+  const int height = std::min(cg.Height(), kFieldHeight);
+  Bitmap& out = look.under_cg;
+  if (out.Width() != width || out.Height() != height) out.Resize(width, height);
+  for (int y = 0; y < height; ++y) std::copy(cg.Row(y), cg.Row(y) + width, out.Row(y));
+  look.under_bak2 = std::as_const(w.bak2).bitmap();
+  w.cg.FillRect(Rect{0, 0, width, height}, 0);
+  w.bak2.ClearToBlack();
+  StepBullets(w);
+  MergeLayer(w, w.bak2);
+  // The field without them, merged as always; every pixel beside a bullet's, across or
+  // corner to corner, dark; the bullets' own pixels over it as they are, unmixed.
+  constexpr Colour kOutline = Rgb(8, 0, 16);
+  const Bitmap& bullets = std::as_const(w.cg).bitmap();
+  const Bitmap& under = look.under_bak2;
+  for (int y = 0; y < std::min(height, under.Height()); ++y) {
+    const Colour* from = under.Row(y);
+    Colour* row = out.Row(y);
+    for (int x = 0; x < std::min(width, under.Width()); ++x) row[x] |= from[x];
+  }
+  for (int y = 0; y < height; ++y) {
+    const Colour* row = bullets.Row(y);
+    for (int x = 0; x < width; ++x) {
+      if (row[x] == 0) continue;
+      for (int yy = std::max(y - 1, 0); yy <= std::min(y + 1, height - 1); ++yy) {
+        const Colour* near = bullets.Row(yy);
+        Colour* dark = out.Row(yy);
+        for (int xx = std::max(x - 1, 0); xx <= std::min(x + 1, width - 1); ++xx) {
+          if (near[xx] == 0) dark[xx] = kOutline;
+        }
+      }
+    }
+  }
+  for (int y = 0; y < height; ++y) {
+    const Colour* row = bullets.Row(y);
+    Colour* to = out.Row(y);
+    for (int x = 0; x < width; ++x) {
+      if (row[x] != 0) to[x] = row[x];
+    }
+  }
+  w.cg.Copy(0, 0, width, height, out, 0, 0);
+}
+
 void ShowField(World& w, Canvas& cg2) {
+  if (w.keep_shown_field && &cg2 == &w.cg2) {
+    if (w.cg.Blind()) return;  // nothing was drawn: the field shown stays
+    Bitmap& drawn = w.cg.bitmap();
+    if (w.shown_field.Width() == drawn.Width() && w.shown_field.Height() == drawn.Height()) {
+      std::swap(drawn, w.shown_field);
+    } else {
+      w.shown_field = drawn;  // the first frame: nothing to swap with yet
+    }
+    ++w.shown_field_version;
+    w.field_behind = true;
+    return;
+  }
   // cg stays as it is until the next frame clears it, so the copy can wait until then.
   if (w.enlarge_on_demand && &cg2 == &w.cg2) {
     w.field_behind = true;
@@ -185,10 +257,11 @@ void SetFieldUnseen(World& w, bool unseen) {
 }
 
 void CatchUpField(World& w) {
-  if (!w.field_behind) return;
+  // While nothing is seen cg2 keeps the field it showed, and still owes the copy after.
+  if (!w.field_behind || w.cg2.Blind()) return;
   w.field_behind = false;
-  w.cg2.StretchCopy({0, 0, 450, 600}, std::as_const(w.cg).bitmap(),
-                    {0, 0, kFieldWidth, kFieldHeight});
+  const Bitmap& field = w.keep_shown_field ? w.shown_field : std::as_const(w.cg).bitmap();
+  w.cg2.StretchCopy({0, 0, 450, 600}, field, {0, 0, kFieldWidth, kFieldHeight});
 }
 
 }  // namespace v6

@@ -20,8 +20,13 @@ void ClearLayersAndDrawStreaks(World& w);
 void DrawStreaks(World& w);
 // OR copy of a whole layer onto cg at (0, 0).
 void MergeLayer(World& w, const Canvas& layer);
+// The enemy bullets' step with the look's outline: the bullets are drawn on a cg and a bak2
+// of their own, then laid over the field merged as always, with a dark outline, above
+// everything else. The same moves, draws and drawing state as StepBullets then MergeLayer.
+void StepBulletsOutlined(World& w);
 // Stretched copy of cg's field onto the visible 450 x 600 field; with the world's
-// enlarge_on_demand, onto w.cg2 only once CatchUpField asks for it.
+// enlarge_on_demand, onto w.cg2 only once CatchUpField asks for it; with keep_shown_field,
+// cg's pixels swapped into w.shown_field, from which CatchUpField enlarges them.
 void ShowField(World& w, Canvas& cg2);
 // For frames that nobody can see (the headless host's ticks that no screenshot can follow
 // before the next frame): the field's four canvases keep their drawing state and the

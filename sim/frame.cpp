@@ -110,8 +110,12 @@ void StepFrame(World& w) {
   StepEnemies(w);
   StepEffects(w);
   MergeLayer(w, w.bak);
-  StepBullets(w);
-  MergeLayer(w, w.bak2);
+  if (w.look.outlined_bullets) {
+    StepBulletsOutlined(w);
+  } else {
+    StepBullets(w);
+    MergeLayer(w, w.bak2);
+  }
   ShowField(w, w.cg2);
   if (w.my.stage_frame == 1080) StartStage(w);
 }

@@ -122,6 +122,23 @@ constexpr int kStreaks = 20;
 constexpr int kSpriteSlots = 52;
 constexpr int kCatSprite = 51;
 
+// How the field is drawn for easier reading, beyond the game's own pictures. Only pixels
+// change with it: the frame makes the same moves, random draws and effects either way, so
+// nothing a dump or a replay holds depends on it. Off, the field is drawn as always.
+struct FieldLook {
+  // The enemy bullets drawn last with a dark outline, over everything else in the field.
+  bool outlined_bullets = false;
+  // One score pop-up in `popups_every` drawn (1: every one; 0: none), chosen as each shows.
+  int32_t popups_every = 1;
+
+  // What the choices keep, for drawing only: which entries of the effect list are pop-ups
+  // left out and how many pop-ups have shown; the field's cg and bak2 as they were before
+  // the bullets were drawn on them.
+  std::array<uint8_t, kEffectEntries> popup_hidden{};
+  uint32_t popups_counted = 0;
+  Bitmap under_cg, under_bak2;
+};
+
 struct World {
   World();
 
@@ -163,12 +180,23 @@ struct World {
   // something looks at it; `field_behind` then says cg2 has yet to catch up with cg.
   bool enlarge_on_demand = false;
   bool field_behind = false;
+  // A window that copies the field into itself, enlarged, keeps each frame's finished field
+  // whole instead: ShowField swaps cg's pixels with `shown_field` (cg gets back the ones
+  // from the frame before, whose field the next frame draws over before reading any of it),
+  // and cg2 catches up from `shown_field` only when something looks at cg2, such as a box
+  // opened over it in the middle of the next frame. `shown_field_version` moves on with
+  // each frame kept.
+  bool keep_shown_field = false;
+  Bitmap shown_field;
+  uint64_t shown_field_version = 0;
 
   // Where the world's sounds and window requests go; never null.
   Sound* sound;
   Shell* shell;
   // How the texts drawn into the field are worded (null: as the game holds them).
   const Wording* wording = nullptr;
+  // How the field is drawn for easier reading (by default, as always).
+  FieldLook look;
 
   int32_t R(int32_t n) { return rng.R(n); }
 };

@@ -77,7 +77,7 @@ TEST(DisplaySettings, LivesInTheUsersConfigFolderFoundAsTheDataFolderIs) {
 }
 
 // Every setting changed from its default at once: a language, volumes at both ends, whole
-// scaling, the largest window and keys moved to other places.
+// scaling, the largest window, keys moved to other places and every look on.
 DisplaySettings Everything() {
   DisplaySettings s{1, true};
   s.largest = true;  // which leaves the whole scale at 1
@@ -88,6 +88,7 @@ DisplaySettings Everything() {
   s.keys[4] = v6::KeyPlaceNamed("A");         // shout
   s.keys[5] = v6::KeyPlaceNamed("Z");         // shot where shout was
   s.keys[8] = v6::KeyPlaceNamed("Keypad 5");  // start
+  s.look = {true, 0, true};                   // no pop-ups at all
   return s;
 }
 
@@ -136,6 +137,12 @@ TEST(DisplaySettings, HandWrittenFilesAreReadAsMeant) {
        With([&](DisplaySettings& s) { s.keys[4] = y, s.keys[5] = z; })},
       {"key.start=Keypad Enter\n",
        With([](DisplaySettings& s) { s.keys[8] = v6::KeyPlaceNamed("Keypad Enter"); })},
+      // The looks; one a later version adds is passed over.
+      {"look.outline=1\nlook.popups=3\nlook.banners=1\nlook.glow=1\n", With([](DisplaySettings& s) {
+         s.look = {true, 3, true};
+       })},
+      {"look.popups=none\n", With([](DisplaySettings& s) { s.look.popups = 0; })},
+      {"look.popups=2\nlook.popups=all\n", {}},
       {"", {}},
       {"# nothing chosen\n\n", {}},
       {"scale=3\n", {3, false}},
@@ -177,6 +184,10 @@ TEST(DisplaySettings, ABrokenFileIsIgnoredWithAMessage) {
       {"key.shout=Nothing\n", "no key is named 'Nothing'"},
       {"key.pause=F1\n", "F1 belongs to the window"},
       {"key.shout=X\n", "key.shout and key.shot are both X"},
+      {"look.outline=yes\n", "look.outline must be 0 or 1"},
+      {"look.banners=2\n", "look.banners must be 0 or 1"},
+      {"look.popups=5\n", "look.popups must be all, 2, 3, 4 or none"},
+      {"look.popups=1\n", "look.popups must be all, 2, 3, 4 or none"},
       {std::string("scale=2\0\n", 9), "scale must be 1 to 8"},
       {std::string(5000, '#'), "too large"},
   };

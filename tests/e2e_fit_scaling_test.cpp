@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,20 +34,7 @@ class FitScaling : public v6test::GameWindow {
     for (const char* tool : {"openbox", "import", "xprop"}) {
       if (!v6test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    std::map<std::string, std::string> env = env_;
-    env["XDG_CONFIG_HOME"] = env["XDG_CACHE_HOME"] = env["XDG_DATA_HOME"] = work_ + "/wm";
-    const int log = open((work_ + "/wm.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    wm_ = v6test::Spawn({"openbox"}, env, log, log);
-    close(log);
-    const auto deadline = Clock::now() + kWaitBound;
-    while (!RunCommand({"xdotool", "get_num_desktops"}, env_).ok()) {
-      ASSERT_LT(Clock::now(), deadline) << "the window manager did not start";
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  void StopChildren() override {
-    GameWindow::StopChildren();
-    v6test::Stop(wm_);
+    StartWindowManager({});
   }
 
   void Start(const std::string& settings, const std::vector<std::string>& args) {
@@ -84,20 +70,11 @@ class FitScaling : public v6test::GameWindow {
     if (!RunCommand({"import", "-window", id_, "-depth", "8", "ppm:" + shot}, env_).ok()) {
       return {-1, -1};
     }
-    const std::string ppm = v6test::ReadText(shot);
-    std::istringstream in(ppm);
-    std::string magic;
-    int w = 0, h = 0, maxval = 0;
-    in >> magic >> w >> h >> maxval;
-    in.get();
-    const size_t offset = static_cast<size_t>(in.tellg());
-    if (magic != "P6" || h != height || x >= w || ppm.size() < offset + size_t(w) * h * 3) {
-      return {-1, -1};
-    }
+    const v6test::Picture p = v6test::ReadPpm(v6test::ReadText(shot));
+    if (!p.ok() || p.h != height || x >= p.w) return {-1, -1};
     int first = -1, end = -1;
-    for (int y = 0; y < h; ++y) {
-      const size_t i = offset + (static_cast<size_t>(y) * w + x) * 3;
-      if (ppm[i] == 0 && ppm[i + 1] == 0x20 && ppm[i + 2] == 0) {
+    for (int y = 0; y < p.h; ++y) {
+      if (p.At(x, y) == 0x002000) {
         if (first < 0) first = y;
         end = y + 1;
       }
@@ -158,7 +135,6 @@ class FitScaling : public v6test::GameWindow {
   }
 
   std::string id_;
-  pid_t wm_ = -1;
 };
 
 TEST_F(FitScaling, FullscreenFillsTheScreensHeightAndClicksLand) {

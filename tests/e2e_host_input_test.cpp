@@ -20,6 +20,7 @@ namespace {
 using v6test::HostWindow;
 using v6test::OpenSession;
 using v6test::TestBox;
+using v6test::VirtualPad;
 
 TEST_F(HostWindow, KeysAndMouseReachTheFormInGameTermsAtScale2) {
   auto s = OpenSession(2);
@@ -55,18 +56,6 @@ TEST_F(HostWindow, TheWindowsOwnKeysNeverReachTheForm) {
   EXPECT_FALSE(s->form.ran_out) << "the last key never arrived";
   EXPECT_EQ(s->form.key_downs, std::vector<int>{'Z'});
   EXPECT_EQ(s->form.key_ups, std::vector<int>{'Z'});
-}
-
-// SDL's virtual pad with every button and axis of a game controller, which SDL reports
-// like a real pad.
-SDL_VirtualJoystickDesc VirtualPad() {
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.name = "test pad";
-  return desc;
 }
 
 // An open box takes the pad as it takes the keys: the D-pad moves the focus, Start answers

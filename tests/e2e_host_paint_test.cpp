@@ -48,21 +48,32 @@ struct TreeForm final : v6::WindowClient {
     }
     tree.PaintChanges(c, &changed, handed);
     const int left = handed->ClientLeft(), top = handed->ClientTop();
-    *direct = v6::DirectPicture{v6::Rect{left, top, left + handed->width, top + handed->height},
-                                &handed->canvas.bitmap(), left, top, handed->canvas.version()};
+    const v6::Rect place{left, top, left + handed->width, top + handed->height};
+    if (small) {
+      *direct = v6::DirectPicture{place, &small->bitmap(), left, top, small->version(), true};
+    } else {
+      *direct =
+          v6::DirectPicture{place, &handed->canvas.bitmap(), left, top, handed->canvas.version()};
+    }
     return true;
   }
   void Invalidate() override { tree.Invalidate(); }
   const v6::ImageControl* handed = nullptr;  // the picture handed over, if any
+  // The picture the handed one enlarges half again, handed over in its place, if any.
+  const v6::Canvas* small = nullptr;
 };
 
-class HostPaint : public HostWindow, public ::testing::WithParamInterface<bool> {};
+// How the window gets the picture: painted in the client area, handed over, or handed over
+// as the smaller picture it enlarges half again (as the game's field).
+enum class Handed { No, Whole, HalfAgain };
+class HostPaint : public HostWindow, public ::testing::WithParamInterface<Handed> {};
 
 // The window copies only what the controls repainted and shows a frame only when something
 // changed; after every change of a sequence (panels hidden and shown, texts, pictures drawn
 // on, controls moved, a box opened and closed over them) it must show what painting the
 // whole client area gives. With the picture handed over it must too, also while a label
-// lies over it, when the label goes and while the box is open.
+// lies over it, when the label goes and while the box is open, and when the picture handed
+// over is the smaller one it enlarges.
 TEST_P(HostPaint, ShowsAfterEveryChangeWhatAFullRepaintGives) {
   v6::SdlHostOptions options;
   options.caption = v6test::NextCaption();
@@ -78,9 +89,17 @@ TEST_P(HostPaint, ShowsAfterEveryChangeWhatAFullRepaintGives) {
   text.colour = 0x142910;
   text.text = "HP:3";
   v6::ImageControl& field = t.Add<v6::ImageControl>(t.root(), "field");
-  field.SetBounds(0, 0, 300, 400);
-  field.canvas.SetSize(300, 400);
-  if (GetParam()) form.handed = &field;
+  field.SetBounds(0, 0, 300, 396);
+  field.canvas.SetSize(300, 396);
+  v6::Canvas small(200, 264);
+  if (GetParam() != Handed::No) form.handed = &field;
+  if (GetParam() == Handed::HalfAgain) form.small = &small;
+  // Draws on the picture: on the smaller one, when it is the one handed over, enlarged after.
+  auto draw = [&](const std::function<void(v6::Canvas&, int)>& how) {
+    if (GetParam() != Handed::HalfAgain) return how(field.canvas, 3);
+    how(small, 2);
+    field.canvas.StretchCopy({0, 0, 300, 396}, small.bitmap(), {0, 0, 200, 264});
+  };
   v6::Gauge& gauge = t.Add<v6::Gauge>(t.root(), "gauge");
   gauge.SetBounds(310, 60, 100, 8);
   gauge.fore = 0x00C600;
@@ -92,21 +111,23 @@ TEST_P(HostPaint, ShowsAfterEveryChangeWhatAFullRepaintGives) {
   const std::vector<std::function<void()>> changes = {
       [&] { cover.visible = false; },
       [&] { text.text = "HP:2\rMP:1"; },
-      [&] {
-        field.canvas.FillRect({10, 10, 30, 300}, 0x00FF00);
-      },
+      [&] { draw([](v6::Canvas& c, int n) {
+              c.FillRect({n, n, 3 * n, 99 * n}, 0x00FF00);
+            }); },
       [&] { gauge.SetProgress(40); },
       [] {},  // nothing changed: nothing is shown anew
       [&] { text.SetPos(320, 500); },
-      [&] { field.canvas.bitmap().SetPixel(299, 399, 0x0000FF); },
+      [&] {
+        draw([](v6::Canvas& c, int) { c.bitmap().SetPixel(c.Width() - 1, c.Height() - 1, 0xFF); });
+      },
       [&] { text.SetPos(100, 200); },  // over the picture
       [&] {
-        field.canvas.FillRect({90, 190, 200, 260}, 0xFF00FF);
+        draw([](v6::Canvas& c, int n) { c.FillRect({31 * n, 63 * n, 67 * n, 87 * n}, 0xFF00FF); });
       },
       [&] { text.SetPos(320, 500); },  // and away again
-      [&] {
-        field.canvas.FillRect({0, 0, 300, 20}, 0x0080FF);
-      },
+      [&] { draw([](v6::Canvas& c, int n) {
+              c.FillRect({0, 0, 100 * n, 7 * n}, 0x0080FF);
+            }); },
       [&] {  // a box over everything, answered with Enter from xdotool
         Xdotool("0.2", {"key", "Return"});
         in_box = true;
@@ -147,9 +168,12 @@ TEST_P(HostPaint, ShowsAfterEveryChangeWhatAFullRepaintGives) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Picture, HostPaint, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                           return p.param ? "HandedOver" : "PaintedInTheClientArea";
+INSTANTIATE_TEST_SUITE_P(Picture, HostPaint,
+                         ::testing::Values(Handed::No, Handed::Whole, Handed::HalfAgain),
+                         [](const ::testing::TestParamInfo<Handed>& p) {
+                           return p.param == Handed::No      ? "PaintedInTheClientArea"
+                                  : p.param == Handed::Whole ? "HandedOver"
+                                                             : "HandedOverHalfAgain";
                          });
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,47 +23,14 @@ using v6test::GameWindow;
 using v6test::Geometry;
 using v6test::kWaitBound;
 using v6test::OnPath;
+using v6test::Picture;
+using v6test::ReadPpm;
 using v6test::RunCommand;
-using v6test::Spawn;
-using v6test::Stop;
 using v6test::WaitExit;
-
-// The picture at 1x, 2x and on the whole screen, clicks at each size, and the size the
-// window starts with from the settings file. A window manager runs on the private display:
-// without one no window can go fullscreen. It draws no frames, so that a window's
-// geometry is that of its client area.
-struct Shot {
-  int w = 0, h = 0;
-  std::string rgb;  // w * h * 3 bytes
-  bool ok() const { return w > 0 && h > 0; }
-  uint32_t At(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * w + x) * 3;
-    return static_cast<uint32_t>(static_cast<uint8_t>(rgb[i])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(rgb[i + 1])) << 8 |
-           static_cast<uint8_t>(rgb[i + 2]);
-  }
-  bool operator==(const Shot&) const = default;
-};
-
-Shot ReadPpm(const std::string& ppm) {
-  std::istringstream in(ppm);
-  std::string magic;
-  Shot s;
-  int maxval = 0;
-  in >> magic >> s.w >> s.h >> maxval;
-  in.get();
-  const size_t offset = static_cast<size_t>(in.tellg());
-  const size_t bytes = static_cast<size_t>(s.w) * s.h * 3;
-  if (magic != "P6" || maxval != 255 || s.w <= 0 || s.h <= 0 || ppm.size() < offset + bytes) {
-    return {};
-  }
-  s.rgb = ppm.substr(offset, bytes);
-  return s;
-}
 
 // Where `big` shows `small` enlarged `k` times with its corner at (ox, oy) and black all
 // around: "" when every pixel agrees, else the first that does not and how many.
-std::string CompareEnlarged(const Shot& big, int k, int ox, int oy, const Shot& small) {
+std::string CompareEnlarged(const Picture& big, int k, int ox, int oy, const Picture& small) {
   long wrong = 0;
   std::string first;
   for (int y = 0; y < big.h; ++y) {
@@ -83,6 +49,10 @@ std::string CompareEnlarged(const Shot& big, int k, int ox, int oy, const Shot& 
   return wrong == 0 ? "" : first + " (" + std::to_string(wrong) + " pixels differ)";
 }
 
+// The picture at 1x, 2x and on the whole screen, clicks at each size, and the size the
+// window starts with from the settings file. A window manager runs on the private display:
+// without one no window can go fullscreen. It draws no frames, so that a window's
+// geometry is that of its client area.
 class ScaledWindow : public GameWindow {
  protected:
   void SetUp() override {
@@ -97,22 +67,7 @@ class ScaledWindow : public GameWindow {
                       "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><applications>"
                       "<application class=\"*\"><decor>no</decor></application>"
                       "</applications></openbox_config>\n");
-    std::map<std::string, std::string> env = env_;
-    env["XDG_CONFIG_HOME"] = env["XDG_CACHE_HOME"] = env["XDG_DATA_HOME"] = work_ + "/wm";
-    const int log = open((work_ + "/wm.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    wm_ = Spawn({"openbox", "--config-file", rc}, env, log, log);
-    close(log);
-    // The manager is up once it answers for the desktops it keeps.
-    const auto deadline = Clock::now() + kWaitBound;
-    while (!RunCommand({"xdotool", "get_num_desktops"}, env_).ok()) {
-      ASSERT_LT(Clock::now(), deadline) << "the window manager did not start";
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-
-  void StopChildren() override {
-    GameWindow::StopChildren();
-    Stop(wm_);
+    StartWindowManager({"--config-file", rc});
   }
 
   std::string SettingsPath() const { return work_ + "/config/valkana6/settings.txt"; }
@@ -130,7 +85,7 @@ class ScaledWindow : public GameWindow {
 
   // The window's own picture, asked of the X server for that window: a crop of the screen
   // could be off by the border the manager keeps around it.
-  Shot Capture(const std::string& id) {
+  Picture Capture(const std::string& id) {
     const std::string shot = work_ + "/scaled.ppm";
     fs::remove(shot);
     const std::vector<std::string> import = {"import", "-window", id, "-depth", "8", "ppm:" + shot};
@@ -139,12 +94,12 @@ class ScaledWindow : public GameWindow {
   }
 
   // The window's picture once it has stopped changing: two shots in a row alike.
-  Shot CaptureSteady(const std::string& id) {
-    Shot last = Capture(id);
+  Picture CaptureSteady(const std::string& id) {
+    Picture last = Capture(id);
     const auto deadline = Clock::now() + kWaitBound;
     while (Clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      Shot next = Capture(id);
+      Picture next = Capture(id);
       if (next.ok() && next == last) return next;
       last = std::move(next);
     }
@@ -153,7 +108,7 @@ class ScaledWindow : public GameWindow {
 
   // The share of the encyclopedia page's area (10, 10, 597 x 629 in the game's pixels) in
   // its background colour, in a shot of the picture enlarged k times from (ox, oy).
-  double PageShare(const Shot& s, int k, int ox, int oy) {
+  double PageShare(const Picture& s, int k, int ox, int oy) {
     if (!s.ok()) return -1;
     long page = 0, all = 0;
     for (int y = 10; y < 639; y += 3) {
@@ -185,8 +140,6 @@ class ScaledWindow : public GameWindow {
   }
 
   bool Key(const std::string& key) { return RunCommand({"xdotool", "key", key}, env_).ok(); }
-
-  pid_t wm_ = -1;
 };
 
 // The score line opens the encyclopedia page; its BACK button closes it.
@@ -233,15 +186,15 @@ TEST_F(ScaledWindow, TheSamePictureAtEverySizeAndClicksLandOnTheirControls) {
   ASSERT_TRUE(Key("Return"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(Key("space"));
-  const Shot full = CaptureSteady(id);
+  const Picture full = CaptureSteady(id);
   ASSERT_TRUE(full.ok()) << "the fullscreen picture did not hold still";
   // Alt+Enter back to the window at 2x, then F10 round to 1x: the screen has no room for 3x.
   ASSERT_TRUE(Key("alt+Return"));
   ASSERT_TRUE(WaitForSize(id, 1240, 1300, &g)) << g.width << "x" << g.height;
-  const Shot two = CaptureSteady(id);
+  const Picture two = CaptureSteady(id);
   ASSERT_TRUE(Key("F10"));
   ASSERT_TRUE(WaitForSize(id, 620, 650, &g)) << g.width << "x" << g.height;
-  const Shot one = CaptureSteady(id);
+  const Picture one = CaptureSteady(id);
   ASSERT_TRUE(one.ok() && two.ok());
   EXPECT_EQ(CompareEnlarged(two, 2, 0, 0, one), "");
   EXPECT_EQ(CompareEnlarged(full, k, ox, oy, one), "");

@@ -83,6 +83,49 @@ TEST(Field, ClearTouchesOnlyTheFieldAndShowFieldEnlarges) {
   EXPECT_EQ(w.cg2.bitmap().Pixel(448, 598), 0u);
 }
 
+// A window that keeps each frame's field whole shows, whenever it looks at cg2, what the
+// frame's own enlarged copy shows: after a frame, in the middle of the next one (a box
+// opened before the field is shown again: the previous frame's field), and after frames
+// nobody saw (the field as last seen).
+TEST(Field, AFieldKeptWholeIsWhatTheEnlargedCopyShows) {
+  World copied = FieldWorld();
+  copied.rng.set_seed(7);
+  StartStreaks(copied);
+  World kept = copied;
+  kept.keep_shown_field = true;
+  // What a frame draws beyond its streaks, outside the field too.
+  auto draw = [](World& w, int frame) {
+    w.cg.FillRect({frame * 7, frame * 11, frame * 7 + 40, frame * 11 + 9}, 0x0080FF);
+    w.cg.FillRect({280, 390, 330, 430}, Rgb(frame, 2 * frame, 3 * frame));
+  };
+  auto seen = [](World& w) {
+    CatchUpField(w);
+    return w.cg2.bitmap();
+  };
+  for (int frame = 0; frame < 12; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const bool unseen = frame == 5 || frame == 6;
+    for (World* w : {&copied, &kept}) {
+      SetFieldUnseen(*w, unseen);
+      ClearLayersAndDrawStreaks(*w);
+      draw(*w, frame);
+    }
+    if (frame % 3 == 2 && !unseen) {
+      ASSERT_TRUE(seen(kept) == copied.cg2.bitmap()) << "in the middle";
+    }
+    if (unseen) CatchUpField(kept);  // as the stage's zoom looks at cg2, in a frame nobody sees
+    for (World* w : {&copied, &kept}) {
+      MergeLayer(*w, w->bak);
+      ShowField(*w, w->cg2);
+      SetFieldUnseen(*w, false);
+    }
+    // Frame 4 is left unlooked at, so the unseen frames after it start with a copy owed.
+    if (frame != 4) {
+      ASSERT_TRUE(seen(kept) == copied.cg2.bitmap());
+    }
+  }
+}
+
 // The frame's clearing with the streaks drawn in the same pass over cg's rows gives the
 // pixels, the streaks, the generator and the canvases' state of the two steps one after
 // the other: for every pen width cg may be left with, with streaks crossing every edge of

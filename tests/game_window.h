@@ -1,6 +1,7 @@
 // The real game in a window under a private X server: a fresh program folder, the game
-// started and stopped, its window found, measured and shot, and the status column's share of
-// its frames' colour, which tells a run from the title.
+// started and stopped, a window manager where a test wants one, the game's window found,
+// measured and shot, and the status column's share of its frames' colour, which tells a run
+// from the title.
 #pragma once
 
 #include <fcntl.h>
@@ -34,6 +35,25 @@ class GameWindow : public PrivateDisplay, public ::testing::WithParamInterface<i
     Stop(game_);
     if (HasFailure() && !work_.empty()) {
       std::cerr << "--- game output ---\n" << v6test::ReadText(work_ + "/game.log");
+    }
+    Stop(wm_);
+  }
+
+  // Starts openbox on the private display, with `args`, and waits for it within the bound:
+  // it is up once it answers for the desktops it keeps. Its own files stay in the work
+  // folder.
+  void StartWindowManager(const std::vector<std::string>& args) {
+    std::map<std::string, std::string> env = env_;
+    env["XDG_CONFIG_HOME"] = env["XDG_CACHE_HOME"] = env["XDG_DATA_HOME"] = work_ + "/wm";
+    std::vector<std::string> argv = {"openbox"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const int log = open((work_ + "/wm.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    wm_ = Spawn(argv, env, log, log);
+    close(log);
+    const auto deadline = Clock::now() + kWaitBound;
+    while (!RunCommand({"xdotool", "get_num_desktops"}, env_).ok()) {
+      ASSERT_LT(Clock::now(), deadline) << "the window manager did not start";
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
 
@@ -167,6 +187,7 @@ class GameWindow : public PrivateDisplay, public ::testing::WithParamInterface<i
   }
 
   pid_t game_ = -1;
+  pid_t wm_ = -1;  // the window manager, for the tests that start one
 };
 
 // The game in a window, watched through its status column: the column's frames fill its
@@ -182,19 +203,13 @@ class WholeRun : public GameWindow {
     if (!RunCommand({"convert", shot, "-crop", area, "+repage", "ppm:" + crop}, env_).ok()) {
       return -1;
     }
-    const std::string ppm = v6test::ReadText(crop);
-    std::istringstream in(ppm);
-    std::string magic;
-    int w = 0, h = 0, maxval = 0;
-    in >> magic >> w >> h >> maxval;
-    in.get();
-    const size_t offset = static_cast<size_t>(in.tellg());
-    if (magic != "P6" || ppm.size() < offset + static_cast<size_t>(w) * h * 3) return -1;
+    const Picture p = ReadPpm(v6test::ReadText(crop));
+    if (!p.ok()) return -1;
     long framed = 0;
-    for (size_t i = offset; i + 2 < ppm.size(); i += 3) {
-      framed += ppm[i] == 16 && ppm[i + 1] == 41 && ppm[i + 2] == 20;
+    for (int y = 0; y < p.h; ++y) {
+      for (int x = 0; x < p.w; ++x) framed += p.At(x, y) == 0x102914;
     }
-    return static_cast<double>(framed) / (static_cast<double>(w) * h);
+    return static_cast<double>(framed) / (static_cast<double>(p.w) * p.h);
   }
 
   // Polls the status column until `want` holds for its share, within `bound`.

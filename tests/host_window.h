@@ -1,8 +1,9 @@
 // The window host itself under a private X server, driven by a small scripted form in the
-// test's own process: sessions opened at a scale, xdotool started from a tick, and the test
-// box whose buttons a click can find.
+// test's own process: sessions opened at a scale, xdotool started from a tick, the test
+// box whose buttons a click can find, and a virtual pad.
 #pragma once
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -155,20 +156,27 @@ struct Session {
   ScriptedForm form;
 };
 
+// Opens the window of `s` with `options`, its caption the next session's and its timer at
+// 20 ms, and hands it the scripted form: false, the failure said, when it does not open.
+inline bool OpenWith(Session& s, v6::SdlHostOptions options) {
+  options.caption = NextCaption();
+  options.timer_interval = 20;
+  s.host = std::make_unique<v6::SdlHost>(options);
+  std::string error;
+  if (!s.host->Open(&error)) {
+    ADD_FAILURE() << "the window did not open: " << error;
+    return false;
+  }
+  s.form.host = s.host.get();
+  s.host->SetClient(&s.form);
+  return true;
+}
+
 inline std::unique_ptr<Session> OpenSession(int scale) {
   auto s = std::make_unique<Session>();
   v6::SdlHostOptions options;
   options.scale = scale;
-  options.caption = NextCaption();
-  options.timer_interval = 20;
-  s->host = std::make_unique<v6::SdlHost>(options);
-  std::string error;
-  if (!s->host->Open(&error)) {
-    ADD_FAILURE() << "the window did not open: " << error;
-    return nullptr;
-  }
-  s->form.host = s->host.get();
-  s->host->SetClient(&s->form);
+  if (!OpenWith(*s, options)) return nullptr;
   return s;
 }
 
@@ -178,6 +186,18 @@ inline v6::ModalBox TestBox(v6::ModalBox::Kind kind) {
   box.caption = "確認";
   box.text = "一行目\r二行目";
   return box;
+}
+
+// SDL's virtual pad with every button and axis of a game controller, which SDL reports
+// like a real pad.
+inline SDL_VirtualJoystickDesc VirtualPad() {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "test pad";
+  return desc;
 }
 
 // xdotool commands that click the middle of one of the test box's buttons.

@@ -1,7 +1,7 @@
 // The MIDI player: checking and reading Standard MIDI Files, damaged files refused, repeating
 // with play option 2, replacing and stopping pieces without hanging notes, music asked for
-// before the soundfont is ready, freeing the player while the audio thread renders, and the
-// game's calls returning while a render is stuck.
+// before the soundfont is ready, silence without the synthesizer's library, freeing the player
+// while the audio thread renders, and the game's calls returning while a render is stuck.
 #include "platform/midi_player.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +337,33 @@ TEST_F(MidiPlayerTest, MusicAskedForBeforeTheSoundfontIsReadyStartsWhenItIs) {
   m.LoadSoundFontAsync(soundfont_);
   ASSERT_TRUE(m.WaitUntilReady());
   EXPECT_GT(Peak(Render(m, 300), 0, 300), kSilence);
+}
+
+TEST_F(MidiPlayerTest, WithoutTheSynthesizersLibraryTheMusicIsSilentAndSaysWhy) {
+  const std::string path = Piece("unheard.mid", NoteSmf(60, 960, 960));
+  struct Case {
+    const char* what;
+    const char* library;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"a library that is not there", "libv6-no-such-synth.so.3", "no-such"},
+                        Case{"a library without the synthesizer's calls", "libc.so.6", "has no"}}) {
+    SCOPED_TRACE(c.what);
+    MidiPlayer m(kRate);
+    m.UseSynthLibraryForTest(c.library);
+    ::testing::internal::CaptureStderr();
+    m.LoadSoundFontAsync(soundfont_);
+    EXPECT_FALSE(m.WaitUntilReady());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the music is silent"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    // The game's calls go on as with a soundfont, and nothing is heard.
+    ASSERT_EQ(m.SmfSetDevice(MidiPlayer::kDefaultDevice, 0), 0);
+    ASSERT_EQ(m.SmfLoadFile(path, 0), 0);
+    ASSERT_EQ(m.SmfPlay(MidiPlayer::kRepeat, 0, 0), 0);
+    EXPECT_EQ(Peak(Render(m, 300), 0, 300), 0.0f);
+    EXPECT_EQ(m.SmfFree(), 0);
+  }
 }
 
 TEST_F(MidiPlayerTest, FreeingWhileTheAudioThreadRendersIsClean) {

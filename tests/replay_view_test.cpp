@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/headless.h"
@@ -59,14 +60,11 @@ std::string StateAtTick(const std::string& path, int64_t ticks) {
   SilentSound sound;
   FormOptions options;
   options.root = V6_BUILD_DIR;
-  options.seed = player.start().seed;
-  options.records = &player;
-  Form1 form(player, sound, options);
-  player.SetForm(&form);
+  const std::unique_ptr<Form1> form = player.MakeForm(sound, options);
   player.Begin();
   EXPECT_TRUE(player.PlayTicks(ticks));
   EXPECT_EQ(player.outcome().ticks, ticks);
-  return DumpState(form, player.caption());
+  return DumpState(*form, player.caption());
 }
 
 struct Viewed {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -32,22 +33,46 @@ inline CommandResult RunCommand(const std::vector<std::string>& argv,
   return RunCommand(argv, env, kWaitBound);
 }
 
-// Counts the pixels of a binary PPM (P6, 8 bits) that are not black; -1 if it is not one.
-inline long NonBlackPixels(const std::string& ppm, long* total) {
+// A picture read from a binary PPM (P6, 8 bits), as ImageMagick writes a window's shot.
+struct Picture {
+  int w = 0, h = 0;
+  std::string rgb;  // w * h * 3 bytes
+  bool ok() const { return w > 0 && h > 0; }
+  uint32_t At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+    return static_cast<uint32_t>(static_cast<uint8_t>(rgb[i])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(rgb[i + 1])) << 8 |
+           static_cast<uint8_t>(rgb[i + 2]);
+  }
+  bool operator==(const Picture&) const = default;
+};
+
+// The picture, or an empty one (not ok) when `ppm` is not a whole P6 file of 8 bits.
+inline Picture ReadPpm(const std::string& ppm) {
   std::istringstream in(ppm);
   std::string magic;
-  int w = 0, h = 0, maxval = 0;
-  in >> magic >> w >> h >> maxval;
-  if (magic != "P6" || w <= 0 || h <= 0 || maxval != 255) return -1;
+  Picture p;
+  int maxval = 0;
+  in >> magic >> p.w >> p.h >> maxval;
   in.get();  // the one white-space byte before the samples
   const size_t offset = static_cast<size_t>(in.tellg());
-  const size_t bytes = static_cast<size_t>(w) * h * 3;
-  if (ppm.size() < offset + bytes) return -1;
-  long lit = 0;
-  for (size_t i = offset; i < offset + bytes; i += 3) {
-    if (ppm[i] != 0 || ppm[i + 1] != 0 || ppm[i + 2] != 0) ++lit;
+  const size_t bytes = static_cast<size_t>(p.w) * p.h * 3;
+  if (magic != "P6" || maxval != 255 || p.w <= 0 || p.h <= 0 || ppm.size() < offset + bytes) {
+    return {};
   }
-  *total = static_cast<long>(w) * h;
+  p.rgb = ppm.substr(offset, bytes);
+  return p;
+}
+
+// Counts the pixels of a binary PPM (P6, 8 bits) that are not black; -1 if it is not one.
+inline long NonBlackPixels(const std::string& ppm, long* total) {
+  const Picture p = ReadPpm(ppm);
+  if (!p.ok()) return -1;
+  long lit = 0;
+  for (size_t i = 0; i < p.rgb.size(); i += 3) {
+    if (p.rgb[i] != 0 || p.rgb[i + 1] != 0 || p.rgb[i + 2] != 0) ++lit;
+  }
+  *total = static_cast<long>(p.w) * p.h;
   return lit;
 }
 

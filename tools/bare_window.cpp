@@ -10,9 +10,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <string>
+
+#include "platform/first_frame.h"
 
 namespace {
 
@@ -20,18 +20,6 @@ constexpr int kWidth = 620, kHeight = 650, kIntervalMs = 61;
 
 volatile std::sig_atomic_t g_close = 0;
 extern "C" void OnSignal(int) { g_close = 1; }
-
-void ReportFirstFrame() {
-  const char* since = SDL_getenv("V6_FIRST_FRAME_SINCE");
-  if (!since || !*since) return;
-  char* end = nullptr;
-  const long long start_ns = std::strtoll(since, &end, 10);
-  if (*end != '\0') return;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const long long now_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-  std::fprintf(stderr, "bare_window: first frame after %.1f ms\n", (now_ns - start_ns) / 1e6);
-}
 
 }  // namespace
 
@@ -89,7 +77,7 @@ int main(int, char**) {
       }
       SDL_RenderCopy(renderer, texture, nullptr, nullptr);
       SDL_RenderPresent(renderer);
-      if (first) ReportFirstFrame(), first = false;
+      if (first) v6::ReportFirstFrameSince("bare_window"), first = false;
       ++frames;
     }
     if (now >= second) {

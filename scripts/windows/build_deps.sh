@@ -23,53 +23,51 @@ fail() {
   exit 1
 }
 
-# One library with CMake: its source folder and the options of its own.
-cmake_lib() {
-  local dir=$1 name stamp
-  shift
-  name=$(basename "$dir")
-  stamp=$prefix/.built-$name
-  [ -f "$stamp" ] && return 0
-  echo "== windows: $name"
-  rm -rf "$work/$name"
-  {
-    cmake -S "$dir" -B "$work/$name" -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" &&
-      cmake --build "$work/$name" -j"$jobs" && cmake --install "$work/$name"
-  } >"$work/$name.log" 2>&1 || fail "$work/$name.log" "$name"
-  touch "$stamp"
-}
-
-# opus's release has CMake files that miss one of their parts (opus_buildtype.cmake), and
-# opusfile has only autotools: both are configured the autotools way, against PREFIX.
-# mingw-w64 has no checked memcpy, which opus's configure would ask for (_FORTIFY_SOURCE).
-autotools_lib() {
-  local dir=$1 name stamp
-  shift
+# One library, built once: the way it builds (with_cmake or with_autotools, run in the
+# library's own build folder), its source folder and the options of its own.
+build_lib() {
+  local steps=$1 dir=$2 name stamp
+  shift 2
   name=$(basename "$dir")
   stamp=$prefix/.built-$name
   [ -f "$stamp" ] && return 0
   echo "== windows: $name"
   rm -rf "$work/$name"
   mkdir -p "$work/$name"
-  (
-    cd "$work/$name"
-    PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH='' \
-      CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar RANLIB=x86_64-w64-mingw32-ranlib \
-      CFLAGS="-O2 -D_FORTIFY_SOURCE=0" "$dir/configure" --host=x86_64-w64-mingw32 \
-      --prefix="$prefix" --disable-shared --enable-static --disable-doc "$@"
-    make -j"$jobs"
-    make install
-  ) >"$work/$name.log" 2>&1 || fail "$work/$name.log" "$name"
+  (cd "$work/$name" && "$steps" "$dir" "$@") >"$work/$name.log" 2>&1 ||
+    fail "$work/$name.log" "$name"
   touch "$stamp"
 }
 
-cmake_lib "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_OPENGL=OFF \
+with_cmake() {
+  local dir=$1
+  shift
+  cmake -S "$dir" -B . -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" &&
+    cmake --build . -j"$jobs" && cmake --install .
+}
+
+# opus's release has CMake files that miss one of their parts (opus_buildtype.cmake), and
+# opusfile has only autotools: both are configured the autotools way, against PREFIX.
+# mingw-w64 has no checked memcpy, which opus's configure would ask for (_FORTIFY_SOURCE).
+with_autotools() {
+  local dir=$1
+  shift
+  PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH='' \
+    CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar RANLIB=x86_64-w64-mingw32-ranlib \
+    CFLAGS="-O2 -D_FORTIFY_SOURCE=0" "$dir/configure" --host=x86_64-w64-mingw32 \
+    --prefix="$prefix" --disable-shared --enable-static --disable-doc "$@" &&
+    make -j"$jobs" && make install
+}
+
+build_lib with_cmake "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_OPENGL=OFF \
   -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF
-cmake_lib "$freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+build_lib with_cmake "$freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 # Without nasm there are no SIMD paths; the decoder's results are the same either way.
-cmake_lib "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
-cmake_lib "$ogg" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
-autotools_lib "$opus" --disable-extra-programs --disable-stack-protector --disable-hardening
-autotools_lib "$opusfile" --disable-http --disable-examples
+build_lib with_cmake "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+  -DWITH_SIMD=OFF
+build_lib with_cmake "$ogg" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+build_lib with_autotools "$opus" --disable-extra-programs --disable-stack-protector \
+  --disable-hardening
+build_lib with_autotools "$opusfile" --disable-http --disable-examples

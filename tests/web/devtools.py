@@ -208,6 +208,17 @@ class Browser:
             self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code,
                       windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
 
+    def caption_rates(self, seconds):
+        """The frames a second the page's caption shows ("Flm:N/sec ..."), read once a
+        second for `seconds` seconds; a second whose caption shows none is left out."""
+        rates = []
+        for _ in range(seconds):
+            time.sleep(1)
+            m = re.match(r"Flm:(\d+)/sec", self.evaluate("document.title") or "")
+            if m:
+                rates.append(int(m.group(1)))
+        return rates
+
     def screenshot(self):
         data = self.call("Page.captureScreenshot", format="png")["data"]
         return base64.b64decode(data)

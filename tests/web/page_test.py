@@ -11,7 +11,6 @@ import base64
 import io
 import json
 import os
-import re
 import shutil
 import statistics
 import subprocess
@@ -65,17 +64,6 @@ def differing_share(a, b, masked=(), scale=1.0):
             if max(abs(ca[0] - cb[0]), abs(ca[1] - cb[1]), abs(ca[2] - cb[2])) > 24:
                 differ += 1
     return differ / max(n, 1)
-
-
-def caption_rates(b, seconds):
-    """The caption's frames a second, read once a second."""
-    rates = []
-    for _ in range(seconds):
-        time.sleep(1)
-        m = re.match(r"Flm:(\d+)/sec", b.evaluate("document.title") or "")
-        if m:
-            rates.append(int(m.group(1)))
-    return rates
 
 
 def main():
@@ -151,9 +139,18 @@ def main():
             b.wait_for("Module.v6Music.some(function(m){return m.startsWith('1 ')})", 20,
                        "the first stage's music")
             check(True, "Enter, Enter starts a run (its music: %s)" % b.evaluate("Module.v6Music"))
-            rates = caption_rates(b, 10)[3:]
+            rates = b.caption_rates(10)[3:]
             median = statistics.median(rates) if rates else 0
             check(12 <= median <= 14, "the run holds 13 ± 1 frames a second (%s)" % rates)
+            # The canvas shows the window's surface as it is, byte for byte: read both in
+            # one turn of the page, between two of the game's frames.
+            differ = b.evaluate("""(function(){var p=window.picture;if(!p)return -1;
+              var c=p.context.getImageData(0,0,p.w,p.h).data,
+              s=new Uint8Array(Module.HEAPU8.buffer,p.pixels,p.pitch*p.h),n=0;
+              for(var y=0;y<p.h;++y)for(var i=0;i<p.w*4;++i)
+                if(c[y*p.w*4+i]!==s[y*p.pitch+i])++n;return n})()""")
+            check(differ == 0, "the canvas holds the window's surface exactly in a run "
+                  "(%d bytes differ)" % differ)
 
             # A reload keeps the records and the session's replay.
             b.evaluate("window.v6Before = 1")
@@ -181,7 +178,7 @@ def main():
                                 "the refusal")
             check("version" in status, "a damaged replay is refused with its reason: " + status)
             before = b.evaluate("location.search")
-            rates = caption_rates(b, 3)
+            rates = b.caption_rates(3)
             check(before == "" and len(rates) >= 2,
                   "the game goes on after the refusal (%s)" % rates)
 
