@@ -25,16 +25,10 @@ TEST_F(HostWindow, TheMenuTakesKeysMouseAndPadOverThePausedGameAndSavesWhole) {
   const std::string settings = work_ + "/config/settings.txt";
   v6test::Session s;
   v6::SdlHostOptions options;
-  options.caption = v6test::NextCaption();
-  options.timer_interval = 20;
   options.settings_path = settings;
   std::vector<std::string> languages;
   options.on_language = [&](const std::string& code) { languages.push_back(code); };
-  s.host = std::make_unique<v6::SdlHost>(options);
-  std::string error;
-  ASSERT_TRUE(s.host->Open(&error)) << error;
-  s.form.host = s.host.get();
-  s.host->SetClient(&s.form);
+  ASSERT_TRUE(v6test::OpenWith(s, options));
 
   const SDL_VirtualJoystickDesc desc = VirtualPad();
   const int device = SDL_JoystickAttachVirtualEx(&desc);
@@ -116,8 +110,6 @@ TEST_F(HostWindow, TheLooksPageTellsTheGameAndTheBannerLiesOverTheField) {
   const std::string settings = work_ + "/config/settings.txt";
   v6test::Session s;
   v6::SdlHostOptions options;
-  options.caption = v6test::NextCaption();
-  options.timer_interval = 20;
   options.settings_path = settings;
   options.remembered.keys[5] = v6::KeyPlaceNamed("J");  // the shot
   std::vector<v6::LookChoices> told;
@@ -127,11 +119,7 @@ TEST_F(HostWindow, TheLooksPageTellsTheGameAndTheBannerLiesOverTheField) {
     named = key_name('X');
     return v6::Banner{"GAME OVER", v6::Rect{0, 0, 450, 600}};
   };
-  s.host = std::make_unique<v6::SdlHost>(options);
-  std::string error;
-  ASSERT_TRUE(s.host->Open(&error)) << error;
-  s.form.host = s.host.get();
-  s.host->SetClient(&s.form);
+  ASSERT_TRUE(v6test::OpenWith(s, options));
 
   v6::Bitmap shown;
   int closed_at = -1;

@@ -156,20 +156,27 @@ struct Session {
   ScriptedForm form;
 };
 
+// Opens the window of `s` with `options`, its caption the next session's and its timer at
+// 20 ms, and hands it the scripted form: false, the failure said, when it does not open.
+inline bool OpenWith(Session& s, v6::SdlHostOptions options) {
+  options.caption = NextCaption();
+  options.timer_interval = 20;
+  s.host = std::make_unique<v6::SdlHost>(options);
+  std::string error;
+  if (!s.host->Open(&error)) {
+    ADD_FAILURE() << "the window did not open: " << error;
+    return false;
+  }
+  s.form.host = s.host.get();
+  s.host->SetClient(&s.form);
+  return true;
+}
+
 inline std::unique_ptr<Session> OpenSession(int scale) {
   auto s = std::make_unique<Session>();
   v6::SdlHostOptions options;
   options.scale = scale;
-  options.caption = NextCaption();
-  options.timer_interval = 20;
-  s->host = std::make_unique<v6::SdlHost>(options);
-  std::string error;
-  if (!s->host->Open(&error)) {
-    ADD_FAILURE() << "the window did not open: " << error;
-    return nullptr;
-  }
-  s->form.host = s->host.get();
-  s->host->SetClient(&s->form);
+  if (!OpenWith(*s, options)) return nullptr;
   return s;
 }
 
