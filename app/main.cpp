@@ -18,6 +18,7 @@
 #include "app/replay_play.h"
 #include "app/replay_record.h"
 #include "app/replay_view.h"
+#include "app/replay_watch.h"
 #include "app/surroundings.h"
 #include "audio/device_sound.h"
 #include "content/embedded.h"
@@ -162,6 +163,7 @@ void DecodeStartFilesEarly(const std::string& root) {
 struct MenuLinks {
   v6::Form1* form = nullptr;
   v6::Sound* sound = nullptr;
+  v6::content::Language language = v6::content::Language::Japanese;  // the one shown now
   v6::LookChoices look;  // as the settings file has them, then as the menu chose
   // The form the window shows now, drawn with the looks chosen.
   void Show(v6::Form1& shown) {
@@ -171,6 +173,7 @@ struct MenuLinks {
 };
 void ConnectMenu(v6::SdlHostOptions& options, MenuLinks& links, v6::content::Language shown) {
   options.language = v6::content::LanguageCode(shown);
+  links.language = shown;
   links.look = options.remembered.look;
   options.on_look = [&links](const v6::LookChoices& look) {
     links.look = look;
@@ -180,10 +183,8 @@ void ConnectMenu(v6::SdlHostOptions& options, MenuLinks& links, v6::content::Lan
     return links.form ? v6::FieldBanner(*links.form, key_name) : v6::Banner{};
   };
   options.on_language = [&links](const std::string& code) {
-    if (links.form) {
-      links.form->SetLanguage(
-          v6::content::LanguageNamed(code).value_or(v6::content::Language::Japanese));
-    }
+    links.language = v6::content::LanguageNamed(code).value_or(v6::content::Language::Japanese);
+    if (links.form) links.form->SetLanguage(links.language);
   };
   options.on_volumes = [&links](int music, int effects) {
     if (links.sound) links.sound->SetVolumes(music, effects);
@@ -269,10 +270,16 @@ std::string PracticeRefused(const std::string& root, int32_t stage, uint32_t cat
 
 // The window's host with a word before the game's caption, so that the title bar says what
 // kind of session this is (the game's own caption, and so its dumps, stay as they are).
+// While a replay is watched in the window the session is set aside: its clock stands still,
+// and its caption and timer come back when it is taken up again.
 class LabelledHost final : public v6::HostServices {
  public:
-  LabelledHost(v6::HostServices& host, std::string label) : host_(host), label_(std::move(label)) {}
-  int64_t NowMs() override { return host_.NowMs(); }
+  LabelledHost(v6::HostServices& host, std::string label, int interval)
+      : host_(host), label_(std::move(label)), interval_(interval) {}
+  int64_t NowMs() override {
+    const int64_t now = host_.NowMs();
+    return now - held_ - (aside_ ? now - aside_since_ : 0);
+  }
   void SetCaption(const std::string& utf8) override {
     caption_ = utf8;
     host_.SetCaption(label_ + utf8);
@@ -281,14 +288,32 @@ class LabelledHost final : public v6::HostServices {
     label_ = std::move(label);
     host_.SetCaption(label_ + caption_);
   }
-  void SetTimerInterval(int ms) override { host_.SetTimerInterval(ms); }
+  void SetTimerInterval(int ms) override {
+    interval_ = ms;
+    host_.SetTimerInterval(ms);
+  }
   void Repaint() override { host_.Repaint(); }
   v6::ModalReply ShowModal(const v6::ModalBox& box) override { return host_.ShowModal(box); }
+  void SetAside(bool aside) {
+    if (aside == aside_) return;
+    const int64_t now = host_.NowMs();
+    aside_ = aside;
+    if (aside) {
+      aside_since_ = now;
+      return;
+    }
+    held_ += now - aside_since_;
+    host_.SetTimerInterval(interval_);
+    host_.SetCaption(label_ + caption_);
+  }
 
  private:
   v6::HostServices& host_;
   std::string label_;
   std::string caption_ = v6::kStartCaption;
+  int interval_;
+  bool aside_ = false;
+  int64_t aside_since_ = 0, held_ = 0;  // the window's clock set aside, in all
 };
 
 }  // namespace
@@ -411,7 +436,7 @@ int main(int argc, char** argv) {
   headless.form.language = WindowLanguage(lang, host_options.remembered);
   MenuLinks links;
   ConnectMenu(host_options, links, headless.form.language);
-  // The game's pages of the menu: practice, the best runs, how to play.
+  // The game's pages of the menu: practice, the best runs, how to play, the replays.
   v6::GamePagesLinks pages;
   host_options.add_to_menu = [&pages](v6::WindowMenu& menu) { v6::AddGamePages(menu, pages); };
   // The title bar shows the caption in the window's language; the game holds its own.
@@ -432,11 +457,16 @@ int main(int argc, char** argv) {
   const auto practice_label = [](int32_t stage) {
     return "[practice: STAGE " + std::to_string(stage + 1) + "] ";
   };
-  LabelledHost labelled(host, practice_stage < 0 ? "" : practice_label(headless.practice_stage));
+  LabelledHost labelled(host, practice_stage < 0 ? "" : practice_label(headless.practice_stage),
+                        host_options.timer_interval);
   // Every session is recorded, and kept in the records folder's replays/ at the close.
   v6::ReplayRecorder recorder(labelled);
+  // The session's sound, which a replay watched from the menu borrows meanwhile.
+  v6::GatedSound session_sound(*sound);
+  v6::ReplayWatch::Links watch_links;
+  watch_links.options = headless.form;
   headless.form.records = &recorder;
-  v6::Form1 form(recorder, *sound, headless.form);
+  v6::Form1 form(recorder, session_sound, headless.form);
   // The window takes each frame's field as it was drawn and enlarges it on its way in.
   form.world.keep_shown_field = true;
   links.Show(form);
@@ -446,7 +476,31 @@ int main(int argc, char** argv) {
     labelled.SetLabel(practice_label(stage));
   };
   recorder.SetForm(&form);
-  host.SetClient(&recorder);
+  // A replay from the menu's list plays in this window, the session set aside meanwhile.
+  watch_links.session = &recorder;
+  watch_links.window = &host;
+  watch_links.sound = sound.get();
+  watch_links.boxes_take_input = [&host](bool take) { host.SetBoxesTakeInput(take); };
+  watch_links.answer_box = [&host](v6::ModalReply reply) { host.AnswerModal(reply); };
+  watch_links.on_form = [&links](v6::Form1& shown) { links.Show(shown); };
+  watch_links.language = [&links] { return links.language; };
+  watch_links.on_watch = [&](bool aside) {
+    labelled.SetAside(aside);
+    if (aside) {
+      session_sound.SetOpen(false);
+      return;
+    }
+    links.Show(form);
+    if (form.language() != links.language) form.SetLanguage(links.language);
+    // The session's music again (or none, as it had none).
+    if (session_sound.music().empty()) sound->PlayMusic("");
+    session_sound.SetOpen(true);
+  };
+  v6::ReplayWatch watch(watch_links);
+  pages.watch = [&watch](const std::string& path) { watch.Watch(path); };
+  pages.watching = [&watch] { return watch.watching(); };
+  pages.stop_watching = [&watch] { watch.Stop(); };
+  host.SetClient(&watch);
   form.FormCreate();
   if (practice_stage >= 0) {
     recorder.StartPractice(headless.practice_stage, headless.practice_cat);

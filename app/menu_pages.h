@@ -1,10 +1,12 @@
 // The game's own pages of the window's menu (F1): practice from a stage already reached,
-// the table of best runs, and how to play. The window owns the menu; these pages only read
-// the form and start a practice run through the recorder, so that the replay keeps it.
+// the table of best runs, how to play, and the replays to watch. The window owns the menu;
+// these pages only read the form and start a practice run through the recorder, so that
+// the replay keeps it, or ask for a replay to be watched.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/window_menu.h"
 
@@ -21,10 +23,19 @@ struct GamePagesLinks {
   uint32_t cat = 0;   // and a cat 0..8
   // Told when the menu has started a practice run of that stage.
   std::function<void(int32_t stage)> on_practice;
+  // Watching a replay: the file to play (checked whole already), whether one plays now,
+  // and the end of it. Without `watch` there is no page of replays.
+  std::function<void(const std::string& path)> watch;
+  std::function<bool()> watching;
+  std::function<void()> stop_watching;
 };
 
-// Adds the three pages after those the menu has, and an entry for each on its first page
-// (before its last entry, the one that closes it).
+// How many replays a page of the list shows.
+inline constexpr int kReplaysAPage = 9;
+
+// Adds the game's pages after those the menu has, and an entry for each on its first page
+// (before its last entry, the one that closes it). While a replay plays, only an entry
+// that stops it.
 void AddGamePages(WindowMenu& menu, GamePagesLinks& links);
 
 }  // namespace v6

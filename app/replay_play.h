@@ -66,6 +66,13 @@ class ReplayPlayer final : public WindowClient, public HostServices, public Reco
   int64_t window_ticks() const { return window_ticks_; }
   // A box of the replay is open in the window.
   bool box_open() const { return depth_ > 0; }
+  // Stops the replay where it is, as a close before its end does, but leaves its form
+  // open: a box of it still open is answered by the window's next ticks.
+  void Stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    outcome_.interrupted = true;
+  }
   const ReplayOutcome& outcome() const { return outcome_; }
 
   // WindowClient: each tick of the window plays the input recorded before the next tick,

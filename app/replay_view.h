@@ -37,6 +37,8 @@ class GatedSound final : public Sound {
     if (open_) sound_.PlaySound(slot, name);
   }
   void PlayMusic(const std::string& name) override;
+  // The piece of music the game asked for last ("" for none yet).
+  const std::string& music() const { return music_; }
   void FreeMidi() override { sound_.FreeMidi(); }
   void FreeWaves() override { sound_.FreeWaves(); }
   void SetVolumes(int music, int effects) override { sound_.SetVolumes(music, effects); }

@@ -258,6 +258,8 @@ void SdlHost::AnswerModal(ModalReply reply) {
 
 void SdlHost::RequestClose() { impl_->close_requested = true; }
 
+void SdlHost::SetBoxesTakeInput(bool take) { impl_->options.boxes_take_input = take; }
+
 bool SdlHost::ReadShownFrame(Bitmap* out) { return impl_->ReadShownFrame(out); }
 
 }  // namespace v6

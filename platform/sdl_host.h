@@ -80,6 +80,9 @@ class SdlHost final : public HostServices {
   void AnswerModal(ModalReply reply);
   // A close request, as from the close box.
   void RequestClose();
+  // Whether keys, clicks and pad buttons answer an open box (see SdlHostOptions): false
+  // while a replay plays, whose boxes the replay answers.
+  void SetBoxesTakeInput(bool take);
 
   // What the window shows now, read back at the game's size (for tests): false unless the
   // picture is drawn on the CPU at scale 1 (straight into the window's surface, or by SDL's

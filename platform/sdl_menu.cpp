@@ -1,8 +1,8 @@
-// The window's own menu on F1, over the paused game: the language, the volumes, how the
-// picture is enlarged, fullscreen, the looks that make the field easier to read and the
-// keys' places, each change kept in the settings file at once. While it is open the game's
-// clock stands still and no key, click or pad button reaches the game. Pages and entries are added
-// in BuildMenu.
+// The window's own menu on F1 (or the pad's Back), over the paused game: the language, the
+// volumes, how the picture is enlarged, fullscreen, the looks that make the field easier to
+// read and the keys' places, each change kept in the settings file at once. While it is
+// open the game's clock stands still and no key, click or pad button reaches the game.
+// Pages and entries are added in BuildMenu.
 #include <SDL.h>
 
 #include <algorithm>
@@ -227,7 +227,8 @@ void SdlHost::Impl::HandleMenuMouse(const SDL_MouseButtonEvent& m) {
   dirty = true;
 }
 
-// The pad in the menu: the D-pad moves and changes, A chooses, B goes back, Start closes.
+// The pad in the menu: the D-pad moves and changes, A chooses, B goes back, Start closes
+// (and Back, which opens it, see sdl_pads.cpp).
 void SdlHost::Impl::HandleMenuPadKey(const PadKey& k) {
   if (!k.down) return;
   switch (k.vk) {
@@ -247,7 +248,8 @@ void SdlHost::Impl::HandleMenuPadKey(const PadKey& k) {
       if (!k.repeat) menu.Take(MenuInput::Activate);
       break;
     case vk::C:
-      if (!k.repeat) menu.Take(MenuInput::Back);
+      // Going back leaves a key waiting for its place where it was.
+      if (!k.repeat) binding = -1, menu.Take(MenuInput::Back);
       break;
     case vk::Enter:
     case vk::Space:

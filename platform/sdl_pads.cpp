@@ -75,6 +75,16 @@ void SdlHost::Impl::HandlePad(const SDL_Event& ev) {
       pads.erase(it);
     }
   }
+  // Back (Select) is the window's, as F1 is: it opens the menu and closes it again. The
+  // game reads no key from it, so its release has nothing to let go.
+  if (ev.type == SDL_CONTROLLERBUTTONDOWN && ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
+    if (menu.open()) {
+      CloseMenu();
+    } else {
+      OpenMenu();
+    }
+    return;
+  }
   const int start = client ? client->PadStartKey() : vk::Space;
   DeliverPadKeys(pad_keys.Handle(PadEventOf(ev), NowMs(), start));
 }

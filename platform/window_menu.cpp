@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/fonts.h"
+#include "platform/line_break.h"
 
 namespace v6 {
 namespace {
@@ -12,6 +13,8 @@ namespace {
 constexpr Colour kPanel = 0x00142910, kFrame = 0x0000A800, kLit = 0x00004600;
 constexpr Colour kText = 0x0000FF00, kValue = 0x00FFFFFF;
 constexpr int kLeft = 80, kWidth = 460, kTop = 120, kRow = 30, kTitle = 44, kValueLeft = 300;
+// A prompt wider than the panel goes on over more lines, this far apart.
+constexpr int kPromptLine = 20;
 
 Font MenuFont(int height, Colour colour, bool bold) {
   Font f;
@@ -101,13 +104,18 @@ void WindowMenu::Paint(Canvas& client) const {
   if (!open_ || pages.empty()) return;
   const MenuPage& p = pages[static_cast<size_t>(page_)];
   const int n = static_cast<int>(p.entries.size());
-  const int bottom = kTop + kTitle + n * kRow + (prompt.empty() ? 8 : kRow + 8);
+  const Font title = MenuFont(18, kText, true), text = MenuFont(15, kText, true);
+  const Font value = MenuFont(15, kValue, true);
+  const std::vector<std::string> prompt_lines =
+      prompt.empty() ? std::vector<std::string>{}
+                     : BreakLines(Shown(wording, prompt), value, kWidth - 32);
+  const int prompt_height =
+      prompt_lines.empty() ? 0 : kRow + static_cast<int>(prompt_lines.size() - 1) * kPromptLine;
+  const int bottom = kTop + kTitle + n * kRow + prompt_height + 8;
   const Rect panel{kLeft, kTop, kLeft + kWidth, bottom};
   client.FillRect(Rect{panel.left - 3, panel.top - 3, panel.right + 3, panel.bottom + 3}, kFrame);
   client.FillRect(panel, kPanel);
   Bitmap& b = client.bitmap();
-  const Font title = MenuFont(18, kText, true), text = MenuFont(15, kText, true);
-  const Font value = MenuFont(15, kValue, true);
   DrawText(b, kLeft + 16, kTop + 12, title, Shown(wording, p.title), panel, TextEdges::Smooth);
   for (int i = 0; i < n; ++i) {
     const MenuEntry& e = p.entries[static_cast<size_t>(i)];
@@ -120,9 +128,9 @@ void WindowMenu::Paint(Canvas& client) const {
       DrawText(b, kLeft + kValueLeft, r.top + 5, value, shown, r, TextEdges::Smooth);
     }
   }
-  if (!prompt.empty()) {
-    DrawText(b, kLeft + 16, kTop + kTitle + n * kRow + 6, value, Shown(wording, prompt), panel,
-             TextEdges::Smooth);
+  for (size_t i = 0; i < prompt_lines.size(); ++i) {
+    DrawText(b, kLeft + 16, kTop + kTitle + n * kRow + 6 + static_cast<int>(i) * kPromptLine, value,
+             prompt_lines[i], panel, TextEdges::Smooth);
   }
 }
 

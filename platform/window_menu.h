@@ -35,7 +35,8 @@ class WindowMenu {
   // The pages, the first of which opens; entries may open others with Open().
   std::vector<MenuPage> pages;
   const Wording* wording = nullptr;
-  // A line under the entries ("press a key"...), "" for none.
+  // A line under the entries ("press a key"...), "" for none; one wider than the panel is
+  // broken over more lines.
   std::string prompt;
 
   bool open() const { return open_; }
@@ -43,8 +44,8 @@ class WindowMenu {
   int selected() const { return selected_; }
   void Show() { open_ = true, page_ = 0, selected_ = 0, prompt.clear(); }
   void Hide() { open_ = false, prompt.clear(); }
-  // Another page, its first entry selected; Back returns to the first page.
-  void Open(int page) { page_ = page, selected_ = 0; }
+  // Another page, its first entry selected and no prompt; Back returns to the first page.
+  void Open(int page) { page_ = page, selected_ = 0, prompt.clear(); }
 
   // One input; the entry's change or activate is called. Back on the first page closes.
   void Take(MenuInput input);

@@ -99,6 +99,27 @@ class RecordedWindow : public v6test::PrivateDisplay {
         work_ + "/record.out");
   }
 
+  // Starts the game with `argv` (its output in `out_name` of the work folder) and focuses
+  // its window once it is mapped: the window's id, or "" at the bound.
+  std::string StartFocused(const std::vector<std::string>& argv,
+                           const std::map<std::string, std::string>& env,
+                           const std::string& out_name) {
+    const int out = open((work_ + "/" + out_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    game_ = Spawn(argv, env, out, out);
+    close(out);
+    const std::string id = WaitForWindow();
+    if (id.empty() || !Xdotool({"windowfocus", "--sync", id})) return "";
+    // The focus reaches the window a little after the call returns.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return id;
+  }
+
+  // The title bar of the window `id` now.
+  std::string Caption(const std::string& id) {
+    Xdotool({"getwindowname", id});
+    return v6test::ReadText(work_ + "/xdotool.out");
+  }
+
   pid_t game_ = -1;
 };
 
@@ -186,17 +207,10 @@ TEST_F(RecordedWindow, ABoxOpenOverTicksPlaysBackInTheWindowAndTheViewerOnlyPaus
   const std::string replay = root + "/replays/last.v6r";
   ASSERT_NE(v6test::ReadText(replay).find(" box =GAME%20CLEAR!!"), std::string::npos);
 
-  const int out = open((work_ + "/replay.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  game_ = Spawn({exe, "--root", V6_BUILD_DIR, "--replay", replay}, env_, out, out);
-  close(out);
-  const std::string id = WaitForWindow();
+  const std::string id =
+      StartFocused({exe, "--root", V6_BUILD_DIR, "--replay", replay}, env_, "replay.out");
   ASSERT_FALSE(id.empty()) << "no window appeared";
-  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const auto caption = [&] {
-    Xdotool({"getwindowname", id});
-    return v6test::ReadText(work_ + "/xdotool.out");
-  };
+  const auto caption = [&] { return Caption(id); };
   // Keys and clicks of the game, which a replay must not take: on the title, where the
   // recorded session waits for its first 80 ticks, Enter or a click on START would open
   // the cat panel.
@@ -267,6 +281,61 @@ TEST_F(RecordedWindow, AtFourTimesTheReplayTakesAQuarterOfTheTimerTicks) {
             << " timer ticks\n";
   ASSERT_GT(once.timer_ticks, 200);
   EXPECT_LE(fast.timer_ticks * 10, once.timer_ticks * 3);
+}
+
+// A replay chosen from the window's menu (F1, Replays, the last session) plays in the
+// session's own window to its end, and the session then goes on where it stood: its own
+// replay, kept at the close, holds none of it and verifies.
+TEST_F(RecordedWindow, AReplayChosenFromTheMenusListPlaysInTheSessionsWindow) {
+  const std::string root = v6test::TempDir("e2e_menu_replay");
+  for (const char* sub : {"cg", "dat"}) {
+    fs::copy(fs::path(V6_BUILD_DIR) / sub, fs::path(root) / sub, fs::copy_options::recursive);
+  }
+  // Fresh records, so that no box of the start-up stands before the menu.
+  std::string my;
+  for (int line = 1; line <= 24; ++line) my += line == 3 ? "\r\n" : "0\r\n";
+  v6test::WriteText(root + "/dat/my.dat", my);
+  ASSERT_EQ(RecordHeadless(root, "4", "tick 30\n"), 0) << v6test::ReadText(work_ + "/record.out");
+  const std::string exe = V6_GAME_EXE;
+  const std::string watched = v6test::ReadText(root + "/replays/last.v6r");
+  ASSERT_FALSE(watched.empty());
+
+  std::map<std::string, std::string> env = env_;
+  env["XDG_CONFIG_HOME"] = work_ + "/config";
+  const std::string id = StartFocused({exe, "--root", root, "--seed", "2"}, env, "game.out");
+  ASSERT_FALSE(id.empty()) << "no window appeared";
+  const auto wait_for = [&](bool replaying) {
+    const auto deadline = Clock::now() + kWaitBound;
+    std::string now;
+    while (((now = Caption(id)).rfind("[replay]", 0) == 0) != replaying &&
+           Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return now;
+  };
+  // On the title: the menu, up past its close to Replays, and the first line (the last
+  // session).
+  ASSERT_TRUE(Xdotool({"key", "--delay", "150", "F1", "Up", "Up", "Return", "Return"}));
+  const std::string playing = wait_for(true);
+  EXPECT_EQ(playing.rfind("[replay] 1×", 0), 0u) << playing;
+  const std::string back = wait_for(false);
+  EXPECT_EQ(back.find("[replay"), std::string::npos) << back;
+
+  ASSERT_EQ(kill(game_, SIGTERM), 0);
+  int status = 0;
+  ASSERT_TRUE(WaitExit(game_, kWaitBound, &status)) << "the game did not close";
+  game_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string said = v6test::ReadText(work_ + "/game.out");
+  EXPECT_NE(said.find("the replay " + root + "/replays/last.v6r played to its end"),
+            std::string::npos)
+      << said;
+  // The session's own replay took the place of the one watched, and verifies.
+  EXPECT_NE(v6test::ReadText(root + "/replays/last.v6r"), watched);
+  EXPECT_EQ(RunToEnd({exe, "--root", root, "--verify-replay", root + "/replays/last.v6r"}, {},
+                     work_ + "/verify.out"),
+            0)
+      << v6test::ReadText(work_ + "/verify.out");
 }
 
 }  // namespace

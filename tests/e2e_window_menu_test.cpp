@@ -1,8 +1,9 @@
 // The window's own menu (F1) through the window host: over the paused game (no tick, key,
 // click or pad button reaches the form, and the game's clock stands still), with the keys,
 // the mouse and a pad each changing a setting that is then written into the settings file
-// whole; F1 closes it and the keys are the game's again. Its page of looks tells the game
-// what it chose, and the banner it turns on lies over the field of the window's picture.
+// whole; the pad's Back closes it and opens it again, F1 closes it and the keys are the
+// game's again. Its page of looks tells the game what it chose, and the banner it turns on
+// lies over the field of the window's picture.
 #include <SDL.h>
 #include <signal.h>
 
@@ -50,14 +51,20 @@ TEST_F(HostWindow, TheMenuTakesKeysMouseAndPadOverThePausedGameAndSavesWhole) {
   };
   // The pad, fed while the menu is open (no tick comes then, but paints do): from the
   // clicked effects up to the music and left (100 -> 90), one press or release every few
-  // paints; then F1 and a z.
+  // paints; then Back closes the menu (the ticks come again), Back opens it once more, and
+  // F1 closes it before a z, which reaches the form only if Back had opened the menu.
   const std::vector<std::pair<int, bool>> presses = {{SDL_CONTROLLER_BUTTON_DPAD_UP, true},
                                                      {SDL_CONTROLLER_BUTTON_DPAD_UP, false},
                                                      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, true},
                                                      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, false}};
   int paints = 0;
   size_t pressed = 0;
-  bool closing = false;
+  enum class Back { Menu, Closing, Closed, Opening, Done } back = Back::Menu;
+  int ticks_at_back = -1;
+  const auto set_back = [&](bool down) {
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_BACK,
+                                 down ? SDL_PRESSED : SDL_RELEASED);
+  };
   s.form.on_paint = [&] {
     // The bound, which the form's ticks cannot keep while the menu holds them.
     if (!s.form.ran_out &&
@@ -74,16 +81,41 @@ TEST_F(HostWindow, TheMenuTakesKeysMouseAndPadOverThePausedGameAndSavesWhole) {
       SDL_JoystickSetVirtualButton(pad, presses[pressed].first,
                                    presses[pressed].second ? SDL_PRESSED : SDL_RELEASED);
       ++pressed;
-    } else if (!closing && file.find("volume.music=90") != std::string::npos) {
-      closing = true;
-      EXPECT_EQ(s.form.ticks, ticks_at_open) << "ticks reached the form under the menu";
-      Xdotool("0.1", {"key", "--delay", "100", "F1", "z"});
+      return;
+    }
+    // The loop reads the pad before its next paint or tick, so each step below sees what
+    // the one before it did.
+    switch (back) {
+      case Back::Menu:
+        if (file.find("volume.music=90") == std::string::npos) break;
+        EXPECT_EQ(s.form.ticks, ticks_at_open) << "ticks reached the form under the menu";
+        ticks_at_back = s.form.ticks;
+        set_back(true);
+        back = Back::Closing;
+        break;
+      case Back::Closing:
+        set_back(false);
+        back = Back::Closed;
+        break;
+      case Back::Closed:
+        if (s.form.ticks == ticks_at_back) break;  // not yet closed
+        set_back(true);
+        back = Back::Opening;
+        break;
+      case Back::Opening:
+        set_back(false);
+        back = Back::Done;
+        Xdotool("0.1", {"key", "--delay", "100", "F1", "z"});
+        break;
+      case Back::Done:
+        break;
     }
   };
   EXPECT_EQ(s.host->Run(), 0);
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(device);
   EXPECT_FALSE(s.form.ran_out) << "the menu did not take every input";
+  EXPECT_EQ(back, Back::Done) << "the pad's Back did not close the menu";
   // Only the z typed after F1 closed the menu reached the form.
   EXPECT_EQ(s.form.key_downs, std::vector<int>{'Z'});
   EXPECT_TRUE(s.form.events.empty() || s.form.events.front() == "close") << "a click got through";

@@ -174,6 +174,52 @@ TEST_F(Installed, IconsAtEverySizeAreTransparentAroundTheHead) {
   }
 }
 
+// The metainfo's screenshots are files kept beside it (packaging/screenshots/, what its
+// image URLs must serve), as large as it says, and still the title screen that the
+// installed game shows a new player in that language (made by packaging/screenshots/make.sh
+// with the same script): a title that changes leaves no stale picture in the listing.
+TEST_F(Installed, TheMetainfosScreenshotsAreTheTitleTheGameShowsNow) {
+  const std::string meta =
+      v6test::ReadText(At(std::string("share/metainfo/") + kId + ".metainfo.xml"));
+  const std::string kept = std::string(V6_TEST_FIXTURES) + "/../../packaging/screenshots/";
+  const std::string url = "https://valkana6.org/screenshots/";
+  EXPECT_NE(meta.find("<url type=\"homepage\">https://valkana6.org/</url>"), std::string::npos);
+  const auto attribute = [](const std::string& tag, const std::string& name) {
+    const size_t at = tag.find(" " + name + "=\"");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + name.size() + 3;
+    return tag.substr(from, tag.find('"', from) - from);
+  };
+  std::vector<std::string> langs;
+  for (size_t at = 0; (at = meta.find("<image ", at)) != std::string::npos; ++at) {
+    const size_t open_end = meta.find('>', at), close = meta.find("</image>", at);
+    ASSERT_TRUE(open_end != std::string::npos && close != std::string::npos);
+    const std::string tag = meta.substr(at, open_end - at);
+    const std::string address = meta.substr(open_end + 1, close - open_end - 1);
+    SCOPED_TRACE(address);
+    ASSERT_EQ(address.rfind(url, 0), 0u);
+    const std::string file = kept + address.substr(url.size());
+    Png png;
+    ASSERT_TRUE(ReadPng(file, png)) << file;
+    EXPECT_EQ(std::to_string(png.width), attribute(tag, "width"));
+    EXPECT_EQ(std::to_string(png.height), attribute(tag, "height"));
+    const std::string lang = attribute(tag, "xml:lang").empty() ? "en" : attribute(tag, "xml:lang");
+    langs.push_back(lang);
+    const std::string work = v6test::TempDir("screenshot_" + lang);
+    v6test::WriteText(work + "/shot.txt", "tick 40\nshot " + work + "/title.png\n");
+    std::string err;
+    ASSERT_EQ(RunShell("cd '" + work + "' && env XDG_DATA_HOME='" + work + "/data' HOME='" + work +
+                           "' timeout 60 '" + At("bin/valkana6") + "' --seed 1 --lang " + lang +
+                           " --headless shot.txt",
+                       &err),
+              0)
+        << err;
+    EXPECT_TRUE(v6test::ReadText(work + "/title.png") == v6test::ReadText(file))
+        << file << " is not the title the game shows now: packaging/screenshots/make.sh makes it";
+  }
+  EXPECT_EQ(langs, (std::vector<std::string>{"en", "ja"}));
+}
+
 // The picture file an image control of the dump last loaded; "?" when the dump lacks it.
 std::string PictureOf(const std::string& dump, const std::string& control) {
   const size_t at = dump.find("\"" + control + "\":{");
