@@ -1,6 +1,8 @@
 // The JSON state dump that tests and tools read. Its keys and their order are fixed.
+#include <charconv>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "app/form.h"
 #include "app/headless.h"
@@ -9,9 +11,9 @@
 namespace v6 {
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string out = "\"";
-  out.reserve(s.size() + 2);
+// Appends `s` as a JSON string.
+void AppendQuoted(std::string& out, std::string_view s) {
+  out += '"';
   for (size_t i = 0; i < s.size(); ++i) {
     // Plain characters go in by the run.
     size_t plain = i;
@@ -46,23 +48,44 @@ std::string Quote(const std::string& s) {
       }
     }
   }
-  return out + "\"";
+  out += '"';
 }
 
+// The dump is written straight into one string: a replay's hashes read it every few
+// hundred ticks.
 class Json {
  public:
+  Json() { out_.reserve(1 << 16); }
   void Open(char bracket) { Sep(), out_ += bracket, first_ = true; }
   void Close(char bracket) { out_ += bracket, first_ = false; }
-  void Key(const std::string& k) { Sep(), out_ += Quote(k) + ":", first_ = true; }
-  void Value(const std::string& raw) { Sep(), out_ += raw; }
-  void Int(const std::string& k, int64_t v) { Key(k), Value(std::to_string(v)); }
-  void Str(const std::string& k, const std::string& v) { Key(k), Value(Quote(v)); }
-  void Bool(const std::string& k, bool v) { Key(k), Value(v ? "true" : "false"); }
+  void Key(std::string_view k) {
+    Sep();
+    AppendQuoted(out_, k);
+    out_ += ':';
+    first_ = true;
+  }
+  void Int(std::string_view k, int64_t v) {
+    Key(k);
+    Sep();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out_.append(digits, end);
+  }
+  void Str(std::string_view k, std::string_view v) {
+    Key(k);
+    Sep();
+    AppendQuoted(out_, v);
+  }
+  void Bool(std::string_view k, bool v) {
+    Key(k);
+    Sep();
+    out_ += v ? "true" : "false";
+  }
   std::string Take() { return std::move(out_); }
 
  private:
   void Sep() {
-    if (!first_) out_ += ",";
+    if (!first_) out_ += ',';
     first_ = false;
   }
   std::string out_;
@@ -175,7 +198,9 @@ std::string DumpState(const Form1& form, const std::string& caption) {
   }
   j.Close('}');
   j.Close('}');
-  return j.Take() + "\n";
+  std::string out = j.Take();
+  out += '\n';
+  return out;
 }
 
 }  // namespace v6

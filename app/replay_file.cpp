@@ -194,14 +194,22 @@ std::string FormatReplayStart(const ReplayStart& r) {
   return out;
 }
 
-std::string FormatReplayEvent(int64_t ticks, const ReplayEvent& e) {
-  std::string s = std::to_string(ticks) + " ";
+void AppendReplayEvent(std::string& s, int64_t ticks, const ReplayEvent& e) {
+  // The lines of every tick (its tick and its clock) are written without a string of their
+  // own: a session records two a tick.
+  const auto number = [&s](int64_t v) {
+    char digits[24];
+    s.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+  };
+  number(ticks);
+  s += ' ';
   switch (e.op) {
     case ReplayOp::Tick:
       s += "tick";
       break;
     case ReplayOp::Clock:
-      s += "clock " + std::to_string(e.a);
+      s += "clock ";
+      number(e.a);
       break;
     case ReplayOp::KeyDown:
       s += "down " + std::to_string(e.a);
@@ -244,6 +252,11 @@ std::string FormatReplayEvent(int64_t ticks, const ReplayEvent& e) {
       break;
   }
   s += '\n';
+}
+
+std::string FormatReplayEvent(int64_t ticks, const ReplayEvent& e) {
+  std::string s;
+  AppendReplayEvent(s, ticks, e);
   return s;
 }
 
@@ -254,7 +267,7 @@ std::string FormatReplay(const Replay& r) {
   out.reserve(out.size() + 64 + r.events.size() * 12);
   int64_t ticks = 0;
   for (const ReplayEvent& e : r.events) {
-    out += FormatReplayEvent(ticks, e);
+    AppendReplayEvent(out, ticks, e);
     if (e.op == ReplayOp::Tick) ++ticks;
   }
   out += FormatReplayEnd(static_cast<int64_t>(r.events.size()));

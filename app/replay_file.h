@@ -79,6 +79,8 @@ std::string FormatReplay(const Replay& replay);
 // events, one event's line (`ticks`: the ticks before it) and the end line.
 std::string FormatReplayStart(const ReplayStart& start);
 std::string FormatReplayEvent(int64_t ticks, const ReplayEvent& e);
+// The same line appended to `out`.
+void AppendReplayEvent(std::string& out, int64_t ticks, const ReplayEvent& e);
 std::string FormatReplayEnd(int64_t events);
 
 // Reads a replay from the bytes of a file: the replay, or a message that says what is

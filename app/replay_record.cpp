@@ -127,17 +127,19 @@ void ReplayRecorder::Add(ReplayOp op, int64_t a, int32_t b, int32_t c, std::stri
   if (!stopped_.empty()) return;
   ReplayEvent e;
   e.op = op, e.a = a, e.b = b, e.c = c, e.text = std::move(text), e.flag = flag;
-  const std::string line = FormatReplayEvent(ticks_, e);
-  bytes_ += static_cast<int64_t>(line.size());
+  // The line goes straight after the pending ones, and is taken back if it is one too many.
+  const size_t before = pending_.size();
+  AppendReplayEvent(pending_, ticks_, e);
+  bytes_ += static_cast<int64_t>(pending_.size() - before);
   // A replay longer than the reader takes could not be played: past that (a day and a
   // night of play) the recording stops, and nothing is kept of it.
   if (bytes_ > static_cast<int64_t>(kMaxReplayBytes) - (int64_t{1} << 20)) {
+    pending_.resize(before);
     Stop("the session was too long to keep as a replay (more than " +
          std::to_string(kMaxReplayBytes >> 20) + " MB)");
     return;
   }
   ++events_;
-  pending_ += line;
   // Written out a megabyte at a time: memory stays the same however long the session.
   if (pending_.size() >= (size_t{1} << 20)) Flush();
 }

@@ -1,7 +1,9 @@
 // The status column's refresh: the frame counters, the clamps and gauge countdowns that
 // run just before each frame, the status texts, and then the frame itself.
 #include <algorithm>
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "app/form.h"
 #include "sim/frame.h"
@@ -12,10 +14,24 @@ namespace {
 
 // `n` marks in a row, but never more than `most`: a label cannot show more marks than it
 // is pixels wide, however small they are drawn (a test's `set` can ask for billions).
-std::string Repeat(const char* mark, int32_t n, int32_t most) {
-  std::string out;
-  for (int32_t i = 0; i < std::min(n, most); ++i) out += mark;
-  return out;
+struct Marks {
+  std::string_view mark;
+  int32_t n, most;
+};
+
+// A label's text is written anew every frame into the string it already has.
+void Put(std::string& out, std::string_view piece) { out += piece; }
+void Put(std::string& out, int32_t number) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+void Put(std::string& out, const Marks& m) {
+  for (int32_t i = 0; i < std::min(m.n, m.most); ++i) out += m.mark;
+}
+template <class... Pieces>
+void SetText(std::string& out, const Pieces&... pieces) {
+  out.clear();
+  (Put(out, pieces), ...);
 }
 
 }  // namespace
@@ -35,31 +51,26 @@ void Form1::UpdateStatus() {
   if (my.energy_max < my.energy) my.energy = my.energy_max;
   if (my.hp > 9) my.hp = 9;
 
-  const std::string s = "\r";
+  const std::string_view s = "\r";
   const int32_t most = c.state_l->width;
-  c.state_l->text = "名前" + my.name + s + s + "HP:" + std::to_string(my.hp) + s + s +
-                    "エナジー:" + Repeat("★", my.energy, most) + s + s +
-                    "ブルーボム:" + Repeat("Φ", my.bombs, most) + s + s +
-                    "弾:" + std::to_string(my.shots_fired) + s + s +
-                    "STAGE:" + std::to_string(Add32(my.stage, 1)) + s +
-                    "距離:" + std::to_string(my.stage_frame) + "Km" + s + s +
-                    "スコア:" + std::to_string(my.score) + "pt." + s +
-                    "(Hi-score:" + std::to_string(my.hi_score) + "pt.)";
+  SetText(c.state_l->text, "名前", my.name, s, s, "HP:", my.hp, s, s,
+          "エナジー:", Marks{"★", my.energy, most}, s, s, "ブルーボム:", Marks{"Φ", my.bombs, most},
+          s, s, "弾:", my.shots_fired, s, s, "STAGE:", Add32(my.stage, 1), s,
+          "距離:", my.stage_frame, "Km", s, s, "スコア:", my.score, "pt.", s,
+          "(Hi-score:", my.hi_score, "pt.)");
 
   w.combo_gauge = Sub32(w.combo_gauge, 2);
   if (w.combo_gauge <= 0) w.combo_gauge = 0, w.combo = 1;
-  c.combo_l2->text =
-      "コンボ:" + std::to_string(w.combo) + s + "(最大コンボ:" + std::to_string(w.max_combo) + ")";
+  SetText(c.combo_l2->text, "コンボ:", w.combo, s, "(最大コンボ:", w.max_combo, ")");
   c.combo_l->SetProgress(w.combo_gauge);
 
   w.lv_bonus_gauge = Sub32(w.lv_bonus_gauge, 1);
   if (w.lv_bonus_gauge <= 0) w.lv_bonus_gauge = 0, w.lv_bonus = 1;
-  c.lv_bonus_l->text = "LV BONUS: x" + std::to_string(w.lv_bonus);
+  SetText(c.lv_bonus_l->text, "LV BONUS: x", w.lv_bonus);
   c.lv_bonus_l2->SetProgress(w.lv_bonus_gauge);
 
   const int32_t need = Add32(Mul32(my.level, my.exp_step), 10);
-  c.lv_l2->text = "LV:" + std::to_string(my.level) + s + "Exp.:" + std::to_string(my.exp) + "/" +
-                  std::to_string(need);
+  SetText(c.lv_l2->text, "LV:", my.level, s, "Exp.:", my.exp, "/", need);
   c.lv_l->SetProgress(my.exp);
   c.lv_l->SetMax(need);
 

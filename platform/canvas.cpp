@@ -176,33 +176,43 @@ struct PaintedShape {
 // go in any order: two plain loops per colour, whose lengths the recurring sizes of the
 // field's dots and discs keep the same from shape to shape.
 struct Stamp {
+  // One colour's stores: four pixels, two pixels and one.
+  struct Stores {
+    std::vector<int32_t> fours, twos, ones;
+  };
   int64_t stride;  // the bitmap width the offsets are for
-  std::vector<int32_t> pen_fours, pen_ones, brush_fours, brush_ones;
+  Stores pen, brush;
 
   Stamp(const std::vector<PaintRow>& rows, int64_t bitmap_width) : stride(bitmap_width) {
     int64_t row_offset = 0;
     for (const PaintRow& r : rows) {
-      Add(r.pen_left, row_offset, pen_fours, pen_ones);
-      Add(r.brush, row_offset, brush_fours, brush_ones);
-      Add(r.pen_right, row_offset, pen_fours, pen_ones);
+      Add(r.pen_left, row_offset, pen);
+      Add(r.brush, row_offset, brush);
+      Add(r.pen_right, row_offset, pen);
       row_offset += stride;
     }
   }
-  static void Add(Run run, int64_t row_offset, std::vector<int32_t>& fours,
-                  std::vector<int32_t>& ones) {
+  // Runs of two and three pixels (the small dots' rows) are one and two overlapping stores
+  // of two pixels.
+  static void Add(Run run, int64_t row_offset, Stores& to) {
     const auto at = static_cast<int32_t>(row_offset + run.first);
-    if (run.count < 4) {
-      for (int32_t i = 0; i < run.count; ++i) ones.push_back(at + i);
-      return;
+    if (run.count <= 0) return;
+    if (run.count == 1) {
+      to.ones.push_back(at);
+    } else if (run.count < 4) {
+      to.twos.push_back(at);
+      if (run.count == 3) to.twos.push_back(at + 1);
+    } else {
+      for (int32_t i = 0; i + 4 < run.count; i += 4) to.fours.push_back(at + i);
+      to.fours.push_back(at + run.count - 4);
     }
-    for (int32_t i = 0; i + 4 < run.count; i += 4) fours.push_back(at + i);
-    fours.push_back(at + run.count - 4);
   }
-  static void Paint(Colour* origin, const std::vector<int32_t>& fours,
-                    const std::vector<int32_t>& ones, Colour c) {
+  static void Paint(Colour* origin, const Stores& stores, Colour c) {
     const Four four = {c, c, c, c};
-    for (const int32_t at : fours) std::memcpy(origin + at, &four, sizeof four);
-    for (const int32_t at : ones) origin[at] = c;
+    const uint64_t two = uint64_t{c} << 32 | c;
+    for (const int32_t at : stores.fours) std::memcpy(origin + at, &four, sizeof four);
+    for (const int32_t at : stores.twos) std::memcpy(origin + at, &two, sizeof two);
+    for (const int32_t at : stores.ones) origin[at] = c;
   }
 };
 
@@ -323,8 +333,8 @@ void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, C
     const Stamp* stamp = whole ? kept->StampFor(width, outer_right - outer_left) : nullptr;
     if (stamp) {  // the common case: the shape's stores, straight
       Colour* origin = bmp.Row(static_cast<int>(outer_top)) + outer_left;
-      Stamp::Paint(origin, stamp->pen_fours, stamp->pen_ones, pen);
-      if (brush) Stamp::Paint(origin, stamp->brush_fours, stamp->brush_ones, *brush);
+      Stamp::Paint(origin, stamp->pen, pen);
+      if (brush) Stamp::Paint(origin, stamp->brush, *brush);
       return;
     }
   } else {
@@ -438,6 +448,19 @@ std::optional<Block> ClipBlock(int64_t dx, int64_t dy, int64_t width, int64_t he
   if (width <= 0 || height <= 0) return std::nullopt;
   return Block{static_cast<int>(dx), static_cast<int>(dy),    static_cast<int>(sx),
                static_cast<int>(sy), static_cast<int>(width), static_cast<int>(height)};
+}
+
+// The lowest run of neighbouring inked bands of a row's mask, bands first..end - 1, taken
+// out of the mask: a busy row is one run, cleared or merged in one pass.
+struct InkRun {
+  int first, end;
+};
+inline InkRun TakeInkRun(uint64_t& mask) {
+  const int first = __builtin_ctzll(mask);
+  const uint64_t above = ~(mask >> first);  // zero only when every band from first is inked
+  const int count = above == 0 ? 64 - first : __builtin_ctzll(above);
+  mask = count + first >= 64 ? 0 : mask & (~uint64_t{0} << (first + count));
+  return {first, first + count};
 }
 
 // Copying a bitmap onto itself reads from a snapshot, so overlapping blocks come out whole.
@@ -705,10 +728,10 @@ void Canvas::OrCopy(int dx, int dy, const Canvas& src) {
   const int from = b->sx, to = b->sx + b->width;  // the source columns that land inside
   for (int y = 0; y < b->height; ++y) {
     const int sy = b->sy + y;
-    for (uint64_t mask = src.ink_[static_cast<size_t>(sy)]; mask != 0; mask &= mask - 1) {
-      const int band = __builtin_ctzll(mask);
-      const int first = std::max(from, band << shift);
-      const int last = std::min(to, (band + 1) << shift);
+    for (uint64_t mask = src.ink_[static_cast<size_t>(sy)]; mask != 0;) {
+      const InkRun run = TakeInkRun(mask);
+      const int first = std::max(from, run.first << shift);
+      const int last = std::min(to, run.end << shift);
       if (first >= last) continue;
       const int x = b->dx + (first - b->sx);
       OrRun(bitmap_.Row(b->dy + y) + x, src.bitmap_.Row(sy) + first, last - first);
@@ -741,10 +764,10 @@ void Canvas::ClearToBlack() {
   const int w = Width();
   for (int y = 0; y < Height(); ++y) {
     uint64_t& mask = ink_[static_cast<size_t>(y)];
-    for (; mask != 0; mask &= mask - 1) {
-      const int band = __builtin_ctzll(mask);
-      const int first = band << ink_shift_;
-      const int last = std::min(w, (band + 1) << ink_shift_);
+    while (mask != 0) {
+      const InkRun run = TakeInkRun(mask);
+      const int first = run.first << ink_shift_;
+      const int last = std::min(w, run.end << ink_shift_);
       std::fill(bitmap_.Row(y) + first, bitmap_.Row(y) + last, Colour{0});
     }
   }

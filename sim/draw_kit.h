@@ -33,9 +33,17 @@ inline int32_t Trunc32(double v) {
 // The point at `angle` degrees (0 toward +x, 90 toward +y) and distance d from (x0, y0),
 // each offset truncated toward zero. The game takes pi as 3.1415, a few effects as 3.14.
 // Far-off points (a bullet's path after a long flight) wrap as the game's integers do.
-inline Spot PointAt(int32_t x0, int32_t y0, int32_t angle, int32_t d, double pi = 3.1415) {
-  const Turn t = GameTurn(angle, pi);
+inline Spot PointFrom(int32_t x0, int32_t y0, const Turn& t, int32_t d) {
   return {Add32(x0, Trunc32(t.cos * d)), Add32(y0, Trunc32(t.sin * d))};
+}
+// Angles past the tables, out of line so that the tabled case needs no call.
+[[gnu::noinline]] inline Spot FarPointAt(int32_t x0, int32_t y0, int32_t angle, int32_t d,
+                                         double pi) {
+  return PointFrom(x0, y0, GameTurn(angle, pi), d);
+}
+inline Spot PointAt(int32_t x0, int32_t y0, int32_t angle, int32_t d, double pi = 3.1415) {
+  if (const Turn* t = angle_detail::TabledTurn(angle, pi)) return PointFrom(x0, y0, *t, d);
+  return FarPointAt(x0, y0, angle, d, pi);
 }
 
 // A disc of radius r around a point with the current pen and brush; with a clear brush it

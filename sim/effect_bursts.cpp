@@ -2,6 +2,7 @@
 // shockwaves and the lightning strokes from the cat.
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "sim/effect_draw.h"
 
@@ -53,14 +54,28 @@ constexpr DebrisTable kDebrisDots = {{
     {-2, 1, 3, 1, 15, 0},   // (-2a, 3a)
 }};
 
-void DrawDots(Canvas& c, const EffectFrame& f, const DebrisTable& dots) {
+// One dot of a table; the table is known when the game is built, so each division is by a
+// constant and costs a multiplication (a burst's nine dots are drawn for hundreds of
+// entries a frame).
+template <const DebrisTable& kDots, size_t kDot>
+void DrawDot(Canvas& c, const EffectFrame& f, int32_t rest) {
+  constexpr DebrisDot d = kDots[kDot];
+  const int32_t dx = d.xm * f.a / d.xd, dy = d.ym * f.a / d.yd;
+  const int32_t g = rest / d.gd + d.ga;
+  const int32_t px = f.x + dx, py = f.y + dy;
+  c.Ellipse(px - 1, py - 1, px + 1 + g, py + 1 + g);
+}
+
+template <const DebrisTable& kDots, size_t... kDot>
+void DrawDotsOf(Canvas& c, const EffectFrame& f, std::index_sequence<kDot...>) {
+  if (c.Blind()) return;  // a dot changes nothing but pixels
   const int32_t rest = 30 - f.a;
-  for (const DebrisDot& d : dots) {
-    const int32_t dx = d.xm * f.a / d.xd, dy = d.ym * f.a / d.yd;
-    const int32_t g = rest / d.gd + d.ga;
-    const int32_t px = f.x + dx, py = f.y + dy;
-    c.Ellipse(px - 1, py - 1, px + 1 + g, py + 1 + g);
-  }
+  (DrawDot<kDots, kDot>(c, f, rest), ...);
+}
+
+template <const DebrisTable& kDots>
+void DrawDots(Canvas& c, const EffectFrame& f) {
+  DrawDotsOf<kDots>(c, f, std::make_index_sequence<kDots.size()>());
 }
 
 // A ring that shrinks its pen as it grows, then the burst's nine dots.
@@ -74,7 +89,7 @@ void DrawBurst(Canvas& c, const EffectFrame& f, const RingTable& rings, Colour d
   Disc(c, {f.x, f.y}, a * m);
   c.SetBrushColour(dot_brush);
   c.SetPenColour(dot_pen);
-  DrawDots(c, f, kBurstDots);
+  DrawDots<kBurstDots>(c, f);
   c.SetPenWidth(1);
 }
 
@@ -91,7 +106,7 @@ void DrawBlueBurst(World& w, const EffectFrame& f) {
 void DrawPinkDebris(World& w, const EffectFrame& f) {
   w.bak.SetBrushColour(0xFF95FF);
   w.bak.SetPenColour(0xFF00FF);
-  DrawDots(w.bak, f, kDebrisDots);
+  DrawDots<kDebrisDots>(w.bak, f);
 }
 
 void DrawLightning(World& w, const EffectFrame& f, int32_t kind) {
@@ -149,6 +164,16 @@ void DrawHitFlash(World& w, const EffectFrame& f) {
   // angle. Both draws are made ahead and the second kept only for a bar, so that the tosses
   // pick bars without a branch on each (they fall either way at random); the bars are
   // drawn afterwards in the same order.
+  if (c.Blind()) {
+    // Nobody sees the bars: only the tosses and the angles' draws are made.
+    for (int n = 0; n < 60; ++n) {
+      const bool bar = w.R(2) == 0;
+      Random after = w.rng;
+      after.R(15);
+      w.rng.set_seed(bar ? after.seed() : w.rng.seed());
+    }
+    return;
+  }
   struct Bar {
     int32_t x1, y1, x2, y2;
   };

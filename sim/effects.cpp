@@ -124,9 +124,9 @@ void StepEffects(World& w) {
     // the list onto its own slot while it strikes.
     const EffectFrame f{e.age, e.x, e.y};
     const int32_t kind = e.kind;
-    const std::string text = kind == 4 || kind == 5 ? e.text : std::string();
     const bool shown = kind != 5 || PopupShown(w, i, f.a);
-    const std::optional<int32_t> life = StepKind(w, kind, f, text, shown);
+    // The text kinds add no entry while they draw, so their text stays in place.
+    const std::optional<int32_t> life = StepKind(w, kind, f, e.text, shown);
     if (life && f.a > *life) w.fx[i].age = 0;
     w.bak.SetBrushSolid();
   }

@@ -23,13 +23,17 @@ void DrawEnemy(World& w, const te& e) {
 }  // namespace
 
 void StepEnemies(World& w) {
+  // Taken when the first enemy is met: most frames of a stage's quiet stretches have none.
+  HitSlots live;
+  bool listed = false;
   for (int i = 0; i < kEnemySlots; ++i) {
     te& e = w.enemies[i];
     if (e.age == 0) continue;
+    if (!listed) live = LiveHitSlots(w), listed = true;
     RunEnemyScript(w, e);
     if (e.y > 450) e.age = 0;  // gone below the field; still drawn this frame
     DrawEnemy(w, e);
-    TestEnemyHits(w, e);
+    TestEnemyHits(w, e, live);
   }
 }
 

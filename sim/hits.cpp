@@ -13,9 +13,6 @@
 namespace v6 {
 namespace {
 
-// The shots and shouts tests walk this many slots of each pool.
-constexpr int kHitSlots = 100;
-
 enum class Cause { Shout, Shot, Contact };
 
 // Five rings of 18 bullets of kind 15 from the enemy's position, at the speeds in order.
@@ -58,14 +55,15 @@ void Destroy(World& w, te& e, Cause cause) {
 
 // Compared in 64 bits, so that no position or power can overflow a box.
 bool ShoutHits(const te& s, const te& e) {
+  if (s.age != 1 || e.age == 0) return false;
   const int64_t p = s.size, sx = s.x, sy = s.y, ex = e.x, ey = e.y, r = e.size;
-  return sx - p < ex + r && sx + p > ex - r && sy - p - 4 < ey + r && sy + p + 4 > ey - r &&
-         s.age == 1 && e.age != 0;
+  return sx - p < ex + r && sx + p > ex - r && sy - p - 4 < ey + r && sy + p + 4 > ey - r;
 }
 
 // Cats 1, 2 and 5 fire balls with a square box; the others fire streaks whose box is a
 // thin column from 60 pixels above the shot to 19 above it.
 bool ShotHits(int32_t cat, const te& s, const te& e) {
+  if (s.age == 0 || e.age == 0) return false;
   const int64_t p = s.size, sx = s.x, sy = s.y, ex = e.x, ey = e.y, r = e.size;
   bool boxes;
   if (cat == 1 || cat == 2 || cat == 5) {
@@ -74,7 +72,7 @@ bool ShotHits(int32_t cat, const te& s, const te& e) {
   } else {
     boxes = sx - p < ex + r && sx + p > ex - r && sy - 60 * p < ey + r && sy + p - 20 > ey - r;
   }
-  return boxes && s.age != 0 && e.age != 0;
+  return boxes;
 }
 
 bool TouchesCat(const tmy& my, const te& e) {
@@ -112,8 +110,18 @@ void Contact(World& w, te& e) {
 
 }  // namespace
 
-void TestEnemyHits(World& w, te& e) {
+HitSlots LiveHitSlots(const World& w) {
+  HitSlots live;
   for (int i = 0; i < kHitSlots; ++i) {
+    live.slots[live.count] = static_cast<uint8_t>(i);
+    live.count += w.shouts[i].age == 1 || w.shots[i].age != 0 ? 1 : 0;
+  }
+  return live;
+}
+
+void TestEnemyHits(World& w, te& e, const HitSlots& live) {
+  for (int k = 0; k < live.count; ++k) {
+    const int i = live.slots[k];
     te& shout = w.shouts[i];
     if (ShoutHits(shout, e)) ShoutHit(w, shout, e);
     const te& shot = w.shots[i];

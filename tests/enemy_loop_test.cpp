@@ -3,6 +3,8 @@
 // leaves black out.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "sim/enemies.h"
 #include "sim/schedule.h"
 
@@ -72,6 +74,28 @@ TEST(EnemyLoop, AnEnemyMovedBelow450IsFreedButDrawnThatFrame) {
   StepEnemies(w);
   EXPECT_EQ(low.y, 451);
   EXPECT_EQ(w.cg.bitmap().Pixel(100 - 10 + 5, 451), kGround);
+}
+
+TEST(EnemyLoop, EachEnemyMeetsTheShotsAndShoutsOfEveryTestedSlot) {
+  // Shots in the first and the last of the hundred slots tested and one past them, and a
+  // shout over two enemies: the enemy in the lower slot takes the shout, spent for the other.
+  World w = WorldWithSprite();
+  w.my.exp_step = 1000, w.my.level = 1000;  // no level-up
+  te& a = ZigzaggerMovingTo(w, 50, 100);
+  te& b = ZigzaggerMovingTo(w, 150, 100);
+  te& c = ZigzaggerMovingTo(w, 250, 100);
+  for (te* e : {&a, &b, &c}) e->hp = 9, e->size = 10;
+  for (const auto& [slot, x] : {std::pair{0, 50}, {99, 150}, {100, 250}}) {
+    te& s = w.shots[slot];
+    s.age = 3, s.x = x, s.y = 130, s.size = 1;  // a streak's box: 11 to 70 pixels above it
+  }
+  te& shout = w.shouts[50];
+  shout.age = 1, shout.x = 200, shout.y = 100, shout.size = 60;
+  StepEnemies(w);
+  EXPECT_EQ(a.hp, 8);
+  EXPECT_EQ(b.hp, 7);
+  EXPECT_EQ(c.hp, 9);
+  EXPECT_EQ(shout.age, 0);
 }
 
 TEST(EnemyLoop, EnemiesRunInSlotOrderAndShareTheGenerator) {
