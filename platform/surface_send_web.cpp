@@ -3,7 +3,8 @@
 
 #include "platform/surface_send.h"
 
-// The page's script copies the places (page.js, v6PutRects).
+// The page's script puts the places into the canvas straight from the surface (page.js,
+// v6PutRects).
 EM_JS(int, v6_put_rects_js, (const void* pixels, int pitch, int w, int h, const int* rects, int n),
       { return Module.v6PutRects ? Module.v6PutRects(pixels, pitch, w, h, rects, n) : 0; });
 

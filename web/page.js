@@ -217,26 +217,30 @@ function leave() {
 window.addEventListener("beforeunload", leave);
 window.addEventListener("pagehide", leave);
 
-// The picture: each changed place of the game's window surface put into the canvas, row by
-// row into one picture kept for it. The surface's pixels are already in the canvas's byte
-// order (red, green, blue, then the opaque top byte), so each row is one copy.
+// The picture: each changed place of the game's window surface put into the canvas. The
+// surface's pixels are already in the canvas's byte order (red, green, blue, then the opaque
+// top byte), so the canvas reads them where they lie in the program's memory, through a
+// picture laid over the surface (made anew when the surface or the memory moves), and no
+// copy is made on the way. The canvas is opaque, as the picture is: nothing behind it shows
+// through, and the browser has no alpha to work out.
 var picture = null;
 function putRects(pixels, pitch, w, h, rects, n) {
-  if (!picture || picture.image.width !== w || picture.image.height !== h) {
-    var context = canvas.getContext("2d");
-    if (!context) return 0;
-    picture = { context: context, image: context.createImageData(w, h) };
+  var heap = Module.HEAPU8;
+  if (!picture || picture.pixels !== pixels || picture.heap !== heap ||
+      picture.pitch !== pitch || picture.w !== w || picture.h !== h) {
+    var context = canvas.getContext("2d", { alpha: false });
+    if (!context || pitch % 4 || pitch < w * 4) return 0;
+    var view = new Uint8ClampedArray(heap.buffer, pixels, pitch * h);
+    picture = { context: context, image: new ImageData(view, pitch / 4, h), pixels: pixels,
+                heap: heap, pitch: pitch, w: w, h: h };
   }
-  var data = picture.image.data, heap = Module.HEAPU8, r = Module.HEAP32, at = rects >> 2;
+  var r = Module.HEAP32, at = rects >> 2;
   for (var i = 0; i < n; ++i, at += 4) {
     var x = r[at], y = r[at + 1], rw = r[at + 2], rh = r[at + 3];
     if (x < 0 || y < 0 || rw <= 0 || rh <= 0 || x + rw > w || y + rh > h) continue;
-    for (var row = y; row < y + rh; ++row) {
-      var from = pixels + row * pitch + x * 4;
-      data.set(heap.subarray(from, from + rw * 4), (row * w + x) * 4);
-    }
     picture.context.putImageData(picture.image, 0, 0, x, y, rw, rh);
   }
+  if (!Module.v6FirstPicture) Module.v6FirstPicture = performance.now();  // for measuring
   return 1;
 }
 

@@ -142,6 +142,15 @@ def main():
             rates = b.caption_rates(10)[3:]
             median = statistics.median(rates) if rates else 0
             check(12 <= median <= 14, "the run holds 13 ± 1 frames a second (%s)" % rates)
+            # The canvas shows the window's surface as it is, byte for byte: read both in
+            # one turn of the page, between two of the game's frames.
+            differ = b.evaluate("""(function(){var p=window.picture;if(!p)return -1;
+              var c=p.context.getImageData(0,0,p.w,p.h).data,
+              s=new Uint8Array(Module.HEAPU8.buffer,p.pixels,p.pitch*p.h),n=0;
+              for(var y=0;y<p.h;++y)for(var i=0;i<p.w*4;++i)
+                if(c[y*p.w*4+i]!==s[y*p.pitch+i])++n;return n})()""")
+            check(differ == 0, "the canvas holds the window's surface exactly in a run "
+                  "(%d bytes differ)" % differ)
 
             # A reload keeps the records and the session's replay.
             b.evaluate("window.v6Before = 1")
