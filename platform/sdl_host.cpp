@@ -222,8 +222,10 @@ bool SdlHost::Impl::IsSoftwareGl(SDL_Renderer* r) {
 }
 
 void SdlHost::Impl::CloseWindow() {
+  if (zoom_target) SDL_DestroyTexture(zoom_target);
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
+  zoom_target = nullptr, zoom_target_factor = 0;
   if (window) SDL_DestroyWindow(window);
   texture = nullptr, renderer = nullptr, window = nullptr, direct_surface = nullptr;
 }

@@ -61,6 +61,10 @@ struct SdlHost::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  // By a fraction on a GPU: the texture enlarged by the next whole factor into this one,
+  // which the GPU then spreads over the window smoothly, so only its blocks' edges mix.
+  SDL_Texture* zoom_target = nullptr;
+  int zoom_target_factor = 0;
   bool video_started = false;
   bool signals_installed = false;
 
@@ -163,6 +167,7 @@ struct SdlHost::Impl {
   // The picture the form left out of the client area, as the zoom lays it over it.
   std::optional<Overlay> ZoomOverlay() const;
   void Present();
+  SDL_Texture* ZoomedTexture();
   void PresentDirect();
   void PresentChangesDirect(const std::vector<Rect>& changed);
   bool Upload(const std::vector<Rect>& rects);

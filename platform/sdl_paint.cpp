@@ -54,8 +54,8 @@ void ReportFirstFrame() {
 }
 
 // Places the picture in the window as it is now, centred: the largest whole enlargement
-// that fits, or with fit scaling (written straight into the window's surface) the largest
-// by any fraction, its longer side filling the window.
+// that fits, or with fit scaling (written straight into the window's surface, or drawn by a
+// GPU) the largest by any fraction, its longer side filling the window.
 void SdlHost::Impl::PlaceImage() {
   int w = window_w, h = window_h;
   if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return;
@@ -66,7 +66,8 @@ void SdlHost::Impl::PlaceImage() {
   }
   factor = std::max(1, std::min(w / kClientWidth, h / kClientHeight));
   int dw = kClientWidth * factor, dh = kClientHeight * factor;
-  if (direct && options.remembered.fit && w >= kClientWidth && h >= kClientHeight) {
+  const bool by_fraction = direct || (renderer && !software);
+  if (by_fraction && options.remembered.fit && w >= kClientWidth && h >= kClientHeight) {
     // The side that runs out first fills the window; the other keeps the picture's shape.
     if (static_cast<int64_t>(w) * kClientHeight <= static_cast<int64_t>(h) * kClientWidth) {
       dw = w, dh = static_cast<int>((static_cast<int64_t>(w) * kClientHeight + kClientWidth / 2) /
@@ -78,8 +79,9 @@ void SdlHost::Impl::PlaceImage() {
     dw = std::min(dw, w), dh = std::min(dh, h);
   }
   zoomed = dw != kClientWidth * factor || dh != kClientHeight * factor;
-  if (zoomed && (zoom_across.first.size() != static_cast<size_t>(dw) ||
-                 zoom_down.first.size() != static_cast<size_t>(dh))) {
+  if (zoomed && direct &&
+      (zoom_across.first.size() != static_cast<size_t>(dw) ||
+       zoom_down.first.size() != static_cast<size_t>(dh))) {
     zoom_across = MakeZoomAxis(kClientWidth, dw);
     zoom_down = MakeZoomAxis(kClientHeight, dh);
   }
