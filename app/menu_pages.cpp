@@ -38,17 +38,6 @@ int32_t Reached(const Form1& form) {
                   std::max(ReadReachedStage(form.records_folder()), form.world.my.best_stage));
 }
 
-// The width a replay's line of the list has before its value (the menu's entry, less its
-// margins and the value's column; see window_menu.cpp), and the menu's face.
-constexpr int kReplayLabelWidth = 276;
-Font MenuText() {
-  Font f;
-  f.height = 15;
-  f.bold = true;
-  f.face = FontFace::Proportional;
-  return f;
-}
-
 // `text` cut at a character so that it fits `width` pixels with "…" after it.
 std::string CutToFit(const std::string& text, const Font& font, int width) {
   if (MeasureText(font, text).width <= width) return text;
@@ -78,10 +67,10 @@ std::string ReplayLabel(const ReplayListing& r, int number) {
     case ReplayListing::Kind::Kept:
       break;
   }
-  const Font font = MenuText();
+  const Font font = MenuEntryFont();
   const std::string head = std::to_string(number) + ". ";
   const int room =
-      kReplayLabelWidth - MeasureText(font, head).width - MeasureText(font, score).width;
+      MenuLabelWidth() - MeasureText(font, head).width - MeasureText(font, score).width;
   return head + CutToFit(r.name, font, room) + score;
 }
 

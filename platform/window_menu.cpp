@@ -31,6 +31,11 @@ bool Inside(Rect r, int x, int y) {
 
 }  // namespace
 
+Font MenuEntryFont() { return MenuFont(15, kText, true); }
+
+// An entry's label starts 8 pixels into its place, and keeps 8 clear of the value.
+int MenuLabelWidth() { return kValueLeft - 16 - 8; }
+
 Rect WindowMenu::EntryPlace(int i) const {
   const int top = kTop + kTitle + i * kRow;
   return Rect{kLeft + 8, top, kLeft + kWidth - 8, top + kRow - 4};
@@ -104,7 +109,7 @@ void WindowMenu::Paint(Canvas& client) const {
   if (!open_ || pages.empty()) return;
   const MenuPage& p = pages[static_cast<size_t>(page_)];
   const int n = static_cast<int>(p.entries.size());
-  const Font title = MenuFont(18, kText, true), text = MenuFont(15, kText, true);
+  const Font title = MenuFont(18, kText, true), text = MenuEntryFont();
   const Font value = MenuFont(15, kValue, true);
   const std::vector<std::string> prompt_lines =
       prompt.empty() ? std::vector<std::string>{}

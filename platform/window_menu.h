@@ -65,6 +65,11 @@ class WindowMenu {
   int page_ = 0, selected_ = 0;
 };
 
+// The face of the menu's entries, and the room an entry's label has before the column of
+// its value: what a page sizes labels of its own making by.
+Font MenuEntryFont();
+int MenuLabelWidth();
+
 // A line the window lays over the game's picture: the text as the game holds it ("" for
 // none), shown across the middle of `over` (the play field).
 struct Banner {
