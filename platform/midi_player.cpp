@@ -27,14 +27,15 @@
 #include <set>
 
 #include "platform/byte_order.h"
+#include "platform/packed_pcm.h"
 #include "platform/wave_file.h"
 
 namespace v6 {
 
 namespace {
 
-// Frames rendered between two looks at the requests.
-constexpr int kChunkFrames = 4096;
+// Frames rendered between two looks at the requests: one packed block of the rendering.
+constexpr int kChunkFrames = kPackedBlockFrames;
 // A repeated piece is rendered this far into its second time round, so that the notes and
 // echoes still sounding at its end ring on into its start, as in an endless play...
 constexpr int kTailSeconds = 4;
@@ -256,16 +257,20 @@ namespace {
 // One piece rendered for the audio thread: `length` frames, of which the music thread has
 // filled the first `rendered`. A repeated piece plays its frames once, then goes on from
 // `length - loop` again and again; over its last kJoinFrames (from `join`) it fades into the
-// frames one loop earlier, which are what follows.
+// frames one loop earlier, which are what follows. The frames are kept packed (packed_pcm.h),
+// kPackedBlockFrames to a block, each block packed as soon as it is rendered: a piece takes
+// a little over half of its 16-bit size, and a block is only read once `rendered` is past it.
 struct Track {
   uint64_t serial = 0;
   bool repeat = false;
   int64_t length = 0;
   int64_t loop = 0;
   int64_t join = 0;
-  std::unique_ptr<int16_t[]> samples;  // left and right, untouched until rendered
+  std::unique_ptr<std::vector<uint8_t>[]> blocks;
   std::atomic<int64_t> rendered{0};
 };
+
+int64_t BlocksOf(int64_t frames) { return (frames + kPackedBlockFrames - 1) / kPackedBlockFrames; }
 
 }  // namespace
 
@@ -298,9 +303,9 @@ std::unique_ptr<Track> MakeTrack(const MidiPiece* piece, bool repeat, uint64_t s
   t->join = repeat && shape.length > shape.loop + int64_t(kTailSeconds) * rate
                 ? shape.length - kJoinFrames
                 : shape.length;
-  // Left unset, the pages are only taken as they are rendered. Without the memory, silence.
-  t->samples.reset(new (std::nothrow) int16_t[2 * size_t(t->length)]);
-  if (!t->samples) t->length = 0;
+  // Each block takes its memory as it is rendered. Without the memory, silence.
+  t->blocks.reset(new (std::nothrow) std::vector<uint8_t>[size_t(BlocksOf(t->length))]);
+  if (!t->blocks) t->length = 0;
   return t;
 }
 
@@ -371,9 +376,15 @@ struct MidiPlayer::Core {
   std::atomic<bool> freed{false};
   std::atomic<uint64_t> finished_serial{0};  // a piece played once that has reached its end
 
-  // The audio thread's own.
+  // The audio thread's own: the track it plays and where, and the last two blocks it
+  // unpacked (over a repeat's join it reads two, one loop apart).
   Track* current = nullptr;
   int64_t position = 0;
+  struct Unpacked {
+    int64_t block = -1;  // of `current`; -1: none
+    int16_t frames[2 * kPackedBlockFrames];
+  };
+  Unpacked unpacked[2];
 
   // The music thread's own.
   std::string font_path;
@@ -383,12 +394,17 @@ struct MidiPlayer::Core {
   fluid_synth_t* synth = nullptr;
   int sfont = -1;
   std::vector<float> scratch = std::vector<float>(2 * kChunkFrames);
+  std::vector<int16_t> block = std::vector<int16_t>(2 * kChunkFrames);  // one, before packing
+  std::vector<uint8_t> packing;
   std::vector<Track*> published;  // every track handed to the audio thread and not yet freed
   std::string cut_name;           // the cut font the synthesizer reads, "" for the whole font
   uint64_t cuts = 0;
   bool whole_font = false;  // for checks: every piece on the whole font
 
   void Render(float* out, int frames);
+  // Audio thread: the current track's frames from `frame` on, unpacked into `slot` (or
+  // copied there from the other slot), and in `until` where the block ends.
+  const int16_t* FramesAt(int slot, int64_t frame, int64_t* until);
   void Work();
   // A synthesizer with the soundfont, as new; false when the font cannot be read. With a
   // piece, the font cut down to it when it can be (unless the whole font is asked for).
@@ -517,6 +533,7 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
     }
     return round_start + piece.events[index].frame;
   };
+  static_assert(kChunkFrames == kPackedBlockFrames);
   int64_t pos = 0;
   while (pos < t.length) {
     std::function<void()> hook;
@@ -526,6 +543,7 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
       hook = this->hook;
     }
     if (hook) hook();
+    const int64_t chunk_start = pos;
     const int64_t chunk_end = std::min(t.length, pos + kChunkFrames);
     while (pos < chunk_end) {
       int64_t at;
@@ -533,12 +551,15 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
       const int n = int(std::min(chunk_end, at) - pos);
       float* buf = scratch.data();
       fl->fluid_synth_write_float(synth, n, buf, 0, 2, buf, 1, 2);
-      int16_t* dst = t.samples.get() + 2 * pos;
+      int16_t* dst = block.data() + 2 * (pos - chunk_start);
       for (int i = 0; i < 2 * n; ++i) {
         dst[i] = int16_t(std::clamp(std::lrint(buf[i] * kSampleScale), -32768L, 32767L));
       }
       pos += n;
     }
+    // Packed, then copied to a block of its own size.
+    PackBlock(block.data(), int(chunk_end - chunk_start), &packing);
+    t.blocks[size_t(chunk_start / kPackedBlockFrames)].assign(packing.begin(), packing.end());
     t.rendered.store(pos, std::memory_order_release);
   }
   return true;
@@ -655,10 +676,11 @@ void MidiPlayer::Core::Render(float* out, int frames) {
   if (Track* next = pending.exchange(nullptr, std::memory_order_acq_rel)) {
     current = next;
     position = 0;
+    for (Unpacked& u : unpacked) u.block = -1;
     playing_serial.store(next->serial, std::memory_order_release);
   }
   Track* t = current;
-  if (!t || !t->samples) return;
+  if (!t || !t->blocks) return;
   const int64_t rendered = t->rendered.load(std::memory_order_acquire);
   constexpr float kToFloat = 1.0f / kSampleScale;
   while (frames > 0) {
@@ -673,12 +695,14 @@ void MidiPlayer::Core::Render(float* out, int frames) {
     // Where the music thread is not yet, the piece holds.
     const int64_t end = std::min(t->join > position ? t->join : t->length, rendered);
     if (position >= end) return;
-    const int n = int(std::min<int64_t>(frames, end - position));
-    const int16_t* src = t->samples.get() + 2 * position;
+    int64_t until = 0;
+    const int16_t* src = FramesAt(0, position, &until);
+    int n = int(std::min<int64_t>(frames, std::min(end, until) - position));
     if (position < t->join) {
       for (int i = 0; i < 2 * n; ++i) out[i] += src[i] * kToFloat;
     } else {
-      const int16_t* earlier = src - 2 * t->loop;
+      const int16_t* earlier = FramesAt(1, position - t->loop, &until);
+      n = int(std::min<int64_t>(n, until - (position - t->loop)));
       for (int f = 0; f < n; ++f) {
         const float a = float(position + f - t->join) / float(kJoinFrames);
         for (int c = 0; c < 2; ++c) {
@@ -691,6 +715,28 @@ void MidiPlayer::Core::Render(float* out, int frames) {
     frames -= n;
     position += n;
   }
+}
+
+const int16_t* MidiPlayer::Core::FramesAt(int slot, int64_t frame, int64_t* until) {
+  const Track& t = *current;
+  const int64_t b = frame / kPackedBlockFrames;
+  const int64_t start = b * kPackedBlockFrames;
+  const int frames = int(std::min<int64_t>(kPackedBlockFrames, t.length - start));
+  *until = start + frames;
+  Unpacked* u = &unpacked[slot];
+  const Unpacked& other = unpacked[1 - slot];
+  if (u->block != b && other.block == b) {
+    // (Read from where it is, the other slot's next unpacking would overwrite it.)
+    *u = other;
+  } else if (u->block != b) {
+    const std::vector<uint8_t>& packed = t.blocks[size_t(b)];
+    // (A block that does not unpack, which packing never makes, plays as silence.)
+    if (!UnpackBlock(packed.data(), packed.size(), frames, u->frames)) {
+      std::fill(u->frames, u->frames + 2 * frames, int16_t{0});
+    }
+    u->block = b;
+  }
+  return u->frames + 2 * (frame - start);
 }
 
 MidiPlayer::MidiPlayer(int rate) : core_(std::make_shared<Core>(rate)) {}
