@@ -54,6 +54,14 @@ constexpr float kSampleScale = 16384.0f;
 constexpr int kPieceChannels = 16;
 constexpr int kSynthChannels = 32;
 constexpr int kDrumChannel = 9;
+// Voices of the synthesizer. A piece renders on kFewVoices, as many as the game's pieces
+// ever sound at once and more (the most, 90, a few times): each voice, and the synthesizer's
+// queue of changes to its voices, takes memory. A piece that takes every one of them renders
+// again from its start on the synthesizer's usual kAllVoices, so that no note ever takes the
+// voice of another that a synthesizer of the usual size would have let sound on: the samples
+// are always those of kAllVoices.
+constexpr int kFewVoices = 96;
+constexpr int kAllVoices = 256;
 constexpr int kDrumBank = 128;
 // How long SmfFree waits for the music thread to end.
 constexpr auto kFreeBound = std::chrono::seconds(1);
@@ -90,7 +98,8 @@ constexpr const char* kSynthLibrary = "libfluidsynth.so.3";
   X(fluid_synth_pitch_bend) \
   X(fluid_synth_sysex) \
   X(fluid_synth_program_select) \
-  X(fluid_synth_write_float)
+  X(fluid_synth_write_float) \
+  X(fluid_synth_get_active_voice_count)
 // clang-format on
 
 struct FluidCalls {
@@ -399,7 +408,10 @@ struct MidiPlayer::Core {
   std::vector<Track*> published;  // every track handed to the audio thread and not yet freed
   std::string cut_name;           // the cut font the synthesizer reads, "" for the whole font
   uint64_t cuts = 0;
-  bool whole_font = false;  // for checks: every piece on the whole font
+  bool whole_font = false;   // for checks: every piece on the whole font
+  bool every_voice = false;  // for checks: every piece on kAllVoices from its start
+  int voices = 0;            // of the synthesizer
+  bool crowded = false;      // a note found every voice taken
 
   void Render(float* out, int frames);
   // Audio thread: the current track's frames from `frame` on, unpacked into `slot` (or
@@ -408,7 +420,8 @@ struct MidiPlayer::Core {
   void Work();
   // A synthesizer with the soundfont, as new; false when the font cannot be read. With a
   // piece, the font cut down to it when it can be (unless the whole font is asked for).
-  bool MakeSynth(const MidiPiece* piece = nullptr);
+  // `polyphony` voices.
+  bool MakeSynth(const MidiPiece* piece, int polyphony);
   void DeleteSynth();
   // Renders the track from the piece; false when a newer request or the end came first.
   bool RenderTrack(Track& t, const MidiPiece& piece);
@@ -421,9 +434,12 @@ struct MidiPlayer::Core {
   }
 };
 
-bool MidiPlayer::Core::MakeSynth(const MidiPiece* piece) {
+bool MidiPlayer::Core::MakeSynth(const MidiPiece* piece, int polyphony) {
   settings = fl->new_fluid_settings();
   if (!settings) return false;
+  fl->fluid_settings_setint(settings, "synth.polyphony", polyphony);
+  voices = polyphony;
+  crowded = false;
   fl->fluid_settings_setnum(settings, "synth.sample-rate", rate);
   fl->fluid_settings_setint(settings, "synth.lock-memory", 0);
   // Samples are read from the soundfont only when an instrument is chosen: only the
@@ -456,7 +472,7 @@ bool MidiPlayer::Core::MakeSynth(const MidiPiece* piece) {
     const bool was_cut = !cut_name.empty();
     DeleteSynth();
     // A cut font the synthesizer refuses: the whole font, as without one.
-    return was_cut && MakeSynth(nullptr);
+    return was_cut && MakeSynth(nullptr, polyphony);
   }
   return true;
 }
@@ -483,6 +499,8 @@ void MidiPlayer::Core::Dispatch(const MidiPiece& piece, const MidiEventAt& e) {
       break;
     case 0x90:
       fl->fluid_synth_noteon(synth, ch, e.a, e.b);
+      // Every voice taken: the next note would take one from a note still sounding.
+      if (fl->fluid_synth_get_active_voice_count(synth) >= voices) crowded = true;
       break;
     case 0xA0:
       fl->fluid_synth_key_pressure(synth, ch, e.a, e.b);
@@ -513,14 +531,21 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
   // (and so read from the soundfont) before its first note, each held on a channel of its
   // own for as long as the piece renders so that a program change never reads it again;
   // a channel that plays before choosing has the first instrument, as in a reset synthesizer.
-  if (!MakeSynth(&piece)) return true;  // the font has gone: this piece stays silent
-  for (int ch : piece.default_channels) {
-    fl->fluid_synth_program_select(synth, ch, sfont, ch == kDrumChannel ? kDrumBank : 0, 0);
-  }
-  int hold = kPieceChannels;
-  for (const auto& [bank, program] : piece.presets) {
-    if (hold < kSynthChannels) fl->fluid_synth_program_select(synth, hold++, sfont, bank, program);
-  }
+  auto start = [&](int polyphony) {
+    if (!MakeSynth(&piece, polyphony)) return false;
+    for (int ch : piece.default_channels) {
+      fl->fluid_synth_program_select(synth, ch, sfont, ch == kDrumChannel ? kDrumBank : 0, 0);
+    }
+    int hold = kPieceChannels;
+    for (const auto& [bank, program] : piece.presets) {
+      if (hold < kSynthChannels) {
+        fl->fluid_synth_program_select(synth, hold++, sfont, bank, program);
+      }
+    }
+    return true;
+  };
+  if (!start(every_voice ? kAllVoices : kFewVoices))
+    return true;  // the font has gone: this piece stays silent
   // The events of the first time round, then of the following ones on the loop's clock.
   size_t index = 0;
   int64_t round_start = 0;
@@ -548,6 +573,17 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
     while (pos < chunk_end) {
       int64_t at;
       while ((at = next_frame()) <= pos) Dispatch(piece, piece.events[index++]);
+      if (crowded && voices < kAllVoices) {
+        // Again from the start with every voice. What the audio thread has been given so far
+        // sounded no note that found the voices all taken: it is the same on every voice,
+        // and it is only rendered again up to where it ends.
+        DeleteSynth();
+        if (!start(kAllVoices)) return true;
+        index = 0;
+        round_start = 0;
+        pos = 0;
+        break;
+      }
       const int n = int(std::min(chunk_end, at) - pos);
       float* buf = scratch.data();
       fl->fluid_synth_write_float(synth, n, buf, 0, 2, buf, 1, 2);
@@ -557,6 +593,8 @@ bool MidiPlayer::Core::RenderTrack(Track& t, const MidiPiece& piece) {
       }
       pos += n;
     }
+    // (Blocks given to the audio thread before a new start are not given again.)
+    if (pos != chunk_end || chunk_end <= t.rendered.load(std::memory_order_relaxed)) continue;
     // Packed, then copied to a block of its own size.
     PackBlock(block.data(), int(chunk_end - chunk_start), &packing);
     t.blocks[size_t(chunk_start / kPackedBlockFrames)].assign(packing.begin(), packing.end());
@@ -592,7 +630,7 @@ void MidiPlayer::Core::Work() {
   if (fl) {
     QuietAllLogs(fl);
     static const MidiPiece kNothing;
-    ok = MakeSynth(&kNothing);
+    ok = MakeSynth(&kNothing, kFewVoices);
     DeleteSynth();
   }
   {
@@ -746,6 +784,11 @@ MidiPlayer::~MidiPlayer() { SmfFree(); }
 void MidiPlayer::UseWholeSoundFontForTest() {
   std::lock_guard<std::mutex> lock(core_->mu);
   core_->whole_font = true;
+}
+
+void MidiPlayer::UseEveryVoiceForTest() {
+  std::lock_guard<std::mutex> lock(core_->mu);
+  core_->every_voice = true;
 }
 
 void MidiPlayer::UseSynthLibraryForTest(const std::string& file) {

@@ -97,6 +97,10 @@ class MidiPlayer {
   // For checks: every piece renders on the whole soundfont rather than on the font cut down
   // to it. Set before LoadSoundFontAsync.
   void UseWholeSoundFontForTest();
+  // For checks: every piece renders on the synthesizer's whole set of voices from its start
+  // (rather than on fewer, and again on them all only when it needs them). Set before
+  // LoadSoundFontAsync.
+  void UseEveryVoiceForTest();
   // For tests: the synthesizer is loaded from this library file instead of the system's.
   // Set before LoadSoundFontAsync.
   void UseSynthLibraryForTest(const std::string& file);

@@ -527,6 +527,48 @@ std::vector<float> WholePiece(const std::string& soundfont, const std::string& p
   return out;
 }
 
+// A piece that sounds more notes at once than the synthesizer's voices it renders on sounds as
+// on the whole set of voices: it renders again on them all, from its start, the frames the
+// audio thread already has left as they are. (A second of single notes comes first, so that
+// blocks are handed over before the crowd.)
+TEST_F(MidiPlayerTest, APieceThatTakesEveryVoiceSoundsAsOnEveryVoice) {
+  std::vector<v6test::MidiEvent> events;
+  for (int i = 0; i < 8; ++i) {
+    events.push_back({i == 0 ? 0u : 60u, {0x90, uint8_t(60 + i), 90}});
+    events.push_back({60, {0x80, uint8_t(60 + i), 0}});
+  }
+  // 120 notes struck together on four channels, held a second and a half.
+  for (int key = 4; key < 124; ++key) {
+    events.push_back({0, {uint8_t(0x90 | key % 4), uint8_t(key), 100}});
+  }
+  for (int key = 4; key < 124; ++key) {
+    events.push_back({key == 4 ? 1440u : 0u, {uint8_t(0x80 | key % 4), uint8_t(key), 0}});
+  }
+  // Then single notes again, on voices set free.
+  for (int i = 0; i < 4; ++i) {
+    events.push_back({120, {0x90, uint8_t(72 + i), 90}});
+    events.push_back({120, {0x80, uint8_t(72 + i), 0}});
+  }
+  const std::string path = Piece("crowd.mid", MakeSmf(events, 480));
+  auto render = [&](bool every_voice) {
+    MidiPlayer m(kRate);
+    if (every_voice) m.UseEveryVoiceForTest();
+    Ready(m);
+    EXPECT_EQ(m.SmfLoadFile(path, 0), 0);
+    EXPECT_EQ(m.SmfPlay(0, 0, 0), 0);
+    return Render(m, 9000);
+  };
+  const std::vector<float> reference = render(true);
+  const std::vector<float> played = render(false);
+  EXPECT_GT(Peak(reference, 1000, 2500), kSilence);
+  ASSERT_EQ(played.size(), reference.size());
+  size_t differ = 0, first = 0;
+  for (size_t i = 0; i < played.size(); ++i) {
+    if (played[i] != reference[i] && differ++ == 0) first = i;
+  }
+  EXPECT_EQ(differ, 0u) << "first at frame " << first / 2;
+}
+
 // The soundfont cut down to each piece plays it to the very same samples as the whole font,
 // for every piece the game has.
 TEST_F(MidiPlayerTest, EveryPieceSoundsTheSameOnTheFontCutDownToIt) {
