@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 namespace v6 {
 
@@ -16,7 +18,9 @@ namespace {
 
 constexpr int kPartition = 256;
 constexpr int kEscape = 32;
-constexpr int kEscapeBits = 24;
+// A residual's zigzag of a predictor of order 3 over the difference channel (17 bits) stays
+// below 2^20.
+constexpr int kEscapeBits = 20;
 constexpr int kMaxRice = 23;
 constexpr int kOrders = 4;
 
@@ -74,18 +78,31 @@ class BitWriter {
   int bits_ = 0;
 };
 
-// The bits it has not yet given, left-aligned in `buf_`; `count_` of them are the data's,
-// the rest zeros past its end.
+// The bits it has not yet given, left-aligned in `buf_`: the first `count_` of them (at least
+// 56 after a refill, unless the data ends first) are the data's; past them lie either the
+// data's next bits or, at its end, zeros.
 class BitReader {
  public:
   BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   void Refill() {
+    if (count_ >= 56) return;
+    if (size_ - pos_ >= 8) {
+      uint64_t next = 0;
+      std::memcpy(&next, data_ + pos_, 8);
+      if constexpr (std::endian::native == std::endian::little) next = __builtin_bswap64(next);
+      buf_ |= next >> count_;
+      const int bytes = (63 - count_) >> 3;
+      pos_ += size_t(bytes);
+      count_ += 8 * bytes;
+      return;
+    }
     while (count_ <= 56 && pos_ < size_) {
       buf_ |= uint64_t(data_[pos_++]) << (56 - count_);
       count_ += 8;
     }
   }
-  // One residual with Rice parameter k; false when the data ends first or is no residual.
+  // One residual with Rice parameter k (at most kMaxRice); false when the data ends first or
+  // is no residual. (Its longest code, 56 bits, fits in what a refill leaves.)
   bool Residual(int k, uint32_t* u) {
     Refill();
     const int zeros = buf_ == 0 ? 64 : __builtin_clzll(buf_);
@@ -207,11 +224,13 @@ bool UnpackBlock(const uint8_t* data, size_t size, int frames, int16_t* out) {
   if (!bits.Bits(8, &head) || head >> 6 != 0) return false;
   const std::array<Channel, 2> chans = kPairs[head & 3];
   const int orders[2] = {int(head >> 2 & 3), int(head >> 4 & 3)};
-  int32_t x[2][kPackedBlockFrames];
+  // Each channel after three zeros, the samples before the block its predictor sees.
+  int32_t x[2][kPackedBlockFrames + 3];
   for (int c = 0; c < 2; ++c) {
     // What each channel can hold; a sample outside it is damage.
     const int32_t limit = chans[c] == kDifference ? 65535 : 32768;
-    int32_t* s = x[c];
+    x[c][0] = x[c][1] = x[c][2] = 0;
+    int32_t* s = x[c] + 3;
     const int order = orders[c];
     for (int at = 0; at < frames; at += kPartition) {
       const int n = std::min(kPartition, frames - at);
@@ -220,7 +239,20 @@ bool UnpackBlock(const uint8_t* data, size_t size, int frames, int16_t* out) {
       for (int i = at; i < at + n; ++i) {
         uint32_t u = 0;
         if (!bits.Residual(int(k), &u)) return false;
-        const int32_t v = Predict(order, s, i) + Unzigzag(u);
+        int32_t v = Unzigzag(u);
+        switch (order) {
+          case 1:
+            v += s[i - 1];
+            break;
+          case 2:
+            v += 2 * s[i - 1] - s[i - 2];
+            break;
+          case 3:
+            v += 3 * (s[i - 1] - s[i - 2]) + s[i - 3];
+            break;
+          default:
+            break;
+        }
         if (v < -limit || v > limit) return false;
         s[i] = v;
       }
@@ -228,7 +260,7 @@ bool UnpackBlock(const uint8_t* data, size_t size, int frames, int16_t* out) {
   }
   for (int i = 0; i < frames; ++i) {
     int32_t l = 0, r = 0;
-    const int32_t a = x[0][i], b = x[1][i];
+    const int32_t a = x[0][i + 3], b = x[1][i + 3];
     switch (head & 3) {
       case 0:
         l = a, r = b;
