@@ -134,6 +134,23 @@ class BitReader {
   int count_ = 0;
 };
 
+// Unpacks n samples of a channel into s[0..n), s[-3..-1] holding the three before them; false
+// at a residual that does not read or a sample outside -limit..limit.
+template <int kOrder>
+bool UnpackRun(BitReader& bits, int k, int32_t limit, int32_t* s, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t u = 0;
+    if (!bits.Residual(k, &u)) return false;
+    int32_t v = Unzigzag(u);
+    if constexpr (kOrder == 1) v += s[i - 1];
+    if constexpr (kOrder == 2) v += 2 * s[i - 1] - s[i - 2];
+    if constexpr (kOrder == 3) v += 3 * (s[i - 1] - s[i - 2]) + s[i - 3];
+    if (uint32_t(v + limit) > uint32_t(2 * limit)) return false;
+    s[i] = v;
+  }
+  return true;
+}
+
 // The bits partition u[0..n) takes with Rice parameter k.
 int64_t RiceCost(const uint32_t* u, int n, int k) {
   int64_t bits = 5;
@@ -236,26 +253,22 @@ bool UnpackBlock(const uint8_t* data, size_t size, int frames, int16_t* out) {
       const int n = std::min(kPartition, frames - at);
       uint32_t k = 0;
       if (!bits.Bits(5, &k) || k > kMaxRice) return false;
-      for (int i = at; i < at + n; ++i) {
-        uint32_t u = 0;
-        if (!bits.Residual(int(k), &u)) return false;
-        int32_t v = Unzigzag(u);
-        switch (order) {
-          case 1:
-            v += s[i - 1];
-            break;
-          case 2:
-            v += 2 * s[i - 1] - s[i - 2];
-            break;
-          case 3:
-            v += 3 * (s[i - 1] - s[i - 2]) + s[i - 3];
-            break;
-          default:
-            break;
-        }
-        if (v < -limit || v > limit) return false;
-        s[i] = v;
+      bool whole = false;
+      switch (order) {
+        case 0:
+          whole = UnpackRun<0>(bits, int(k), limit, s + at, n);
+          break;
+        case 1:
+          whole = UnpackRun<1>(bits, int(k), limit, s + at, n);
+          break;
+        case 2:
+          whole = UnpackRun<2>(bits, int(k), limit, s + at, n);
+          break;
+        default:
+          whole = UnpackRun<3>(bits, int(k), limit, s + at, n);
+          break;
       }
+      if (!whole) return false;
     }
   }
   for (int i = 0; i < frames; ++i) {
