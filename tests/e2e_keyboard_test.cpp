@@ -59,7 +59,7 @@ TEST_F(KeyPlaces, TheKeysAtZAndXShoutAndFireOnEveryLayoutAndWhereTheSettingsPutT
     typed.insert(typed.end(), l.keys.begin(), l.keys.end());
     typed.push_back("space");
     ASSERT_TRUE(RunCommand(typed, env_).ok());
-    ASSERT_TRUE(WaitForPauseBanner(g)) << "the keys did not all reach the game";
+    ASSERT_TRUE(WaitForBanner(g)) << "the keys did not all reach the game";
     ASSERT_EQ(kill(game_, SIGTERM), 0);
     ExpectOrderlyClose(root);
 

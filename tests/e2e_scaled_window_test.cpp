@@ -149,7 +149,7 @@ class ScaledWindow : public GameWindow {
              .ok()) {
       return false;
     }
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + kWaitBound;
     while (Clock::now() < deadline) {
       const double share = PageShare(Capture(id), k, ox, oy);
       if (page_shows ? share > 0.7 : (share >= 0 && share < 0.3)) return true;

@@ -184,9 +184,10 @@ class GameWindow : public PrivateDisplay, public ::testing::WithParamInterface<i
     return static_cast<double>(found) / (static_cast<double>(p.w) * p.h);
   }
 
-  // Polls an area of the window until at least `share` of it is `rgb`, within the bound.
-  bool WaitForArea(const Geometry& g, int x, int y, int w, int h, uint32_t rgb, double share) {
-    const auto deadline = Clock::now() + kWaitBound;
+  // Polls an area of the window until at least `share` of it is `rgb`, within `bound`.
+  bool WaitForArea(const Geometry& g, int x, int y, int w, int h, uint32_t rgb, double share,
+                   std::chrono::seconds bound = kWaitBound) {
+    const auto deadline = Clock::now() + bound;
     while (Clock::now() < deadline && GameRunning()) {
       if (AreaShare(g, x, y, w, h, rgb) >= share) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -249,10 +250,10 @@ class WholeRun : public GameWindow {
     return false;
   }
 
-  // Paused with the window's banners on (look.banners=1), a band in the frames' colour lies
-  // across the field's middle: its rows above the text, (8, 284, 432 x 5).
-  bool WaitForPauseBanner(const Geometry& g) {
-    return WaitForArea(g, 8, 284, 432, 5, kFrames, 0.9);
+  // With the window's banners on (look.banners=1), a pause or a game over lays a band in the
+  // frames' colour across the field's middle: its rows above the text, (8, 284, 432 x 5).
+  bool WaitForBanner(const Geometry& g, std::chrono::seconds bound = kWaitBound) {
+    return WaitForArea(g, 8, 284, 432, 5, kFrames, 0.9, bound);
   }
 
   // From the title into a run with the first cat: Enter opens the cat panel, Enter again,
