@@ -28,6 +28,7 @@ constexpr std::chrono::milliseconds kConnectBound{1500};
 
 // The calls taken from libpulse, looked up once.
 struct Pulse {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a declaration's name, not an expression
 #define V6_PULSE_CALL(name) decltype(&::name) name = nullptr;
 #define V6_PULSE_CALLS(X)       \
   X(pa_mainloop_new)            \

@@ -144,7 +144,7 @@ TEST_F(SoundServerTest, TheSoundReachesTheServersOutputInWholeBlocksAndGoesSilen
     if (f > first / 2 && (out[2 * f] > 0) != (out[2 * f - 2] > 0)) ++sign_changes;
   }
   EXPECT_EQ(off_level, 0);
-  EXPECT_NEAR(sign_changes, 2 * 44100 / kPeriod, 2);
+  EXPECT_NEAR(sign_changes, 2.0 * 44100 / kPeriod, 2);
   {
     std::lock_guard<std::mutex> lock(render->mu);
     EXPECT_EQ(render->block_sizes, std::set<int>{kServerOutputBlockFrames});
