@@ -38,25 +38,40 @@ struct SquareRender {
   long frame = 0;
   std::set<int> block_sizes;
   long blocks = 0;
+  bool hold = false;  // blocks are held until released
+  bool held = false;  // a block is being held now
 
   void Render(float* out, int frames) {
-    std::lock_guard<std::mutex> lock(mu);
+    std::unique_lock<std::mutex> lock(mu);
+    ++blocks;
+    if (hold) {
+      held = true;
+      cv.notify_all();
+      cv.wait(lock, [this] { return !hold; });
+      held = false;
+      return;
+    }
     for (int i = 0; i < frames; ++i, ++frame) {
       const float v = (frame % kPeriod) < kPeriod / 2 ? kLevel : -kLevel;
       out[2 * i] += v;
       out[2 * i + 1] += v;
     }
     block_sizes.insert(frames);
-    ++blocks;
     cv.notify_all();
   }
-  bool WaitForBlocks(long n) {
+  bool WaitFor(long n, bool want_held = false) {
     std::unique_lock<std::mutex> lock(mu);
-    return cv.wait_for(lock, std::chrono::seconds(20), [&] { return blocks >= n; });
+    return cv.wait_for(lock, std::chrono::seconds(20),
+                       [&] { return blocks >= n && (!want_held || held); });
   }
   long Blocks() {
     std::lock_guard<std::mutex> lock(mu);
     return blocks;
+  }
+  void Hold(bool on) {
+    std::lock_guard<std::mutex> lock(mu);
+    hold = on;
+    cv.notify_all();
   }
 };
 
@@ -126,7 +141,7 @@ TEST_F(SoundServerTest, TheSoundReachesTheServersOutputInWholeBlocksAndGoesSilen
   std::unique_ptr<AudioDevice> device = Open(render);
   ASSERT_TRUE(device);
   EXPECT_EQ(device->driver(), kServerOutputDriver);
-  ASSERT_TRUE(render->WaitForBlocks(20)) << "the stream asks for no sound";
+  ASSERT_TRUE(render->WaitFor(20)) << "the stream asks for no sound";
 
   // The wave arrives as rendered: after the silence before the stream started, a run of a
   // whole second of samples at ±kLevel (the server's output keeps 16 bits) on both sides,
@@ -153,11 +168,28 @@ TEST_F(SoundServerTest, TheSoundReachesTheServersOutputInWholeBlocksAndGoesSilen
   // The server goes away: the sound goes on being asked for, heard by no one, and closes.
   v6test::Stop(server_);
   const long before = render->Blocks();
-  ASSERT_TRUE(render->WaitForBlocks(before + 20)) << "the sound stopped with the server";
+  ASSERT_TRUE(render->WaitFor(before + 20)) << "the sound stopped with the server";
   EXPECT_TRUE(device->Close());
   const long after_close = render->Blocks();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(render->Blocks(), after_close) << "rendered after the close";
+}
+
+// Closing waits for a block being filled, but not for ever: a fill that never returns leaves
+// the stream's thread behind, and the game goes on closing.
+TEST_F(SoundServerTest, ClosingIsBoundedWhenABlockNeverReturns) {
+  StartServer();
+  auto render = std::make_shared<SquareRender>();
+  std::unique_ptr<AudioDevice> device = Open(render);
+  ASSERT_TRUE(device);
+  ASSERT_EQ(device->driver(), kServerOutputDriver);
+  ASSERT_TRUE(render->WaitFor(3));
+  render->Hold(true);
+  ASSERT_TRUE(render->WaitFor(1, true)) << "no block came to be held";
+  EXPECT_FALSE(device->Close());
+  EXPECT_FALSE(device->Close()) << "asked again, the same answer";
+  device.reset();
+  render->Hold(false);  // the thread left behind goes on, heard by no one
 }
 
 // The sound goes through SDL when no server answers, or when SDL's drivers are asked for.
@@ -179,7 +211,7 @@ TEST_F(SoundServerTest, WithoutAServerOrWithSdlsDriverAskedForTheSoundGoesThroug
     if (c.sdl_driver) {
       EXPECT_EQ(device->driver(), c.sdl_driver);
     }
-    EXPECT_TRUE(render->WaitForBlocks(3)) << "SDL's device asks for no sound";
+    EXPECT_TRUE(render->WaitFor(3)) << "SDL's device asks for no sound";
     EXPECT_TRUE(device->Close());
     unsetenv("SDL_AUDIODRIVER");
   }
