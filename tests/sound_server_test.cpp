@@ -1,13 +1,10 @@
-// The sound through a sound server: a private PulseAudio (its own folder and socket, a null
-// sink as the output, stopped with the test) takes the game's sound on the game's own stream,
-// in whole blocks, and what reaches its output is what the game rendered. When the server
-// goes away the sound goes silent and closes; without a server, or with SDL's drivers asked
-// for by name, the sound goes through SDL as before.
+// The sound through a sound server: a private PulseAudio (tests/sound_server.h) takes the game's
+// sound on the game's own stream, in whole blocks, and what reaches its output is what the game
+// rendered. When the server goes away the sound goes silent and closes; without a server, or with
+// SDL's drivers asked for by name, the sound goes through SDL as before.
 #include "platform/sound_server.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 #include <chrono>
 #include <cmath>
@@ -22,7 +19,7 @@
 #include <vector>
 
 #include "platform/audio_device.h"
-#include "tests/child_process.h"
+#include "tests/sound_server.h"
 #include "tests/test_support.h"
 
 namespace v6 {
@@ -75,43 +72,17 @@ struct SquareRender {
   }
 };
 
-// Whether a client can connect to the unix socket at `path`.
-bool Answers(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
-}
-
 class SoundServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = v6test::TempDir("sound_server");
-    socket_ = dir_ + "/native";
-    // The server's folder for the client library too: no user's settings or cookie.
-    env_ = {{"HOME", dir_}, {"XDG_RUNTIME_DIR", dir_}, {"XDG_CONFIG_HOME", dir_}};
-    for (const auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
-    setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+    server_ =
+        std::make_unique<v6test::PrivateSoundServer>(v6test::TempDir("sound_server"), "s16le");
+    for (const auto& [name, value] : server_->ClientEnv()) setenv(name.c_str(), value.c_str(), 1);
     unsetenv("SDL_AUDIODRIVER");
   }
-  void TearDown() override { v6test::Stop(server_); }
+  void TearDown() override { server_.reset(); }
 
-  void StartServer() {
-    ASSERT_TRUE(v6test::OnPath("pulseaudio")) << "pulseaudio is not installed (scripts/setup.sh)";
-    server_ =
-        v6test::Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                       "--use-pid-file=no", "--disable-shm=yes", "-L", "module-null-sink", "-L",
-                       "module-native-protocol-unix auth-anonymous=1 socket=" + socket_},
-                      env_, -1, -1);
-    for (int i = 0; i < 200 && !Answers(socket_); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(Answers(socket_)) << "the private sound server did not start";
-  }
+  void StartServer() { server_->Start(); }
 
   std::unique_ptr<AudioDevice> Open(const std::shared_ptr<SquareRender>& render) {
     AudioDeviceOptions options;
@@ -119,20 +90,7 @@ class SoundServerTest : public ::testing::Test {
                              [render](float* out, int frames) { render->Render(out, frames); });
   }
 
-  // What the null sink plays, as parec records it from its monitor, for about `ms`.
-  std::vector<float> RecordOutput(int ms) {
-    const v6test::CommandResult rec =
-        v6test::RunCommand({"parec", "-d", "null.monitor", "--raw", "--format=float32le",
-                            "--rate=44100", "--channels=2"},
-                           env_, std::chrono::milliseconds(ms));
-    std::vector<float> samples(rec.out.size() / sizeof(float));
-    std::memcpy(samples.data(), rec.out.data(), samples.size() * sizeof(float));
-    return samples;
-  }
-
-  std::string dir_, socket_;
-  std::map<std::string, std::string> env_;
-  pid_t server_ = -1;
+  std::unique_ptr<v6test::PrivateSoundServer> server_;
 };
 
 TEST_F(SoundServerTest, TheSoundReachesTheServersOutputInWholeBlocksAndGoesSilentWithoutIt) {
@@ -146,7 +104,7 @@ TEST_F(SoundServerTest, TheSoundReachesTheServersOutputInWholeBlocksAndGoesSilen
   // The wave arrives as rendered: after the silence before the stream started, a run of a
   // whole second of samples at ±kLevel (the server's output keeps 16 bits) on both sides,
   // changing sign twice a period.
-  const std::vector<float> out = RecordOutput(1500);
+  const std::vector<float> out = server_->Record(1500);
   ASSERT_GT(out.size(), size_t(2 * 44100)) << "parec recorded too little";
   size_t first = 0;
   while (first < out.size() && std::fabs(out[first]) < 1e-3f) ++first;
@@ -166,7 +124,7 @@ TEST_F(SoundServerTest, TheSoundReachesTheServersOutputInWholeBlocksAndGoesSilen
   }
 
   // The server goes away: the sound goes on being asked for, heard by no one, and closes.
-  v6test::Stop(server_);
+  server_->Stop();
   const long before = render->Blocks();
   ASSERT_TRUE(render->WaitFor(before + 20)) << "the sound stopped with the server";
   EXPECT_TRUE(device->Close());
@@ -202,7 +160,7 @@ TEST_F(SoundServerTest, WithoutAServerOrWithSdlsDriverAskedForTheSoundGoesThroug
   for (const Case c :
        {Case{"no server", false, nullptr}, Case{"SDL's dummy driver asked for", true, "dummy"}}) {
     SCOPED_TRACE(c.what);
-    if (c.server && server_ <= 0) StartServer();
+    if (c.server && !server_->running()) StartServer();
     if (c.sdl_driver) setenv("SDL_AUDIODRIVER", c.sdl_driver, 1);
     auto render = std::make_shared<SquareRender>();
     std::unique_ptr<AudioDevice> device = Open(render);
