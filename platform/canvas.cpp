@@ -463,30 +463,22 @@ const std::vector<Span>& PenDisc(int w) {
 }
 
 // Two source pixels to three over n destination pixels (n a multiple of three): eight
-// source pixels make twelve, three four-pixel stores from two loads, into `d` and, when
-// given, `again` (the row below that repeats it).
-void EnlargeRow(const Colour* s, Colour* d, Colour* again, size_t n) {
+// source pixels make twelve, three four-pixel stores from two loads.
+void EnlargeRow(const Colour* __restrict s, Colour* __restrict d, size_t n) {
+  using LooseFour = Colour __attribute__((vector_size(16), aligned(4), may_alias));
   size_t k = 0;
   for (; k + 12 <= n; k += 12, s += 8) {
     Four a, b;
     std::memcpy(&a, s, sizeof a);
     std::memcpy(&b, s + 4, sizeof b);
-    const Four p = __builtin_shufflevector(a, a, 0, 0, 1, 2);
-    const Four q = __builtin_shufflevector(a, b, 2, 3, 4, 4);
-    const Four r = __builtin_shufflevector(b, b, 1, 2, 2, 3);
-    std::memcpy(d + k, &p, sizeof p);
-    std::memcpy(d + k + 4, &q, sizeof q);
-    std::memcpy(d + k + 8, &r, sizeof r);
-    if (again) {
-      std::memcpy(again + k, &p, sizeof p);
-      std::memcpy(again + k + 4, &q, sizeof q);
-      std::memcpy(again + k + 8, &r, sizeof r);
-    }
+    auto* to = reinterpret_cast<LooseFour*>(d + k);
+    to[0] = __builtin_shufflevector(a, a, 0, 0, 1, 2);
+    to[1] = __builtin_shufflevector(a, b, 2, 3, 4, 4);
+    to[2] = __builtin_shufflevector(b, b, 1, 2, 2, 3);
   }
   for (; k < n; k += 3, s += 2) {
     d[k] = d[k + 1] = s[0];
     d[k + 2] = s[1];
-    if (again) again[k] = again[k + 1] = s[0], again[k + 2] = s[1];
   }
 }
 
@@ -890,8 +882,11 @@ void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
   const Bitmap& src = Source(src_in, bitmap_, snapshot);
 
   // The source column of each visible destination column, or -1 outside the source bitmap.
+  // The offsets are never negative; those of a picture's size multiply within 64 bits.
   auto map = [](int64_t d, int64_t d_origin, int64_t d_size, int64_t s_origin, int64_t s_size) {
-    const __int128 offset = static_cast<__int128>(d - d_origin) * s_size / d_size;
+    const int64_t from = d - d_origin;
+    if (from < INT32_MAX && s_size < INT32_MAX) return s_origin + from * s_size / d_size;
+    const __int128 offset = static_cast<__int128>(from) * s_size / d_size;
     return s_origin + static_cast<int64_t>(offset);
   };
   std::vector<int> columns(static_cast<size_t>(x_to - x_from));
@@ -922,10 +917,7 @@ void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
     previous_sy = sy;
     const Colour* s = src.Row(static_cast<int>(sy));
     if (two_to_three) {
-      // A row the next one repeats is written into both at once, not read back.
-      const bool twice = y + 1 < y_to && map(y + 1, dst.top, dst_h, src_rect.top, src_h) == sy;
-      EnlargeRow(s + columns[0], d, twice ? d + bitmap_.Width() : nullptr, n);
-      y += twice ? 1 : 0;
+      EnlargeRow(s + columns[0], d, n);
     } else if (all_inside) {
       for (size_t i = 0; i < n; ++i) d[i] = s[columns[i]];
     } else {
