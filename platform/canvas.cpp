@@ -95,9 +95,19 @@ void FillBox(Bitmap& bmp, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Colour
   for (int64_t y = top; y < bottom; ++y) FillSpan(bmp, y, x1, x2 - 1, c);
 }
 
-// Each of n destination pixels becomes itself OR the source pixel, four at a time.
+// Each of n destination pixels becomes itself OR the source pixel, eight and four at a time.
 void OrRun(Colour* __restrict d, const Colour* __restrict s, int n) {
   int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    Four to0, to1, from0, from1;
+    std::memcpy(&to0, d + x, sizeof to0);
+    std::memcpy(&to1, d + x + 4, sizeof to1);
+    std::memcpy(&from0, s + x, sizeof from0);
+    std::memcpy(&from1, s + x + 4, sizeof from1);
+    to0 |= from0, to1 |= from1;
+    std::memcpy(d + x, &to0, sizeof to0);
+    std::memcpy(d + x + 4, &to1, sizeof to1);
+  }
   for (; x + 4 <= n; x += 4) {
     Four to, from;
     std::memcpy(&to, d + x, sizeof to);
@@ -219,7 +229,11 @@ struct Stamp {
     const uint64_t two = uint64_t{c} << 32 | c;
     const int32_t* const p = at.data();
     const int32_t *from = p + begin[fours], *to = p + begin[fours + 1];
-    for (; from != to; ++from) std::memcpy(origin + *from, &four, sizeof four);
+    if ((to - from) % 2 != 0) std::memcpy(origin + *from++, &four, sizeof four);
+    for (; from != to; from += 2) {  // in pairs: half the loop's own steps
+      std::memcpy(origin + from[0], &four, sizeof four);
+      std::memcpy(origin + from[1], &four, sizeof four);
+    }
     for (to = p + begin[fours + 2]; from != to; ++from)
       std::memcpy(origin + *from, &two, sizeof two);
     for (to = p + begin[fours + 3]; from != to; ++from) origin[*from] = c;
