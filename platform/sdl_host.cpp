@@ -5,18 +5,47 @@
 
 #include <SDL.h>
 #include <stdlib.h>
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <thread>
 
 #include "platform/close_signals.h"
+#include "platform/first_frame_hold.h"
 #include "platform/fonts.h"
 #include "platform/sdl_host_impl.h"
 #include "platform/threads.h"
 #include "platform/x11_error_guard.h"
 
 namespace v6 {
+namespace {
+
+// SDL keeps the screensaver off through the desktop's session bus. Where the environment
+// names none (a bare X server, a session without a bus), the bus library would start one of
+// its own for the display: it forks the game to run dbus-launch, right as SDL's video
+// starts, while the start-up's threads (the fonts' lookup, the decoding) are busy. The
+// child has only the forking thread, and where it needs a lock that another thread held at
+// that moment (the sanitizers' allocator is such a lock) it never reaches the launcher,
+// while the game waits for its answer for ever, with no window. A bus started for the game
+// alone has nobody on it to keep the screensaver off anyway: without a bus named in the
+// environment or at its usual place, none is asked for.
+void AskForNoBusOfOurOwn() {
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+  const char* named = SDL_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (named && *named) return;
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return;
+  // An address of no kind the library knows: asking for the bus fails at once.
+  SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+#endif
+}
+
+}  // namespace
+
 SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
   options.scale = std::clamp(options.scale, 1, 8);
   interval_ms = std::max(1, options.timer_interval);
@@ -28,9 +57,19 @@ SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
   }
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+  // The game reads keys, never text, so it has no use for compose sequences. Without this,
+  // SDL's video start opens the X input method, which reads the locale's whole compose table
+  // (half a megabyte, a character at a time, each behind a lock once the game has threads):
+  // the longest single step before the first frame. An empty table instead, unless the
+  // player has named one.
+  SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
+  AskForNoBusOfOurOwn();
 }
 
 SdlHost::Impl::~Impl() {
+  ReleaseFirstFrameHold();
   ClosePads();
   CloseWindow();
   if (video_started) {
@@ -70,6 +109,8 @@ bool SdlHost::Impl::Open(std::string* error) {
       if (thread.joinable()) thread.join();
     }
   } fonts;
+  // The music's loading waits for the first frame instead of competing with it.
+  HoldUntilFirstFrame();
   if constexpr (kHasThreads) {
     fonts.thread = std::thread([] { FontsAvailable(); });
   } else {
