@@ -249,31 +249,24 @@ struct LaidLine {
   int x = 0, y = 0;
 };
 
-// The lines of a text box where PaintTextBox draws them.
-std::vector<LaidLine> LayOutTextBox(Rect box, const Font& font, const std::string& text,
-                                    bool word_wrap, Align align, bool centre_vertically, int margin,
-                                    bool shrink_to_fit) {
+// Line `i` of the `count` lines of a text box, placed where PaintTextBox draws it.
+LaidLine PlaceLine(Rect box, const Font& font, std::string text, size_t i, size_t count,
+                   Align align, bool centre_vertically, int margin, bool shrink_to_fit) {
   const int width = box.Width() - 2 * margin;
-  std::vector<std::string> lines = TextLines(font, text, width, word_wrap);
   const int line_height = LineHeight(font);
   int y = box.top + margin;
-  if (centre_vertically)
-    y = box.top + (box.Height() - line_height * static_cast<int>(lines.size())) / 2;
-  std::vector<LaidLine> laid(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    LaidLine& l = laid[i];
-    l.text = std::move(lines[i]);
-    // A line too wide for a box that fits its text is drawn smaller, on the same baseline.
-    l.font = shrink_to_fit ? FitToWidth(font, l.text, width) : font;
-    const int dy = l.font.height == font.height ? 0 : FontAscent(font) - FontAscent(l.font);
-    l.x = box.left + margin;
-    if (align == Align::Centre) {
-      l.x = box.left + (box.Width() - MeasureText(l.font, l.text).width) / 2;
-    }
-    l.y = y + dy;
-    y += line_height;
-  }
-  return laid;
+  if (centre_vertically) y = box.top + (box.Height() - line_height * static_cast<int>(count)) / 2;
+  y += line_height * static_cast<int>(i);
+  LaidLine l;
+  l.text = std::move(text);
+  // A line too wide for a box that fits its text is drawn smaller, on the same baseline.
+  l.font = shrink_to_fit ? FitToWidth(font, l.text, width) : font;
+  const int dy = l.font.height == font.height ? 0 : FontAscent(font) - FontAscent(l.font);
+  l.x = box.left + margin;
+  if (align == Align::Centre)
+    l.x = box.left + (box.Width() - MeasureText(l.font, l.text).width) / 2;
+  l.y = y + dy;
+  return l;
 }
 
 Rect Union(Rect a, Rect b) {
@@ -289,9 +282,12 @@ void PaintTextBox(Canvas& c, Rect box, Rect clip, const Font& font, const std::s
                   bool word_wrap, Align align, bool centre_vertically, int margin,
                   bool shrink_to_fit) {
   const Rect inner = Intersect(box, clip);
-  for (const LaidLine& l :
-       LayOutTextBox(box, font, text, word_wrap, align, centre_vertically, margin, shrink_to_fit)) {
-    if (!l.text.empty()) DrawText(c.bitmap(), l.x, l.y, l.font, l.text, inner, TextEdges::Smooth);
+  std::vector<std::string> lines = TextLines(font, text, box.Width() - 2 * margin, word_wrap);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const LaidLine l = PlaceLine(box, font, std::move(lines[i]), i, lines.size(), align,
+                                 centre_vertically, margin, shrink_to_fit);
+    DrawText(c.bitmap(), l.x, l.y, l.font, l.text, inner, TextEdges::Smooth);
   }
 }
 
@@ -300,17 +296,20 @@ bool Label::ChangedLines(const std::string& before, std::vector<Rect>* places) c
   const Rect box{x, y, x + width, y + height};
   const std::string then = wording ? Shown(wording, before) : before;
   const std::string now = wording ? ShownText() : text;
-  const std::vector<LaidLine> a =
-      LayOutTextBox(box, font, then, word_wrap, align, centre_vertically, 0, shrink_to_fit);
-  const std::vector<LaidLine> b =
-      LayOutTextBox(box, font, now, word_wrap, align, centre_vertically, 0, shrink_to_fit);
+  std::vector<std::string> a = TextLines(font, then, width, word_wrap);
+  std::vector<std::string> b = TextLines(font, now, width, word_wrap);
   // Other lines moved: the whole label.
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
+  const size_t n = a.size();
+  for (size_t i = 0; i < n; ++i) {
     // The same text on the same line is drawn in the same font at the same place.
-    if (a[i].text == b[i].text) continue;
-    const Rect ink = Union(TextInk(a[i].x, a[i].y, a[i].font, a[i].text, TextEdges::Smooth),
-                           TextInk(b[i].x, b[i].y, b[i].font, b[i].text, TextEdges::Smooth));
+    if (a[i] == b[i]) continue;
+    const LaidLine was =
+        PlaceLine(box, font, std::move(a[i]), i, n, align, centre_vertically, 0, shrink_to_fit);
+    const LaidLine is =
+        PlaceLine(box, font, std::move(b[i]), i, n, align, centre_vertically, 0, shrink_to_fit);
+    const Rect ink = Union(TextInk(was.x, was.y, was.font, was.text, TextEdges::Smooth),
+                           TextInk(is.x, is.y, is.font, is.text, TextEdges::Smooth));
     const Rect place = Intersect(ink, box);
     if (!IsEmpty(place)) places->push_back(place);
   }
