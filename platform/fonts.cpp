@@ -126,6 +126,9 @@ class TextSystem {
     }
     const bool have_p = FindGameFace(GameFace::Proportional, files_[0]);
     const bool have_f = FindGameFace(GameFace::Fixed, files_[1]);
+    // The faces are found once: what fontconfig read to find them (its settings, the font
+    // lists of its caches) is given back at once.
+    ReleaseFontLookup();
     if (have_p) faces_[0] = Open(files_[0], 0);
     if (have_f) faces_[1] = Open(files_[1], 1);
     // Each face stands in for the other when only one can be had.
