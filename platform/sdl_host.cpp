@@ -28,6 +28,14 @@ SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
   }
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+  // The game reads keys, never text, so it has no use for compose sequences. Without this,
+  // SDL's video start opens the X input method, which reads the locale's whole compose table
+  // (half a megabyte, a character at a time, each behind a lock once the game has threads):
+  // the longest single step before the first frame. An empty table instead, unless the
+  // player has named one.
+  SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
 }
 
 SdlHost::Impl::~Impl() {
