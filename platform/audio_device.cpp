@@ -1,5 +1,6 @@
-// The SDL sound device with its fallback to the dummy driver, the per-block callback and the
-// WAV copy of the output.
+// The sound device: the game's own stream to a sound server where one answers, otherwise SDL's
+// device with its fallback to the dummy driver; the per-block callback and the WAV copy of
+// the output.
 #include "platform/audio_device.h"
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/peak_limiter.h"
+#include "platform/sound_server.h"
 #include "platform/sound_system.h"
 #include "platform/threads.h"
 #include "platform/wave_file.h"
@@ -25,8 +27,9 @@ struct AudioDevice::Impl {
   AudioDeviceOptions options;
   RenderFn render;
   SDL_AudioDeviceID id = 0;
-  bool own_subsystem = false;   // SDL_InitSubSystem succeeded and must be balanced
-  bool own_audio_init = false;  // SDL_AudioInit("dummy") without the subsystem count
+  std::unique_ptr<ServerOutput> server;  // the game's own stream, when it took the sound
+  bool own_subsystem = false;            // SDL_InitSubSystem succeeded and must be balanced
+  bool own_audio_init = false;           // SDL_AudioInit("dummy") without the subsystem count
   std::string driver;
   WaveWriter copy;
   PeakLimiter limiter{44100};  // set to the device's rate when it opens
@@ -73,6 +76,18 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options
   impl->options = options;
   impl->limiter = PeakLimiter(options.rate);
   impl->render = std::move(render);
+  // A sound server that answers takes the sound on a stream of the game's own, unless SDL's
+  // drivers are asked for by name (SDL_AUDIODRIVER=pulseaudio, dummy, disk, ...).
+  if (MayHaveSound() && !SDL_getenv("SDL_AUDIODRIVER")) {
+    Impl* raw = impl.get();
+    if (!options.copy_to_wav.empty()) raw->copy.Open(options.copy_to_wav, options.rate);
+    raw->server =
+        OpenServerOutput(options.rate, [raw](float* out, int frames) { raw->Fill(out, frames); });
+    if (raw->server) {
+      raw->driver = kServerOutputDriver;
+      return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
+    }
+  }
   bool opened = false;
   QuietAlsa();
   if (MayHaveSound() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -93,7 +108,9 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options
   }
   const char* name = SDL_GetCurrentAudioDriver();
   impl->driver = name ? name : "";
-  if (!options.copy_to_wav.empty()) impl->copy.Open(options.copy_to_wav, options.rate);
+  if (!options.copy_to_wav.empty() && !impl->copy.is_open()) {
+    impl->copy.Open(options.copy_to_wav, options.rate);
+  }
   SDL_PauseAudioDevice(impl->id, 0);
   return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
 }
@@ -105,6 +122,18 @@ AudioDevice::~AudioDevice() { Close(); }
 bool AudioDevice::Close() {
   if (close_tried_) return closed_;
   close_tried_ = true;
+  if (impl_->server) {
+    closed_ = impl_->server->Stop(kCloseBound);
+    if (!closed_) {
+      // Its thread still fills through this device: both stay to the end of the process.
+      static auto* const kept = new std::vector<std::shared_ptr<Impl>>;
+      kept->push_back(impl_);
+      return false;
+    }
+    impl_->server.reset();
+    impl_->copy.Close();
+    return true;
+  }
   // Closing waits for a running callback to return. It runs on a thread of its own so that
   // the wait is bounded: a callback that never returns leaves the device, and what its render
   // function uses, to the end of the process, and the game goes on closing.

@@ -27,6 +27,7 @@
 #include <set>
 
 #include "platform/byte_order.h"
+#include "platform/first_frame_hold.h"
 #include "platform/wave_file.h"
 
 namespace v6 {
@@ -552,6 +553,11 @@ void MidiPlayer::Core::Work() {
   {
     std::unique_lock<std::mutex> lock(mu);
     wake.wait(lock, [&] { return quit || serial != 0 || ready_wanted; });
+    // The title asks for its piece before the window's first frame: the libraries and the
+    // first synthesizer wait until that frame is out (looked at every few milliseconds).
+    while (!quit && FirstFrameHeld()) {
+      wake.wait_for(lock, std::chrono::milliseconds(4), [&] { return quit; });
+    }
   }
   bool ok = false;
   if (!font_path.empty()) {

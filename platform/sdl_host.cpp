@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/close_signals.h"
+#include "platform/first_frame_hold.h"
 #include "platform/fonts.h"
 #include "platform/sdl_host_impl.h"
 #include "platform/threads.h"
@@ -39,6 +40,7 @@ SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
 }
 
 SdlHost::Impl::~Impl() {
+  ReleaseFirstFrameHold();
   ClosePads();
   CloseWindow();
   if (video_started) {
@@ -78,6 +80,8 @@ bool SdlHost::Impl::Open(std::string* error) {
       if (thread.joinable()) thread.join();
     }
   } fonts;
+  // The music's loading waits for the first frame instead of competing with it.
+  HoldUntilFirstFrame();
   if constexpr (kHasThreads) {
     fonts.thread = std::thread([] { FontsAvailable(); });
   } else {

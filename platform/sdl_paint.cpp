@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/first_frame.h"
+#include "platform/first_frame_hold.h"
 #include "platform/modal_box.h"
 #include "platform/sdl_host_impl.h"
 
@@ -50,6 +51,7 @@ void ReportFirstFrame() {
   static bool reported = false;
   if (reported) return;
   reported = true;
+  ReleaseFirstFrameHold();
   ReportFirstFrameSince("valkana6");
 }
 

@@ -8,10 +8,11 @@ set -euo pipefail
 missing=()
 # The build: the compilers (g++; clang for the fuzz targets), CMake and its Unix Makefiles
 # generator, pkg-config; python3 for the check of the build's graph.
-# The tests: the game run under timeout and sh, a private X server, xdotool, ImageMagick,
+# The tests: the game run under timeout and sh, a private X server, a private sound server
+# and its recorder (pulseaudio, parec), xdotool, ImageMagick,
 # the checkers of the installed metainfo and desktop entry, and a window manager that takes a
 # window to fullscreen. The checks: clang-format and clang-tidy, version 14.
-for tool in g++ clang cmake make pkg-config python3 sh timeout Xvfb xdotool import convert appstreamcli \
+for tool in g++ clang cmake make pkg-config python3 sh timeout Xvfb pulseaudio parec xdotool import convert appstreamcli \
   desktop-file-validate openbox clang-format-14 clang-tidy-14 run-clang-tidy-14; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("program $tool")
 done
@@ -34,6 +35,9 @@ done
 for module in sdl2 freetype2 fontconfig libjpeg fluidsynth zlib; do
   pkg-config --exists "$module" 2>/dev/null || missing+=("library $module (pkg-config)")
 done
+# libpulse's declarations for the game's own stream to a sound server (the library itself
+# is opened when the game runs).
+[ -f /usr/include/pulse/stream.h ] || missing+=("PulseAudio client headers (libpulse-dev)")
 # GoogleTest for the tests, found by CMake's own module.
 [ -f /usr/include/gtest/gtest.h ] || missing+=("GoogleTest headers")
 # The fuzz targets: clang and its libFuzzer runtime, tried on a target that does nothing.

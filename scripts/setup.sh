@@ -40,13 +40,16 @@ packages=(
   clang "${fuzz_runtime[@]}"
   # libraries
   libsdl2-dev libfreetype-dev libfontconfig-dev "$jpeg_dev" libfluidsynth-dev zlib1g-dev
+  # the declarations of libpulse, which the game opens itself for its stream to a sound server
+  libpulse-dev
   # the General MIDI soundfont and the Japanese fonts the game draws with
   fluid-soundfont-gm fonts-ipafont-gothic
   # the check of the build's graph (scripts/check_links.py)
   python3
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-xserver-utils
-  # tools/measure_sound_server.sh: a private sound server and its client commands
+  # the sound server's test and tools/measure_sound_server.sh: a private sound server and its
+  # client commands
   pulseaudio pulseaudio-utils
   # the install's checkers of the AppStream metainfo and the desktop entry
   appstream desktop-file-utils

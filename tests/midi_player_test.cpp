@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/first_frame_hold.h"
 #include "platform/image_io.h"
 #include "tests/fixtures/audio/media.h"
 #include "tests/test_support.h"
@@ -335,6 +337,42 @@ TEST_F(MidiPlayerTest, MusicAskedForBeforeTheSoundfontIsReadyStartsWhenItIs) {
   ASSERT_EQ(m.SmfPlay(2, 0, 0), 0);
   EXPECT_EQ(Peak(Render(m, 50), 0, 50), 0.0f) << "no soundfont yet";
   m.LoadSoundFontAsync(soundfont_);
+  ASSERT_TRUE(m.WaitUntilReady());
+  EXPECT_GT(Peak(Render(m, 300), 0, 300), kSilence);
+}
+
+TEST(FirstFrameHold, HoldsOnlyWhileTheWindowOpensAndNeverPastItsBound) {
+  struct Case {
+    const char* what;
+    int bound_ms;  // < 0: never held
+    bool release;
+    bool held;
+  };
+  for (const Case& c :
+       {Case{"no window", -1, false, false}, Case{"a window opening", 60000, false, true},
+        Case{"its first frame out", 60000, true, false},
+        Case{"a bound run out", 0, false, false}}) {
+    ReleaseFirstFrameHold();
+    if (c.bound_ms >= 0) HoldUntilFirstFrame(c.bound_ms);
+    if (c.release) ReleaseFirstFrameHold();
+    EXPECT_EQ(FirstFrameHeld(), c.held) << c.what;
+  }
+  ReleaseFirstFrameHold();
+}
+
+// The title asks for its piece before the window's first frame: the synthesizer is loaded
+// once that frame is out, and the piece then plays.
+TEST_F(MidiPlayerTest, MusicAskedForWhileTheWindowOpensPlaysOnceItsFirstFrameIsOut) {
+  const std::string path = Piece("title.mid", NoteSmf(67, 960, 960));
+  HoldUntilFirstFrame(60000);
+  MidiPlayer m(kRate);
+  m.LoadSoundFontAsync(soundfont_);
+  ASSERT_EQ(m.SmfSetDevice(MidiPlayer::kDefaultDevice, 0), 0);
+  ASSERT_EQ(m.SmfLoadFile(path, 0), 0);
+  ASSERT_EQ(m.SmfPlay(2, 0, 0), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(m.ready()) << "loaded before the first frame";
+  ReleaseFirstFrameHold();
   ASSERT_TRUE(m.WaitUntilReady());
   EXPECT_GT(Peak(Render(m, 300), 0, 300), kSilence);
 }
