@@ -75,8 +75,8 @@ class GameWindow : public PrivateDisplay, public ::testing::WithParamInterface<i
 
   void StartGame(const std::string& root, const std::vector<std::string>& extra = {}) {
     std::map<std::string, std::string> env = env_;
-    // No sound card is needed, and none is touched.
-    env["SDL_AUDIODRIVER"] = "dummy";
+    // No sound card is needed, and none is touched, unless a test clears the driver.
+    if (!sdl_audio_driver_.empty()) env["SDL_AUDIODRIVER"] = sdl_audio_driver_;
     // The window's remembered size comes from the test's own settings file, never from the
     // settings of whoever runs the tests.
     env["XDG_CONFIG_HOME"] = work_ + "/config";
@@ -89,6 +89,9 @@ class GameWindow : public PrivateDisplay, public ::testing::WithParamInterface<i
     game_ = Spawn(argv, env, log, log);
     close(log);
   }
+
+  // SDL_AUDIODRIVER for the game; empty: none set, and the game finds its own output.
+  std::string sdl_audio_driver_ = "dummy";
 
   bool GameRunning() {
     int status = 0;
