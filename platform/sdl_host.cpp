@@ -5,8 +5,12 @@
 
 #include <SDL.h>
 #include <stdlib.h>
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -18,6 +22,30 @@
 #include "platform/x11_error_guard.h"
 
 namespace v6 {
+namespace {
+
+// SDL keeps the screensaver off through the desktop's session bus. Where the environment
+// names none (a bare X server, a session without a bus), the bus library would start one of
+// its own for the display: it forks the game to run dbus-launch, right as SDL's video
+// starts, while the start-up's threads (the fonts' lookup, the decoding) are busy. The
+// child has only the forking thread, and where it needs a lock that another thread held at
+// that moment (the sanitizers' allocator is such a lock) it never reaches the launcher,
+// while the game waits for its answer for ever, with no window. A bus started for the game
+// alone has nobody on it to keep the screensaver off anyway: without a bus named in the
+// environment or at its usual place, none is asked for.
+void AskForNoBusOfOurOwn() {
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+  const char* named = SDL_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (named && *named) return;
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return;
+  // An address of no kind the library knows: asking for the bus fails at once.
+  SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+#endif
+}
+
+}  // namespace
+
 SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
   options.scale = std::clamp(options.scale, 1, 8);
   interval_ms = std::max(1, options.timer_interval);
@@ -37,6 +65,7 @@ SdlHost::Impl::Impl(SdlHostOptions o) : options(std::move(o)) {
   // player has named one.
   SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
 #endif
+  AskForNoBusOfOurOwn();
 }
 
 SdlHost::Impl::~Impl() {

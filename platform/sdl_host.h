@@ -59,7 +59,8 @@ struct SdlHostOptions {
 class SdlHost final : public HostServices {
  public:
   // Made before the program starts a thread of its own: it sets the environment variables
-  // SDL takes the window's class from, which no other thread may read meanwhile.
+  // SDL takes the window's class from (and, where none is named, the session bus it is not
+  // to start), which no other thread may read meanwhile.
   explicit SdlHost(SdlHostOptions options);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;

@@ -92,10 +92,14 @@ TEST(CommandLine, NoDisplayIsSaidTrulyAndEndsWith1) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env);
+    // Settings and records of the test's own: the window's settings are read before the
+    // display is looked for, and the runner's (a line the game complains of) are not ours.
+    const std::string home = v6test::TempDir("nodisplay_home");
     const Result r = RunGame("--root '" + v6test::TempDir("nodisplay") + "'",
                              "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
-                             "XDG_RUNTIME_DIR=/nonexistent SDL_AUDIODRIVER=dummy " +
-                                 c.env);
+                             "XDG_RUNTIME_DIR=/nonexistent SDL_AUDIODRIVER=dummy HOME='" +
+                                 home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" +
+                                 home + "/data' " + c.env);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     if (c.env.find("WAYLAND") == std::string::npos) {

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "gtest/gtest.h"
 #include "tests/game_window.h"
@@ -34,7 +33,7 @@ TEST_P(GameWindow, OpensShowsTakesAKeyAndClosesInOrderOnSignal) {
 
   EXPECT_TRUE(RunCommand({"xdotool", "windowfocus", "--sync", id}, env_).ok());
   EXPECT_TRUE(RunCommand({"xdotool", "key", "Return"}, env_).ok());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitForCatPanel(g)) << "the key did not open the cat panel";
   ASSERT_TRUE(GameRunning()) << "the game ended after a key";
 
   ASSERT_EQ(kill(game_, signal_number), 0);

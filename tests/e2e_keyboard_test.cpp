@@ -4,10 +4,8 @@
 // the replay keeps the game's own key codes.
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/replay_file.h"
@@ -17,7 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using v6test::GameWindow;
 using v6test::RunCommand;
 
 struct Layout {
@@ -27,11 +24,13 @@ struct Layout {
   std::vector<int> want;          // the game's key-downs they make, in order
 };
 
-class KeyPlaces : public GameWindow {};
+class KeyPlaces : public v6test::WholeRun {};
 
 TEST_F(KeyPlaces, TheKeysAtZAndXShoutAndFireOnEveryLayoutAndWhereTheSettingsPutThem) {
   if (!fs::exists(std::string(V6_BUILD_DIR) + "/cg/my.bmp")) GTEST_SKIP() << "no pictures";
-  if (!v6test::OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+  for (const char* tool : {"setxkbmap", "import", "convert"}) {
+    if (!v6test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
   const Layout layouts[] = {
       // QWERTZ: y is printed where Z lies on a US keyboard; z (at Y's place) plays nothing.
       {"de", "", {"y", "x", "z"}, {90, 88}},
@@ -45,17 +44,22 @@ TEST_F(KeyPlaces, TheKeysAtZAndXShoutAndFireOnEveryLayoutAndWhereTheSettingsPutT
     ASSERT_TRUE(RunCommand({"setxkbmap", "-display", display_, l.name}, env_).ok());
     const std::string root = MakeRoot();
     fs::create_directories(work_ + "/config/valkana6");
-    v6test::WriteText(work_ + "/config/valkana6/settings.txt", l.settings);
+    // The pause banner on, to be seen.
+    v6test::WriteText(work_ + "/config/valkana6/settings.txt",
+                      std::string(l.settings) + "look.banners=1\n");
     StartGame(root);
     const std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty()) << "no window appeared";
-    ASSERT_TRUE(RunCommand({"xdotool", "windowfocus", "--sync", id}, env_).ok());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const v6test::Geometry g = WindowGeometry(id);
     // The title's Enter opens the cat panel, the next chooses the first cat.
-    std::vector<std::string> typed = {"xdotool", "key", "--delay", "300", "Return", "Return"};
+    ASSERT_NO_FATAL_FAILURE(StartFirstCat(id, g));
+    // Then the layout's keys, and Space last: its pause banner shows once the game has
+    // taken every key before it.
+    std::vector<std::string> typed = {"xdotool", "key"};
     typed.insert(typed.end(), l.keys.begin(), l.keys.end());
+    typed.push_back("space");
     ASSERT_TRUE(RunCommand(typed, env_).ok());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForBanner(g)) << "the keys did not all reach the game";
     ASSERT_EQ(kill(game_, SIGTERM), 0);
     ExpectOrderlyClose(root);
 
@@ -67,6 +71,7 @@ TEST_F(KeyPlaces, TheKeysAtZAndXShoutAndFireOnEveryLayoutAndWhereTheSettingsPutT
     }
     std::vector<int> want = {13, 13};
     want.insert(want.end(), l.want.begin(), l.want.end());
+    want.push_back(32);
     EXPECT_EQ(downs, want);
   }
 }

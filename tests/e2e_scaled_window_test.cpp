@@ -120,6 +120,25 @@ class ScaledWindow : public GameWindow {
     return static_cast<double>(page) / static_cast<double>(all);
   }
 
+  // Waits, within the bound, for at least `share` of an area of the game's pixels (w x h
+  // from (x, y)) to be `rgb` in the window's picture enlarged k times from (ox, oy).
+  bool WaitForEnlargedArea(const std::string& id, int k, int ox, int oy, int x, int y, int w, int h,
+                           uint32_t rgb, double share) {
+    const auto deadline = Clock::now() + kWaitBound;
+    while (Clock::now() < deadline && GameRunning()) {
+      const Picture s = Capture(id);
+      if (s.ok() && s.w >= ox + (x + w) * k && s.h >= oy + (y + h) * k) {
+        long found = 0;
+        for (int row = y; row < y + h; ++row) {
+          for (int col = x; col < x + w; ++col) found += s.At(ox + col * k, oy + row * k) == rgb;
+        }
+        if (found >= share * w * h) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
   // Clicks at the game's (x, y) in a picture enlarged k times from (ox, oy) of the window,
   // then waits for the page to show (or go): false at the bound.
   bool ClickAndWaitForPage(const std::string& id, int k, int ox, int oy, int x, int y,
@@ -130,7 +149,7 @@ class ScaledWindow : public GameWindow {
              .ok()) {
       return false;
     }
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + kWaitBound;
     while (Clock::now() < deadline) {
       const double share = PageShare(Capture(id), k, ox, oy);
       if (page_shows ? share > 0.7 : (share >= 0 && share < 0.3)) return true;
@@ -180,11 +199,15 @@ TEST_F(ScaledWindow, TheSamePictureAtEverySizeAndClicksLandOnTheirControls) {
   EXPECT_NE(v6test::ReadText(SettingsPath()).find("scale=2\nfullscreen=1\n"), std::string::npos)
       << v6test::ReadText(SettingsPath());
 
-  // A run, paused at once: a picture that holds still, to be shot at each size.
+  // A run, paused at once: a picture that holds still, to be shot at each size. Each key
+  // waits for the screen the one before opened: the cat panel's description box, then the
+  // run's status column.
   ASSERT_TRUE(Key("Return"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitForEnlargedArea(id, k, ox, oy, 130, 465, 360, 50, 0x004600, 0.9))
+      << "the cat panel did not open";
   ASSERT_TRUE(Key("Return"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(WaitForEnlargedArea(id, k, ox, oy, 452, 4, 165, 289, 0x102914, 0.5))
+      << "the run did not start";
   ASSERT_TRUE(Key("space"));
   const Picture full = CaptureSteady(id);
   ASSERT_TRUE(full.ok()) << "the fullscreen picture did not hold still";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -36,6 +37,28 @@ int Peak(const std::string& path) {
   return peak;
 }
 
+// What a recording holds so far, read while the game still writes it (its header's sizes come
+// only at the close): its frames and its loudest sample.
+struct Heard {
+  long frames = 0;
+  int peak = 0;
+};
+Heard HeardSoFar(const std::string& path) {
+  const std::string bytes = v6test::ReadText(path);
+  Heard h;
+  constexpr size_t kHeader = 44;
+  if (bytes.size() <= kHeader) return h;
+  const size_t samples = (bytes.size() - kHeader) / 2;
+  h.frames = static_cast<long>(samples / 2);
+  for (size_t i = 0; i < samples; ++i) {
+    const auto lo = static_cast<uint8_t>(bytes[kHeader + 2 * i]);
+    const auto hi = static_cast<uint8_t>(bytes[kHeader + 2 * i + 1]);
+    const auto sample = static_cast<int16_t>(static_cast<uint16_t>(lo | hi << 8));
+    h.peak = std::max(h.peak, std::abs(static_cast<int>(sample)));
+  }
+  return h;
+}
+
 TEST_F(Volumes, MusicAtZeroIsSilentWhileTheEffectsPlay) {
   if (!fs::exists(std::string(V6_BUILD_DIR) + "/dat/teon.mid")) GTEST_SKIP() << "no music";
   const bool music_heard = !v6::ChooseSoundFont().empty();
@@ -45,10 +68,14 @@ TEST_F(Volumes, MusicAtZeroIsSilentWhileTheEffectsPlay) {
     bool want_sound;  // anything in the recording
   };
   const Case cases[] = {
+      {"", false, true},  // the music as always (only with a soundfont)
       {"volume.music=0\n", false, false},
       {"volume.music=0\n", true, true},
-      {"", false, true},  // the music as always (only with a soundfont)
   };
+  // How far into the recording the music was first heard at the usual volume: a silent
+  // recording is listened to for twice that and a second more, so that the music would
+  // have been heard in it however slow the machine.
+  long frames_to_music = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.settings) + (c.click ? " and a click" : ""));
     if (c.want_sound && !c.click && !music_heard) continue;
@@ -65,8 +92,26 @@ TEST_F(Volumes, MusicAtZeroIsSilentWhileTheEffectsPlay) {
           RunCommand({"xdotool", "mousemove", "--window", id, "70", "508", "click", "1"}, env_)
               .ok());
     }
-    // Long enough for the title's piece to be rendered and to play a while.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    Heard heard;
+    if (c.want_sound) {
+      // Until the recording holds a sound.
+      const auto deadline = v6test::Clock::now() + v6test::kWaitBound;
+      while ((heard = HeardSoFar(wav)).peak <= 300 && v6test::Clock::now() < deadline &&
+             GameRunning()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      ASSERT_GT(heard.peak, 300) << "nothing was heard in " << heard.frames << " frames";
+      if (!c.click) frames_to_music = heard.frames;
+    } else {
+      const long listen = 2 * frames_to_music + v6::kDeviceSoundRate;
+      const auto deadline = v6test::Clock::now() + v6test::kWaitBound +
+                            std::chrono::seconds(listen / v6::kDeviceSoundRate);
+      while ((heard = HeardSoFar(wav)).frames < listen && v6test::Clock::now() < deadline &&
+             GameRunning()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      ASSERT_GE(heard.frames, listen) << "the recording stopped growing";
+    }
     ASSERT_EQ(kill(game_, SIGTERM), 0);
     ExpectOrderlyClose(root);
     const int peak = Peak(wav);

@@ -1,7 +1,7 @@
 // The real game in a window under a private X server: a fresh program folder, the game
 // started and stopped, a window manager where a test wants one, the game's window found,
-// measured and shot, and the status column's share of its frames' colour, which tells a run
-// from the title.
+// measured and shot, what shows that a key was taken (the cat panel, the pause banner), and
+// the status column's share of its frames' colour, which tells a run from the title.
 #pragma once
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -166,6 +167,43 @@ class GameWindow : public PrivateDisplay, public ::testing::WithParamInterface<i
     return false;
   }
 
+  // The share of an area of the window (w x h from (x, y) in the game's pixels) in the
+  // colour `rgb`, from a shot of the screen; -1 when no shot could be read.
+  double AreaShare(const Geometry& g, int x, int y, int w, int h, uint32_t rgb) {
+    const std::string shot = work_ + "/area.png", crop = work_ + "/area.ppm";
+    fs::remove(shot), fs::remove(crop);
+    const std::string area = std::to_string(w) + "x" + std::to_string(h) + "+" +
+                             std::to_string(g.x + x) + "+" + std::to_string(g.y + y);
+    if (!RunCommand({"import", "-window", "root", shot}, env_).ok()) return -1;
+    if (!RunCommand({"convert", shot, "-crop", area, "+repage", "ppm:" + crop}, env_).ok()) {
+      return -1;
+    }
+    const Picture p = ReadPpm(v6test::ReadText(crop));
+    if (!p.ok()) return -1;
+    long found = 0;
+    for (int row = 0; row < p.h; ++row) {
+      for (int col = 0; col < p.w; ++col) found += p.At(col, row) == rgb;
+    }
+    return static_cast<double>(found) / (static_cast<double>(p.w) * p.h);
+  }
+
+  // Polls an area of the window until at least `share` of it is `rgb`, within `bound`.
+  bool WaitForArea(const Geometry& g, int x, int y, int w, int h, uint32_t rgb, double share,
+                   std::chrono::seconds bound = kWaitBound) {
+    const auto deadline = Clock::now() + bound;
+    while (Clock::now() < deadline && GameRunning()) {
+      if (AreaShare(g, x, y, w, h, rgb) >= share) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // The title's Enter has been taken once the cat panel shows: its description box fills
+  // (130, 465, 360 x 50) with its green, where the title has its picture and labels.
+  bool WaitForCatPanel(const Geometry& g) {
+    return WaitForArea(g, 130, 465, 360, 50, 0x004600, 0.9);
+  }
+
   // Starts the game in `root` and waits for its window to show a picture: the window's id
   // and geometry.
   void StartShowing(const std::string& root, std::string* id, Geometry* g) {
@@ -197,23 +235,11 @@ class GameWindow : public PrivateDisplay, public ::testing::WithParamInterface<i
 // area with their dark green during a run and are hidden on the title.
 class WholeRun : public GameWindow {
  protected:
+  // The frames' colour, which the pause banner's band shares.
+  static constexpr uint32_t kFrames = 0x102914;
+
   // The share of the status column's area (452, 4, 165 x 289) in the frames' colour, or -1.
-  double StatusColumnShare(const Geometry& g) {
-    const std::string shot = work_ + "/run.png", crop = work_ + "/column.ppm";
-    fs::remove(shot), fs::remove(crop);
-    const std::string area = "165x289+" + std::to_string(g.x + 452) + "+" + std::to_string(g.y + 4);
-    if (!RunCommand({"import", "-window", "root", shot}, env_).ok()) return -1;
-    if (!RunCommand({"convert", shot, "-crop", area, "+repage", "ppm:" + crop}, env_).ok()) {
-      return -1;
-    }
-    const Picture p = ReadPpm(v6test::ReadText(crop));
-    if (!p.ok()) return -1;
-    long framed = 0;
-    for (int y = 0; y < p.h; ++y) {
-      for (int x = 0; x < p.w; ++x) framed += p.At(x, y) == 0x102914;
-    }
-    return static_cast<double>(framed) / (static_cast<double>(p.w) * p.h);
-  }
+  double StatusColumnShare(const Geometry& g) { return AreaShare(g, 452, 4, 165, 289, kFrames); }
 
   // Polls the status column until `want` holds for its share, within `bound`.
   bool WaitForColumn(const Geometry& g, std::chrono::seconds bound,
@@ -227,12 +253,18 @@ class WholeRun : public GameWindow {
     return false;
   }
 
-  // From the title into a run with the first cat: Enter opens the cat panel, Enter again
-  // chooses the first cat, and the status column shows.
+  // With the window's banners on (look.banners=1), a pause or a game over lays a band in the
+  // frames' colour across the field's middle: its rows above the text, (8, 284, 432 x 5).
+  bool WaitForBanner(const Geometry& g, std::chrono::seconds bound = kWaitBound) {
+    return WaitForArea(g, 8, 284, 432, 5, kFrames, 0.9, bound);
+  }
+
+  // From the title into a run with the first cat: Enter opens the cat panel, Enter again,
+  // once the panel shows, chooses the first cat, and the status column shows.
   void StartFirstCat(const std::string& id, const Geometry& g) {
     ASSERT_TRUE(RunCommand({"xdotool", "windowfocus", "--sync", id}, env_).ok());
     ASSERT_TRUE(RunCommand({"xdotool", "key", "Return"}, env_).ok());  // the cat panel
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForCatPanel(g)) << "the cat panel did not open";
     ASSERT_TRUE(RunCommand({"xdotool", "key", "Return"}, env_).ok());  // the first cat
     double share = -1;
     ASSERT_TRUE(WaitForColumn(
