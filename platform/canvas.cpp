@@ -4,6 +4,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -94,9 +95,19 @@ void FillBox(Bitmap& bmp, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Colour
   for (int64_t y = top; y < bottom; ++y) FillSpan(bmp, y, x1, x2 - 1, c);
 }
 
-// Each of n destination pixels becomes itself OR the source pixel, four at a time.
+// Each of n destination pixels becomes itself OR the source pixel, eight and four at a time.
 void OrRun(Colour* __restrict d, const Colour* __restrict s, int n) {
   int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    Four to0, to1, from0, from1;
+    std::memcpy(&to0, d + x, sizeof to0);
+    std::memcpy(&to1, d + x + 4, sizeof to1);
+    std::memcpy(&from0, s + x, sizeof from0);
+    std::memcpy(&from1, s + x + 4, sizeof from1);
+    to0 |= from0, to1 |= from1;
+    std::memcpy(d + x, &to0, sizeof to0);
+    std::memcpy(d + x + 4, &to1, sizeof to1);
+  }
   for (; x + 4 <= n; x += 4) {
     Four to, from;
     std::memcpy(&to, d + x, sizeof to);
@@ -171,48 +182,61 @@ struct PaintedShape {
 
 // A kept shape as the stores that paint it whole into a bitmap of one width: each run of
 // four pixels or more as four-pixel stores (the last one overlapping the one before it),
-// shorter runs pixel by pixel, all as offsets from the shape's outer top-left pixel. Pen
-// and brush never share a pixel and a run's stores all write the same colour, so they may
-// go in any order: two plain loops per colour, whose lengths the recurring sizes of the
-// field's dots and discs keep the same from shape to shape.
+// shorter runs as two-pixel and one-pixel stores, all as offsets from the shape's outer
+// top-left pixel. Pen and brush never share a pixel and a run's stores all write the same
+// colour, so they may go in any order: per colour, a plain loop for each store width, whose
+// lengths the recurring sizes of the field's dots and discs keep the same from shape to
+// shape. All six lists lie in one array, so that a dot's stores are read from one place.
 struct Stamp {
-  // One colour's stores: four pixels, two pixels and one.
-  struct Stores {
-    std::vector<int32_t> fours, twos, ones;
-  };
+  // The lists, in this order, each ending where the next begins.
+  enum List { kPenFours, kPenTwos, kPenOnes, kBrushFours, kBrushTwos, kBrushOnes, kLists };
   int64_t stride;  // the bitmap width the offsets are for
-  Stores pen, brush;
+  std::vector<int32_t> at;
+  std::array<uint32_t, kLists + 1> begin{};
 
   Stamp(const std::vector<PaintRow>& rows, int64_t bitmap_width) : stride(bitmap_width) {
+    std::array<std::vector<int32_t>, kLists> lists;
     int64_t row_offset = 0;
     for (const PaintRow& r : rows) {
-      Add(r.pen_left, row_offset, pen);
-      Add(r.brush, row_offset, brush);
-      Add(r.pen_right, row_offset, pen);
+      Add(r.pen_left, row_offset, &lists[kPenFours]);
+      Add(r.brush, row_offset, &lists[kBrushFours]);
+      Add(r.pen_right, row_offset, &lists[kPenFours]);
       row_offset += stride;
+    }
+    for (int l = 0; l < kLists; ++l) {
+      begin[l + 1] = begin[l] + static_cast<uint32_t>(lists[l].size());
+      at.insert(at.end(), lists[l].begin(), lists[l].end());
     }
   }
   // Runs of two and three pixels (the small dots' rows) are one and two overlapping stores
-  // of two pixels.
-  static void Add(Run run, int64_t row_offset, Stores& to) {
-    const auto at = static_cast<int32_t>(row_offset + run.first);
+  // of two pixels. `to` points at the colour's four-pixel list, the two others after it.
+  static void Add(Run run, int64_t row_offset, std::vector<int32_t>* to) {
+    const auto first = static_cast<int32_t>(row_offset + run.first);
     if (run.count <= 0) return;
     if (run.count == 1) {
-      to.ones.push_back(at);
+      to[2].push_back(first);
     } else if (run.count < 4) {
-      to.twos.push_back(at);
-      if (run.count == 3) to.twos.push_back(at + 1);
+      to[1].push_back(first);
+      if (run.count == 3) to[1].push_back(first + 1);
     } else {
-      for (int32_t i = 0; i + 4 < run.count; i += 4) to.fours.push_back(at + i);
-      to.fours.push_back(at + run.count - 4);
+      for (int32_t i = 0; i + 4 < run.count; i += 4) to[0].push_back(first + i);
+      to[0].push_back(first + run.count - 4);
     }
   }
-  static void Paint(Colour* origin, const Stores& stores, Colour c) {
+  // The colour's three lists from `fours` on.
+  void Paint(Colour* origin, int fours, Colour c) const {
     const Four four = {c, c, c, c};
     const uint64_t two = uint64_t{c} << 32 | c;
-    for (const int32_t at : stores.fours) std::memcpy(origin + at, &four, sizeof four);
-    for (const int32_t at : stores.twos) std::memcpy(origin + at, &two, sizeof two);
-    for (const int32_t at : stores.ones) origin[at] = c;
+    const int32_t* const p = at.data();
+    const int32_t *from = p + begin[fours], *to = p + begin[fours + 1];
+    if ((to - from) % 2 != 0) std::memcpy(origin + *from++, &four, sizeof four);
+    for (; from != to; from += 2) {  // in pairs: half the loop's own steps
+      std::memcpy(origin + from[0], &four, sizeof four);
+      std::memcpy(origin + from[1], &four, sizeof four);
+    }
+    for (to = p + begin[fours + 2]; from != to; ++from)
+      std::memcpy(origin + *from, &two, sizeof two);
+    for (to = p + begin[fours + 3]; from != to; ++from) origin[*from] = c;
   }
 };
 
@@ -231,18 +255,19 @@ class RowCache {
 
     // The stores of the whole shape in a bitmap of this width, or nothing for a shape too
     // wide to be worth them.
-    const Stamp* StampFor(int64_t stride, int64_t shape_width) {
+    __attribute__((always_inline)) const Stamp* StampFor(int64_t stride, int64_t shape_width) {
       if (shape_width > kStampLimit || static_cast<int64_t>(rows.size()) > kStampLimit ||
           stride > kStrideLimit) {
         return nullptr;
       }
-      if (!stamp || stamp->stride != stride) stamp.emplace(rows, stride);
+      if (!stamp || stamp->stride != stride) NewStamp(stride);
       return &*stamp;
     }
+    __attribute__((noinline)) void NewStamp(int64_t stride) { stamp.emplace(rows, stride); }
   };
   // The slot of a shape, its rows from its outer top row, or nothing for a shape too large
   // to keep.
-  Slot* Find(const RoundBox& b, int pen_width) {
+  __attribute__((always_inline)) Slot* Find(const RoundBox& b, int pen_width) {
     const int64_t w = b.x2 - b.x1, h = b.y2 - b.y1;
     if (w <= 0 || h <= 0 || w > kLimit || h > kLimit || pen_width > kPenLimit) return nullptr;
     const uint64_t key = static_cast<uint64_t>(w) | static_cast<uint64_t>(h) << 11 |
@@ -250,18 +275,24 @@ class RowCache {
                          static_cast<uint64_t>(std::max(pen_width, 1)) << 44;
     Slot& slot = slots_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
     if (slot.key == key) return &slot;
-    // Worked out for the shape at its own origin, where the rows' columns are relative.
-    const PaintedShape shape(RoundBox(0, 0, w, h, b.rw, b.rh), pen_width);
+    Fill(slot, key, w, h, b.rw, b.rh, pen_width);
+    return &slot;
+  }
+
+ private:
+  // Works the shape's rows out into its slot, at its own origin, where the rows' columns are
+  // relative.
+  __attribute__((noinline)) static void Fill(Slot& slot, uint64_t key, int64_t w, int64_t h,
+                                             int64_t rw, int64_t rh, int pen_width) {
+    const PaintedShape shape(RoundBox(0, 0, w, h, rw, rh), pen_width);
     const int64_t rows = shape.outer.y2 - shape.outer.y1;
     slot.rows.resize(static_cast<size_t>(rows));
     shape.Rows(shape.outer.y1, shape.outer.y2, shape.outer.x1, INT64_MIN, INT64_MAX,
                slot.rows.data());
     slot.key = key;
     slot.stamp.reset();
-    return &slot;
   }
 
- private:
   static constexpr int64_t kLimit = 1024;  // rows and columns; larger shapes are rare
   static constexpr int kPenLimit = 255;
   static constexpr int64_t kStampLimit = 64;                 // rows and columns kept as stores
@@ -309,11 +340,11 @@ void PaintThinBox(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush,
   }
 }
 
-// Fills a shape with the brush (unless clear) and outlines it with a pen of width w.
-void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, Colour pen,
-                int pen_width) {
-  if (box.Empty()) return;
-  if (pen_width <= 1 && (box.rw == 0 || box.rh == 0)) return PaintThinBox(bmp, box, brush, pen);
+// A shape row by row: its kept rows (`kept`, when it has them) clipped where it is cut, or
+// rows worked out for its visible part alone.
+__attribute__((noinline)) void PaintShapeRows(Bitmap& bmp, const RoundBox& box,
+                                              std::optional<Colour> brush, Colour pen,
+                                              int pen_width, const RowCache::Slot* kept) {
   const int64_t outside = std::max(pen_width, 1) / 2;
   const int64_t outer_left = box.x1 - outside, outer_top = box.y1 - outside;
   const auto [top, bottom] = VisibleRows(bmp, outer_top, box.y2 + outside);
@@ -322,28 +353,18 @@ void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, C
   // rows only, with absolute columns clamped to the bitmap's width.
   thread_local std::vector<PaintRow> scratch;
   const PaintRow* rows = nullptr;
-  const PaintRow* scratch_rows = nullptr;
   int64_t ox = 0, first_row = top;
   const int64_t width = bmp.Width();
   const int64_t outer_right = box.x2 + outside;  // exclusive
-  if (RowCache::Slot* kept = Cache().Find(box, pen_width)) {
+  if (kept) {
     rows = kept->rows.data(), ox = outer_left, first_row = outer_top;
-    const bool whole = outer_left >= 0 && outer_right <= width && outer_top >= 0 &&
-                       outer_top + static_cast<int64_t>(kept->rows.size()) <= bmp.Height();
-    const Stamp* stamp = whole ? kept->StampFor(width, outer_right - outer_left) : nullptr;
-    if (stamp) {  // the common case: the shape's stores, straight
-      Colour* origin = bmp.Row(static_cast<int>(outer_top)) + outer_left;
-      Stamp::Paint(origin, stamp->pen, pen);
-      if (brush) Stamp::Paint(origin, stamp->brush, *brush);
-      return;
-    }
   } else {
     scratch.resize(static_cast<size_t>(bottom - top));
     PaintedShape(box, pen_width).Rows(top, bottom, 0, 0, bmp.Width() - 1, scratch.data());
-    rows = scratch_rows = scratch.data();
+    rows = scratch.data();
   }
   // Rows worked out here are clipped already; kept ones only when the shape is cut.
-  const bool clip = rows != scratch_rows && (outer_left < 0 || outer_right > width);
+  const bool clip = kept && (outer_left < 0 || outer_right > width);
   if (!clip) {  // straight through the rows
     Colour* row = bmp.Row(static_cast<int>(top)) + ox;
     for (const PaintRow* r = rows + (top - first_row); r != rows + (bottom - first_row); ++r) {
@@ -367,6 +388,31 @@ void PaintShape(Bitmap& bmp, const RoundBox& box, std::optional<Colour> brush, C
     if (brush) fill(r.brush, *brush);
     fill(r.pen_right, pen);
   }
+}
+
+// Fills a shape with the brush (unless clear) and outlines it with a pen of width w. The
+// common case, a kept shape wholly inside the bitmap, is its stamp's stores straight; it is
+// built into each drawing call, where the shape's bounds are still in registers.
+__attribute__((always_inline)) inline void PaintShape(Bitmap& bmp, const RoundBox& box,
+                                                      std::optional<Colour> brush, Colour pen,
+                                                      int pen_width) {
+  if (box.Empty()) return;
+  if (pen_width <= 1 && (box.rw == 0 || box.rh == 0)) return PaintThinBox(bmp, box, brush, pen);
+  const int64_t outside = std::max(pen_width, 1) / 2;
+  const int64_t outer_left = box.x1 - outside, outer_top = box.y1 - outside;
+  const int64_t outer_right = box.x2 + outside, outer_bottom = box.y2 + outside;  // exclusive
+  RowCache::Slot* kept = Cache().Find(box, pen_width);
+  const int64_t width = bmp.Width();
+  if (kept && outer_left >= 0 && outer_right <= width && outer_top >= 0 &&
+      outer_bottom <= bmp.Height()) {
+    if (const Stamp* stamp = kept->StampFor(width, outer_right - outer_left)) {
+      Colour* origin = bmp.Row(static_cast<int>(outer_top)) + outer_left;
+      stamp->Paint(origin, Stamp::kPenFours, pen);
+      if (brush) stamp->Paint(origin, Stamp::kBrushFours, *brush);
+      return;
+    }
+  }
+  PaintShapeRows(bmp, box, brush, pen, pen_width, kept);
 }
 
 // The quotient and remainder of non-negative values, in 32 bits when they fit: the lines of
@@ -428,6 +474,26 @@ const std::vector<Span>& PenDisc(int w) {
   if (discs.size() <= static_cast<size_t>(w)) discs.resize(static_cast<size_t>(w) + 1);
   std::vector<Span>& disc = discs[static_cast<size_t>(w)];
   return disc.empty() ? make(disc) : disc;
+}
+
+// Two source pixels to three over n destination pixels (n a multiple of three): eight
+// source pixels make twelve, three four-pixel stores from two loads.
+void EnlargeRow(const Colour* __restrict s, Colour* __restrict d, size_t n) {
+  using LooseFour = Colour __attribute__((vector_size(16), aligned(4), may_alias));
+  size_t k = 0;
+  for (; k + 12 <= n; k += 12, s += 8) {
+    Four a, b;
+    std::memcpy(&a, s, sizeof a);
+    std::memcpy(&b, s + 4, sizeof b);
+    auto* to = reinterpret_cast<LooseFour*>(d + k);
+    to[0] = __builtin_shufflevector(a, a, 0, 0, 1, 2);
+    to[1] = __builtin_shufflevector(a, b, 2, 3, 4, 4);
+    to[2] = __builtin_shufflevector(b, b, 1, 2, 2, 3);
+  }
+  for (; k < n; k += 3, s += 2) {
+    d[k] = d[k + 1] = s[0];
+    d[k + 2] = s[1];
+  }
 }
 
 // The clipped overlap of a width x height block between a source at (sx, sy) and a
@@ -514,9 +580,11 @@ void Canvas::DrawLineTo(int x, int y) {
   ++version_;
   const int64_t x0 = pen_x_, y0 = pen_y_;
   if (ink_tracked_) {
-    const int64_t m = int64_t{pen_width_} + 2;
-    Ink(std::min<int64_t>(x0, x) - m, std::min<int64_t>(y0, y) - m,
-        std::max<int64_t>(x0, x) + m + 1, std::max<int64_t>(y0, y) + m + 1);
+    // The pen's disc around every point from the start to the end: w / 2 pixels before a
+    // point and w - 1 - w / 2 after it on each axis.
+    const int64_t pen = std::max(pen_width_, 1), before = pen / 2, after = pen - 1 - before;
+    Ink(std::min<int64_t>(x0, x) - before, std::min<int64_t>(y0, y) - before,
+        std::max<int64_t>(x0, x) + after + 1, std::max<int64_t>(y0, y) + after + 1);
   }
   pen_x_ = x, pen_y_ = y;
   const int64_t ddx = int64_t{x} - x0, ddy = int64_t{y} - y0;
@@ -791,8 +859,9 @@ void Canvas::InkAll() {
 }
 
 void Canvas::InkShape(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-  // The outline is centred on the bounds: half a pen outside them, and a pixel for rounding.
-  const int64_t m = int64_t{pen_width_} + 2;
+  // The outline is centred on the bounds' one-pixel edge, the extra pixel of an even width
+  // outside: it reaches half a pen beyond them, and nothing is painted farther out.
+  const int64_t m = std::max(pen_width_, 1) / 2;
   Ink(x1 - m, y1 - m, x2 + m, y2 + m);
 }
 
@@ -827,8 +896,11 @@ void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
   const Bitmap& src = Source(src_in, bitmap_, snapshot);
 
   // The source column of each visible destination column, or -1 outside the source bitmap.
+  // The offsets are never negative; those of a picture's size multiply within 64 bits.
   auto map = [](int64_t d, int64_t d_origin, int64_t d_size, int64_t s_origin, int64_t s_size) {
-    const __int128 offset = static_cast<__int128>(d - d_origin) * s_size / d_size;
+    const int64_t from = d - d_origin;
+    if (from < INT32_MAX && s_size < INT32_MAX) return s_origin + from * s_size / d_size;
+    const __int128 offset = static_cast<__int128>(from) * s_size / d_size;
     return s_origin + static_cast<int64_t>(offset);
   };
   std::vector<int> columns(static_cast<size_t>(x_to - x_from));
@@ -859,11 +931,7 @@ void Canvas::StretchCopy(Rect dst, const Bitmap& src_in, Rect src_rect) {
     previous_sy = sy;
     const Colour* s = src.Row(static_cast<int>(sy));
     if (two_to_three) {
-      s += columns[0];
-      for (size_t k = 0; k < n / 3; ++k) {
-        d[3 * k] = d[3 * k + 1] = s[2 * k];
-        d[3 * k + 2] = s[2 * k + 1];
-      }
+      EnlargeRow(s + columns[0], d, n);
     } else if (all_inside) {
       for (size_t i = 0; i < n; ++i) d[i] = s[columns[i]];
     } else {

@@ -458,6 +458,12 @@ TEST(CanvasStretch, FieldToScreenMapsEveryPixel) {
           << c.dst << "," << r.dst;
   const std::set<Colour> seen(screen.bitmap().Pixels().begin(), screen.bitmap().Pixels().end());
   EXPECT_EQ(seen.size(), 300u * 400u) << "every field pixel reaches the screen";
+  // Every pixel by the rule, the rows that repeat the one above them among them.
+  int wrong = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 450; ++x)
+      wrong += screen.bitmap().Pixel(x, y) != field.Pixel(x * 2 / 3, y * 2 / 3);
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(CanvasStretch, RectanglesOutsideTheSourceAndTheCanvas) {
