@@ -99,9 +99,8 @@ bool SameRect(Rect a, Rect b) {
 
 uint64_t Control::Signature() const { return BaseHash(*this).value(); }
 
-uint64_t Label::Signature() const {
+uint64_t Label::LookButText() const {
   return BaseHash(*this)
-      .Add(text)
       .Add(font)
       .Add(transparent)
       .Add(word_wrap)
@@ -110,6 +109,8 @@ uint64_t Label::Signature() const {
       .Add(shrink_to_fit)
       .value();
 }
+
+uint64_t Label::Signature() const { return Hasher().Add(LookButText()).Add(text).value(); }
 
 namespace {
 
@@ -185,14 +186,23 @@ uint64_t Memo::Signature() const {
   return BaseHash(*this).Add(text).Add(font).Add(word_wrap).value();
 }
 
-uint64_t Gauge::Signature() const {
+uint64_t Gauge::LookButProgress() const {
   return BaseHash(*this)
       .Add(static_cast<uint64_t>(min_))
       .Add(static_cast<uint64_t>(max_))
-      .Add(static_cast<uint64_t>(progress_))
       .Add(fore)
       .Add(back)
       .value();
+}
+
+uint64_t Gauge::Signature() const {
+  return Hasher().Add(LookButProgress()).Add(static_cast<uint64_t>(progress_)).value();
+}
+
+int Gauge::Filled() const {
+  const int range = max_ - min_;
+  if (range <= 0) return 0;
+  return static_cast<int>(static_cast<int64_t>(width) * (progress_ - min_) / range);
 }
 
 std::vector<std::string> TextLines(const Font& font, const std::string& text, int width,
@@ -230,25 +240,80 @@ Font FitToWidth(const Font& font, std::string_view line, int width) {
   return fitted;
 }
 
+namespace {
+
+// One line of a text box as it is drawn: its text, the font it is drawn in and where.
+struct LaidLine {
+  std::string text;
+  Font font;
+  int x = 0, y = 0;
+};
+
+// Line `i` of the `count` lines of a text box, placed where PaintTextBox draws it.
+LaidLine PlaceLine(Rect box, const Font& font, std::string text, size_t i, size_t count,
+                   Align align, bool centre_vertically, int margin, bool shrink_to_fit) {
+  const int width = box.Width() - 2 * margin;
+  const int line_height = LineHeight(font);
+  int y = box.top + margin;
+  if (centre_vertically) y = box.top + (box.Height() - line_height * static_cast<int>(count)) / 2;
+  y += line_height * static_cast<int>(i);
+  LaidLine l;
+  l.text = std::move(text);
+  // A line too wide for a box that fits its text is drawn smaller, on the same baseline.
+  l.font = shrink_to_fit ? FitToWidth(font, l.text, width) : font;
+  const int dy = l.font.height == font.height ? 0 : FontAscent(font) - FontAscent(l.font);
+  l.x = box.left + margin;
+  if (align == Align::Centre)
+    l.x = box.left + (box.Width() - MeasureText(l.font, l.text).width) / 2;
+  l.y = y + dy;
+  return l;
+}
+
+Rect Union(Rect a, Rect b) {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
 void PaintTextBox(Canvas& c, Rect box, Rect clip, const Font& font, const std::string& text,
                   bool word_wrap, Align align, bool centre_vertically, int margin,
                   bool shrink_to_fit) {
-  const int width = box.Width() - 2 * margin;
-  const std::vector<std::string> lines = TextLines(font, text, width, word_wrap);
-  const int line_height = LineHeight(font);
-  int y = box.top + margin;
-  if (centre_vertically)
-    y = box.top + (box.Height() - line_height * static_cast<int>(lines.size())) / 2;
   const Rect inner = Intersect(box, clip);
-  for (const std::string& l : lines) {
-    // A line too wide for a box that fits its text is drawn smaller, on the same baseline.
-    const Font shown = shrink_to_fit ? FitToWidth(font, l, width) : font;
-    const int dy = shown.height == font.height ? 0 : FontAscent(font) - FontAscent(shown);
-    int x = box.left + margin;
-    if (align == Align::Centre) x = box.left + (box.Width() - MeasureText(shown, l).width) / 2;
-    if (!l.empty()) DrawText(c.bitmap(), x, y + dy, shown, l, inner, TextEdges::Smooth);
-    y += line_height;
+  std::vector<std::string> lines = TextLines(font, text, box.Width() - 2 * margin, word_wrap);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const LaidLine l = PlaceLine(box, font, std::move(lines[i]), i, lines.size(), align,
+                                 centre_vertically, margin, shrink_to_fit);
+    DrawText(c.bitmap(), l.x, l.y, l.font, l.text, inner, TextEdges::Smooth);
   }
+}
+
+bool Label::ChangedLines(const std::string& before, std::vector<Rect>* places) const {
+  const int x = ClientLeft(), y = ClientTop();
+  const Rect box{x, y, x + width, y + height};
+  const std::string then = wording ? Shown(wording, before) : before;
+  const std::string now = wording ? ShownText() : text;
+  std::vector<std::string> a = TextLines(font, then, width, word_wrap);
+  std::vector<std::string> b = TextLines(font, now, width, word_wrap);
+  // Other lines moved: the whole label.
+  if (a.size() != b.size()) return false;
+  const size_t n = a.size();
+  for (size_t i = 0; i < n; ++i) {
+    // The same text on the same line is drawn in the same font at the same place.
+    if (a[i] == b[i]) continue;
+    const LaidLine was =
+        PlaceLine(box, font, std::move(a[i]), i, n, align, centre_vertically, 0, shrink_to_fit);
+    const LaidLine is =
+        PlaceLine(box, font, std::move(b[i]), i, n, align, centre_vertically, 0, shrink_to_fit);
+    const Rect ink = Union(TextInk(was.x, was.y, was.font, was.text, TextEdges::Smooth),
+                           TextInk(is.x, is.y, is.font, is.text, TextEdges::Smooth));
+    const Rect place = Intersect(ink, box);
+    if (!IsEmpty(place)) places->push_back(place);
+  }
+  return true;
 }
 
 bool Control::Showing() const {
@@ -381,11 +446,8 @@ void Gauge::SetMax(int v) {
 
 void Gauge::PaintSelf(Canvas& c, Rect box, Rect clip) const {
   FillClipped(c, box, clip, back);
-  const int range = max_ - min_;
-  if (range <= 0) return;
-  const int filled =
-      static_cast<int>(static_cast<int64_t>(box.Width()) * (progress_ - min_) / range);
-  FillClipped(c, Rect{box.left, box.top, box.left + filled, box.bottom}, clip, fore);
+  if (max_ - min_ <= 0) return;
+  FillClipped(c, Rect{box.left, box.top, box.left + Filled(), box.bottom}, clip, fore);
 }
 
 ControlTree::ControlTree() {
@@ -430,26 +492,50 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed,
     p.rect =
         Rect{c.ClientLeft(), c.ClientTop(), c.ClientLeft() + c.width, c.ClientTop() + c.height};
     p.signature = p.showing ? c.Signature() : 0;
+    Painted* was = everything ? nullptr : &painted_[i];
+    const bool same =
+        was && p.showing == was->showing &&
+        (!p.showing || (p.signature == was->signature && SameRect(p.rect, was->rect)));
+    const Label* label = c.kind() == Control::Kind::Label ? static_cast<const Label*>(&c) : nullptr;
+    const Gauge* gauge = c.kind() == Control::Kind::Gauge ? static_cast<const Gauge*>(&c) : nullptr;
+    if (p.showing && label) {
+      p.look_but_part = label->LookButText();
+      if (same) {
+        p.text = std::move(was->text);
+      } else {
+        p.text = label->text;
+      }
+    } else if (p.showing && gauge) {
+      p.look_but_part = gauge->LookButProgress();
+      p.filled = gauge->Filled();
+    }
     if (&c == leave_out) {
       // Seen as hidden, so that it is repainted whole once it is painted here again.
       p.showing = false;
       continue;
     }
-    if (everything) continue;
-    const Painted& was = painted_[i];
-    if (p.showing == was.showing &&
-        (!p.showing || (p.signature == was.signature && SameRect(p.rect, was.rect)))) {
-      continue;
-    }
-    // A picture whose pixels alone changed is repainted only where they did.
+    if (everything || same) continue;
+    // A picture whose pixels alone changed is repainted only where they did; a label whose
+    // text alone changed, only where its lines differ; a gauge whose progress alone
+    // changed, only the columns between its old and new fill.
+    const bool in_place = p.showing && was->showing && SameRect(p.rect, was->rect);
     Rect place;
-    if (p.showing && was.showing && SameRect(p.rect, was.rect) &&
-        c.kind() == Control::Kind::Image &&
-        static_cast<const ImageControl&>(c).OnlyPixelsChanged(was.signature, &place)) {
+    if (in_place && c.kind() == Control::Kind::Image &&
+        static_cast<const ImageControl&>(c).OnlyPixelsChanged(was->signature, &place)) {
       if (!IsEmpty(place)) dirty.push_back(place);
       continue;
     }
-    if (was.showing) dirty.push_back(was.rect);
+    if (in_place && label && p.look_but_part == was->look_but_part &&
+        label->ChangedLines(was->text, &dirty)) {
+      continue;
+    }
+    if (in_place && gauge && p.look_but_part == was->look_but_part) {
+      const int from = std::min(p.filled, was->filled), to = std::max(p.filled, was->filled);
+      if (from < to)
+        dirty.push_back(Rect{p.rect.left + from, p.rect.top, p.rect.left + to, p.rect.bottom});
+      continue;
+    }
+    if (was->showing) dirty.push_back(was->rect);
     if (p.showing) dirty.push_back(p.rect);
   }
   painted_ = std::move(now);

@@ -116,6 +116,13 @@ class Label final : public Control {
   // The text as the control's wording shows it.
   std::string ShownText() const { return Shown(wording, text); }
   uint64_t Signature() const override;
+  // Everything of its look but the text.
+  uint64_t LookButText() const;
+  // When only the text changed since it showing `before` (LookButText the same), the places
+  // in client coordinates where its pixels can differ, added to `places`: each line that
+  // differs, where it was drawn and is drawn now. False when the lines move (their number
+  // changed), and the whole label counts as changed.
+  bool ChangedLines(const std::string& before, std::vector<Rect>* places) const;
 
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
@@ -211,6 +218,10 @@ class Gauge final : public Control {
   Colour back = 0xFFFFFF;
 
   uint64_t Signature() const override;
+  // Everything of its look but the progress.
+  uint64_t LookButProgress() const;
+  // How many of its columns, from the left, the bar fills.
+  int Filled() const;
 
  protected:
   void PaintSelf(Canvas& c, Rect box, Rect clip) const override;
@@ -266,11 +277,16 @@ class ControlTree {
   const Wording* wording_ = nullptr;
   Control* pressed_ = nullptr;
 
-  // How each control (in the order of all_) looked when last painted by PaintChanges.
+  // How each control (in the order of all_) looked when last painted by PaintChanges, and
+  // for a label or a gauge, what lets a change of its text or progress alone be repainted
+  // only where it shows: its look but those, its text, the columns its bar filled.
   struct Painted {
     uint64_t signature = 0;
     Rect rect;
     bool showing = false;
+    uint64_t look_but_part = 0;
+    std::string text;
+    int filled = 0;
   };
   std::vector<Painted> painted_;
   const Canvas* painted_on_ = nullptr;

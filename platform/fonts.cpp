@@ -361,6 +361,33 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view u
   }
 }
 
+Rect TextInk(int x, int y, const Font& font, std::string_view utf8, TextEdges edges) {
+  TextSystem& ts = TextSystem::Get();
+  const int height = PixelHeight(font);
+  Metrics m;
+  if (height <= 0 || !ts.MetricsOf(font.face, height, m)) return {};
+  // As DrawText places each glyph.
+  const int64_t baseline = int64_t{y} + m.ascender;
+  const int64_t spacing = int64_t{font.spacing} * 64;
+  int64_t pen = int64_t{x} * 64;
+  int64_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+  for (Utf8Reader reader(utf8); auto code = reader.Next();) {
+    const Glyph* g = ts.GlyphOf(font, height, *code, edges);
+    if (!g) continue;
+    const int64_t left = ((pen + 32) >> 6) + g->left;
+    const int64_t top = baseline - g->top;
+    pen += g->advance + spacing;
+    if (g->width <= 0 || g->rows <= 0) continue;
+    l = std::min(l, left), t = std::min(t, top);
+    r = std::max(r, left + g->width), b = std::max(b, top + g->rows);
+  }
+  if (l >= r || t >= b) return {};
+  auto to_int = [](int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return Rect{to_int(l), to_int(t), to_int(r), to_int(b)};
+}
+
 bool FontsAvailable() { return TextSystem::Get().Available(); }
 
 }  // namespace v6

@@ -32,6 +32,11 @@ enum class TextEdges { Crisp, Smooth };
 void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view utf8, Rect clip,
               TextEdges edges = TextEdges::Crisp);
 
+// The smallest place holding every pixel DrawText may touch drawing `utf8` at (x, y), not
+// clipped; empty when it draws nothing.
+Rect TextInk(int x, int y, const Font& font, std::string_view utf8,
+             TextEdges edges = TextEdges::Crisp);
+
 // True when a face with Japanese glyphs was found (tests that compare text pixels skip
 // themselves otherwise).
 bool FontsAvailable();

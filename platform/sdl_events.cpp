@@ -71,36 +71,37 @@ int SdlHost::Impl::GameKey(const SDL_Keysym& key) const {
   return code;
 }
 
-// Queued events come first, then the paint they call for, then the timer when it is due;
-// false when none had work, with how long until the next tick or pad repeat in `wait_ms`
-// (at most kMaxWaitMs). A late tick is not made up for: the next one is an interval after it.
-bool SdlHost::Impl::Step(int* wait_ms) {
+// Queued events come first (unless the caller has just found the queue empty), then the
+// paint they call for, then the timer when it is due; Nothing when none had work, with how
+// long until the next tick or pad repeat in `wait_ms` (at most kMaxWaitMs). A late tick is
+// not made up for: the next one is an interval after it.
+SdlHost::Impl::StepDid SdlHost::Impl::Step(int* wait_ms, bool events) {
   SDL_Event ev;
-  if (SDL_PollEvent(&ev)) {
+  if (events && SDL_PollEvent(&ev)) {
     Handle(ev);
-    return true;
+    return StepDid::Event;
   }
   if (dirty) {
     PaintNow();
-    return true;
+    return StepDid::Work;
   }
   const int64_t now = NowMs();
   // Held gamepad buttons repeat as held keys do.
   const int64_t repeat_at = pad_keys.NextRepeatMs();
   if (repeat_at >= 0 && now >= repeat_at) {
     DeliverPadKeys(pad_keys.Repeats(now));
-    return true;
+    return StepDid::Work;
   }
   if (ticks.Due(now)) {
     ticks.Ticked(now);
     if (client && !menu.open()) client->OnTimer();
     PaintNow();
-    return true;
+    return StepDid::Work;
   }
   int64_t until = std::min<int64_t>(ticks.Wait(now), kMaxWaitMs);
   if (repeat_at >= 0) until = std::min(until, repeat_at - now);
   *wait_ms = static_cast<int>(until);
-  return false;
+  return StepDid::Nothing;
 }
 
 void SdlHost::Impl::PollSignals() {

@@ -149,8 +149,10 @@ struct SdlHost::Impl {
     client->OnDestroy();
   }
 
-  // sdl_events.cpp: one step of the loop.
-  bool Step(int* wait_ms);
+  // sdl_events.cpp: one step of the loop: an event handled, other work done (a paint, pad
+  // repeats, a tick) or nothing to do. With `events` false the queue is not looked at.
+  enum class StepDid { Nothing, Event, Work };
+  StepDid Step(int* wait_ms, bool events = true);
   void PollSignals();
   void Handle(const SDL_Event& ev);
   bool ToClient(int wx, int wy, int* x, int* y) const;

@@ -12,15 +12,32 @@
 namespace v6 {
 
 // Runs the message loop until `done` holds; a step at a time, and while no step has work,
-// asleep until the next tick or event.
+// asleep until the next tick or event. Each look at the queue has SDL gather the window's
+// and the pads' events (a handful of system calls), so a step just after a look that found
+// nothing goes on without one: after a wait that ended with no event, the tick and the step
+// after it; after a step that found the queue empty, the next. The wait that follows looks
+// at the queue before it sleeps, and no more than two steps go by without a look.
 void SdlHost::Impl::Loop(const std::function<bool()>& done) {
   SDL_Event ev;
+  int unlooked = 0;  // how many steps from now may go on without looking at the queue
   for (;;) {
     PollSignals();
     if (done()) return;
     int wait = 0;
-    if (Step(&wait)) continue;
-    if (SDL_WaitEventTimeout(&ev, wait)) Handle(ev);
+    const bool look = unlooked == 0;
+    const StepDid did = Step(&wait, look);
+    if (did == StepDid::Event) {
+      unlooked = 0;  // more may be queued
+      continue;
+    }
+    unlooked = look ? 1 : unlooked - 1;
+    if (did == StepDid::Work) continue;
+    if (SDL_WaitEventTimeout(&ev, wait)) {
+      Handle(ev);
+      unlooked = 0;
+    } else {
+      unlooked = 2;
+    }
   }
 }
 

@@ -27,7 +27,7 @@ void SdlHost::Impl::Loop(const std::function<bool()>& done) {
     if (g_closed_by_page) close_requested = true;
     if (done()) return;
     int wait = 0;
-    if (Step(&wait)) continue;
+    if (Step(&wait) != StepDid::Nothing) continue;
     // Back to the browser until the next tick; an event arriving meanwhile waits for the
     // next turn, at most kMaxWaitMs away.
     emscripten_sleep(static_cast<unsigned>(std::min(wait, kMaxWaitMs)));

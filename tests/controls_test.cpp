@@ -154,6 +154,21 @@ TEST(Controls, RepaintingChangesMatchesAFullPaint) {
   text.SetBounds(310, 10, 140, 40);
   text.colour = 0x142910;
   text.text = "HP:3";
+  // A column of figures drawn smaller when too long, and a centred caption: a change of one
+  // line repaints only where that line was and is drawn.
+  Label& column = t.Add<Label>(t.root(), "column");
+  column.SetBounds(310, 120, 100, 60);
+  column.colour = 0x142910;
+  column.font.bold = true;
+  column.shrink_to_fit = true;
+  column.text = "Shots:9\rKm:99\rScore:1";
+  Label& caption = t.Add<Label>(t.root(), "caption");
+  caption.SetBounds(310, 200, 140, 40);
+  caption.transparent = true;
+  caption.font.italic = true;
+  caption.align = Align::Centre;
+  caption.centre_vertically = true;
+  caption.text = "LV:1\rx1";
   ImageControl& field = t.Add<ImageControl>(t.root(), "field");
   field.SetBounds(0, 0, 100, 100);
   field.canvas.SetSize(100, 100);
@@ -180,6 +195,17 @@ TEST(Controls, RepaintingChangesMatchesAFullPaint) {
       [&] { cursor.SetPos(200, 150); },
       [&] { cursor.visible = false; },
       [&] { frame.pen = 0xFFFFFF; },
+      [&] { cover.visible = false; },
+      [&] { text.text = "HP:2\rMP:10"; },
+      [&] { column.text = "Shots:10\rKm:100\rScore:1"; },
+      [&] { column.text = "Shots:10\rKm:100\rScore:1234567890123"; },
+      [&] { column.text = "Shots:10\rKm:101\rScore:12"; },
+      [&] { column.text = "Shots:10\rKm:101"; },
+      [&] { caption.text = "LV:12\rx1"; },
+      [&] { caption.text = "LV:12\rx1\r!"; },
+      [&] { gauge.SetProgress(90); },
+      [&] { gauge.SetProgress(5); },
+      [&] { gauge.SetMax(50); },
   };
   // `shown` stands for the window's texture: it receives only the places PaintChanges
   // reports, and must still end up as the full picture.
