@@ -165,6 +165,7 @@ void Form1::StartRun() {
   tmy& my = w.my;
   c.start_box->visible = false;
   c.start_box2->visible = false;
+  ShowCatBackground(false);
   c.combo_l->SetMax(my.combo_grace);
   my.guard = 1, my.x = 150, my.y = 300;
   my.shout_power = my.stage_frame = my.stage = my.exp = my.level = my.score = 0;

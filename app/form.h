@@ -97,6 +97,8 @@ class Form1 final : public WindowClient, public Shell {
   void LoadEnemySprites();
   // The cat panel opens from the title (START or Enter).
   void OpenCatPanel();
+  // The cat panel's background picture decoded (when it is not yet), or let go.
+  void ShowCatBackground(bool shown);
   // Whether a best score opens the cat panel's cat 0..8.
   static bool CatUnlocked(int32_t hi_score, uint32_t cat);
 

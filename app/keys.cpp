@@ -11,6 +11,7 @@ namespace v6 {
 
 void Form1::OpenCatPanel() {
   PlaySound1("1.wav");
+  ShowCatBackground(true);
   c.start_box2->visible = true;
   PlayMusic("cats.mid");
 }

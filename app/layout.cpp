@@ -91,6 +91,15 @@ Panel& AddPanel(ControlTree& t, Control& parent, const char* name, int l, int tp
 
 }  // namespace
 
+void Form1::ShowCatBackground(bool shown) {
+  ImageControl& im = *c.Image6;
+  if (!shown) {
+    im.canvas.bitmap() = Bitmap{};  // its memory given back, and counted as a change
+  } else if (im.canvas.Width() == 0) {
+    LoadLayoutPicture(im, "cat_background");
+  }
+}
+
 void Form1::BuildLayout() {
   ControlTree& t = controls;
   Control& form = t.root();
@@ -193,8 +202,9 @@ void Form1::BuildLayout() {
   // The cat panel.
   c.start_box2 = &AddPanel(t, title, "start_box2", 0, 0, 621, 649, 0, false);
   Panel& cats = *c.start_box2;
+  // Its background picture is decoded as the panel opens and let go as the run starts
+  // (ShowCatBackground): 1.3 MB that the title and the run never show.
   c.Image6 = &AddImage(t, cats, "Image6", 28, 32, 563, 591);
-  LoadLayoutPicture(*c.Image6, "cat_background");
   // Top row 8, 7, 6; middle row 0, 1, 2; bottom row 3, 4, 5.
   struct CatPlace {
     int index, left, top;

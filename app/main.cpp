@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/field_look.h"
 #include "app/form.h"
@@ -316,9 +319,21 @@ class LabelledHost final : public v6::HostServices {
   int64_t aside_since_ = 0, held_ = 0;  // the window's clock set aside, in all
 };
 
+// Every block of 128 KiB or more (a picture, a layer, the window's frame, a piece of music
+// rendered ahead) is mapped on its own and given back to the system when freed. The C
+// library would otherwise raise that bound to the largest block freed so far: after the
+// first picture let go, blocks of up to its size come from the heap, whose memory stays
+// with the game once freed, and the resident size creeps up over a session.
+void GiveBackLargeBlocks() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  GiveBackLargeBlocks();
   const std::vector<std::string> args = v6::Utf8Arguments(argc, argv);
   v6::HeadlessOptions headless;
   headless.form.root = ProgramFolder(argv[0]);

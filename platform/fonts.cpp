@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -125,8 +126,11 @@ class TextSystem {
     }
     const bool have_p = FindGameFace(GameFace::Proportional, files_[0]);
     const bool have_f = FindGameFace(GameFace::Fixed, files_[1]);
-    if (have_p) faces_[0] = Open(files_[0]);
-    if (have_f) faces_[1] = Open(files_[1]);
+    // The faces are found once: what fontconfig read to find them (its settings, the font
+    // lists of its caches) is given back at once.
+    ReleaseFontLookup();
+    if (have_p) faces_[0] = Open(files_[0], 0);
+    if (have_f) faces_[1] = Open(files_[1], 1);
     // Each face stands in for the other when only one can be had.
     if (!faces_[0]) faces_[0] = faces_[1];
     if (!faces_[1]) faces_[1] = faces_[0];
@@ -140,13 +144,60 @@ class TextSystem {
   TextSystem(const TextSystem&) = delete;
   TextSystem& operator=(const TextSystem&) = delete;
 
-  FT_Face Open(const FontFile& file) {
+  // A font file is read through a stream of its own, a few bytes at a time as FreeType asks
+  // for them (the tables it keeps at the opening, then each glyph's outline once, as the
+  // glyph cache fills), rather than mapped whole: a mapped file of several megabytes soon
+  // sits mostly in the game's memory, a page and its neighbours for every glyph touched.
+  static unsigned long ReadStream(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                                  unsigned long count) {
+    auto* file = static_cast<std::FILE*>(stream->descriptor.pointer);
+    if (!file || offset > stream->size) return count == 0 ? 1 : 0;
+    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return count == 0 ? 1 : 0;
+    if (count == 0) return 0;
+    return static_cast<unsigned long>(std::fread(buffer, 1, count, file));
+  }
+  static void CloseStream(FT_Stream stream) {
+    if (auto* file = static_cast<std::FILE*>(stream->descriptor.pointer)) std::fclose(file);
+    stream->descriptor.pointer = nullptr;
+  }
+
+  // The file as a stream (kept in streams_[slot] for as long as its face lives), or null when
+  // it cannot be opened or measured.
+  FT_Stream OpenStream(const std::string& path, int slot) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return nullptr;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+      std::fclose(file);
+      return nullptr;
+    }
+    auto stream = std::make_unique<FT_StreamRec>();
+    *stream = FT_StreamRec{};
+    stream->size = static_cast<unsigned long>(size);
+    stream->descriptor.pointer = file;
+    stream->read = ReadStream;
+    stream->close = CloseStream;
+    streams_[slot] = std::move(stream);
+    return streams_[slot].get();
+  }
+
+  FT_Face Open(const FontFile& file, int slot) {
     FT_Face face = nullptr;
-    const FT_Error error =
-        file.bytes.empty()
-            ? FT_New_Face(library_, file.path.c_str(), file.index, &face)
-            : FT_New_Memory_Face(library_, file.bytes.data(),
+    FT_Error error = 0;
+    if (file.bytes.empty()) {
+      FT_Stream stream = OpenStream(file.path, slot);
+      if (!stream) return nullptr;
+      FT_Open_Args args{};
+      args.flags = FT_OPEN_STREAM;
+      args.stream = stream;
+      // FreeType closes the stream (the file) when the face is done, or at once when the
+      // face cannot be opened.
+      error = FT_Open_Face(library_, &args, file.index, &face);
+    } else {
+      error = FT_New_Memory_Face(library_, file.bytes.data(),
                                  static_cast<FT_Long>(file.bytes.size()), file.index, &face);
+    }
     if (error != 0) return nullptr;
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || !FT_IS_SCALABLE(face)) {
       FT_Done_Face(face);
@@ -256,6 +307,8 @@ class TextSystem {
   FT_Library library_ = nullptr;
   FontFile files_[2];  // a face read from memory keeps its bytes here
   FT_Face faces_[2] = {nullptr, nullptr};
+  // The streams the faces read their files through: they outlive their faces.
+  std::unique_ptr<FT_StreamRec> streams_[2];
   int face_height_[2] = {0, 0};
   std::unordered_map<uint64_t, Glyph> glyphs_;
   std::unordered_map<uint64_t, Metrics> metrics_;

@@ -86,8 +86,10 @@ class RecordedWindow : public v6test::PrivateDisplay {
   }
 
   // Polls the window's picture, as the X server holds it, until at least `share` of the
-  // area's pixels are `colour`, within the bound: what the game shows, not what it was sent.
-  bool WaitForColour(const std::string& id, v6::Rect area, v6::Colour colour, double share) {
+  // area's pixels are `colour` (or, not `shown`, fewer), within the bound: what the game
+  // shows, not what it was sent.
+  bool WaitForColour(const std::string& id, v6::Rect area, v6::Colour colour, double share,
+                     bool shown = true) {
     const auto deadline = Clock::now() + kWaitBound;
     while (Clock::now() < deadline) {
       v6test::XLink link(display_);
@@ -99,7 +101,7 @@ class RecordedWindow : public v6test::PrivateDisplay {
           for (int x = area.left; x < area.right; ++x) found += picture.Pixel(x, y) == colour;
         }
         const long all = long(area.right - area.left) * (area.bottom - area.top);
-        if (found >= share * double(all)) return true;
+        if ((found >= share * double(all)) == shown) return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -165,17 +167,21 @@ TEST_F(RecordedWindow, ARunInTheWindowVerifiesHeadlessAndPlaysBackInAWindowToIts
   ASSERT_TRUE(WaitForColour(id, {0, 0, v6::kClientWidth, v6::kClientHeight},
                             v6::Rgb(0x1C, 0x3C, 0x8C), 0.005))
       << "the start-up's box did not show";
-  // Then into a run with cat 0, which the status column's frames show once the game took
-  // both keys; then held Right, a shout, a pause and back, a shot.
-  const std::vector<std::vector<std::string>> answer_and_start = {
-      {"key", "Return"}, {"key", "Return"}, {"key", "Return"}};
+  // Then, once the box has gone, into a run with cat 0: the next Enter opens the cat panel,
+  // whose description box shows before the Enter that chooses the cat, and the status
+  // column's frames show once the game took that one; then held Right, a shout, a pause and
+  // back, a shot.
   const std::vector<std::vector<std::string>> in_the_run = {{"keydown", "Right"}, {"key", "z"},
                                                             {"keyup", "Right"},   {"key", "space"},
                                                             {"key", "space"},     {"key", "x"}};
-  for (const auto& step : answer_and_start) {
-    EXPECT_TRUE(Xdotool(step)) << step[0] << " " << step[1];
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
+  EXPECT_TRUE(Xdotool({"key", "Return"})) << "the box's answer";
+  ASSERT_TRUE(WaitForColour(id, {0, 0, v6::kClientWidth, v6::kClientHeight},
+                            v6::Rgb(0x1C, 0x3C, 0x8C), 0.005, false))
+      << "the start-up's box did not close";
+  EXPECT_TRUE(Xdotool({"key", "Return"})) << "the cat panel";
+  ASSERT_TRUE(WaitForColour(id, {130, 465, 130 + 360, 465 + 50}, v6::Rgb(0, 70, 0), 0.9))
+      << "the cat panel did not open";
+  EXPECT_TRUE(Xdotool({"key", "Return"})) << "the first cat";
   ASSERT_TRUE(WaitForColour(id, {452, 4, 452 + 165, 4 + 289}, v6::Rgb(16, 41, 20), 0.5))
       << "the run did not start";
   for (const auto& step : in_the_run) {

@@ -2,6 +2,7 @@
 // descriptions, the choice of a cat with its awakened forms, and the run's sprites.
 #include <gtest/gtest.h>
 
+#include "content/embedded.h"
 #include "platform/image_io.h"
 #include "tests/session_fixture.h"
 
@@ -41,6 +42,29 @@ TEST(RunStart, EnterOpensThePanelAndEnterAgainStartsARunWithCatZero) {
   EXPECT_EQ(my.x, 150);
   EXPECT_EQ(my.y, 300);
   EXPECT_EQ(t.form().c.combo_l->max(), 90);
+}
+
+// The panel's background is decoded as the panel opens and let go as the run starts; an
+// opening after that decodes it again, the same picture.
+TEST(RunStart, TheCatPanelsBackgroundIsHeldOnlyWhileThePanelIsOpen) {
+  Session t(RootWithRecords("background"));
+  const ImageResult stored = DecodeBmp(content::LayoutPicture("cat_background"));
+  ASSERT_TRUE(stored.ok);
+  const Canvas& background = t.form().c.Image6->canvas;
+  t.Run("tick");
+  EXPECT_EQ(background.Width(), 0) << "decoded before the panel opens";
+  for (int opening = 0; opening < 2; ++opening) {
+    if (opening == 0) {
+      t.Run("down Enter\nup Enter");
+    } else {
+      t.form().OpenCatPanel();
+    }
+    ASSERT_TRUE(t.form().c.start_box2->visible);
+    EXPECT_TRUE(background.bitmap() == stored.bitmap) << "opening " << opening;
+    t.Run("down Enter\nup Enter");
+    ASSERT_FALSE(t.form().c.start_box2->visible);
+    EXPECT_EQ(background.Width(), 0) << "kept into the run, opening " << opening;
+  }
 }
 
 TEST(RunStart, ThePlayCountWrapsIn32Bits) {
