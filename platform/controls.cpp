@@ -483,8 +483,12 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed,
                                const Control* leave_out) {
   const Rect bounds{0, 0, client.Width(), client.Height()};
   const bool everything = painted_on_ != &client || painted_.size() != all_.size();
-  std::vector<Rect> dirty;
-  std::vector<Painted> now(all_.size());
+  // Both lists are kept from call to call, so that a tick that changes nothing allocates
+  // nothing.
+  std::vector<Rect>& dirty = dirty_;
+  dirty.clear();
+  std::vector<Painted>& now = next_;
+  now.resize(all_.size());
   for (size_t i = 0; i < all_.size(); ++i) {
     const Control& c = *all_[i];
     Painted& p = now[i];
@@ -498,12 +502,14 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed,
         (!p.showing || (p.signature == was->signature && SameRect(p.rect, was->rect)));
     const Label* label = c.kind() == Control::Kind::Label ? static_cast<const Label*>(&c) : nullptr;
     const Gauge* gauge = c.kind() == Control::Kind::Gauge ? static_cast<const Gauge*>(&c) : nullptr;
+    p.look_but_part = 0;
+    p.filled = 0;
     if (p.showing && label) {
       p.look_but_part = label->LookButText();
       if (same) {
-        p.text = std::move(was->text);
+        p.text.swap(was->text);
       } else {
-        p.text = label->text;
+        p.text.assign(label->text);
       }
     } else if (p.showing && gauge) {
       p.look_but_part = gauge->LookButProgress();
@@ -538,7 +544,7 @@ void ControlTree::PaintChanges(Canvas& client, std::vector<Rect>* changed,
     if (was->showing) dirty.push_back(was->rect);
     if (p.showing) dirty.push_back(p.rect);
   }
-  painted_ = std::move(now);
+  painted_.swap(now);
   painted_on_ = &client;
   if (everything) {
     root_->PaintTree(client, 0, 0, bounds, leave_out);

@@ -289,6 +289,10 @@ class ControlTree {
     int filled = 0;
   };
   std::vector<Painted> painted_;
+  // The list the next call fills (the one before last's, its texts kept for their room),
+  // and the places it finds changed.
+  std::vector<Painted> next_;
+  std::vector<Rect> dirty_;
   const Canvas* painted_on_ = nullptr;
 };
 
