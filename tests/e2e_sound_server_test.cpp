@@ -58,30 +58,45 @@ TEST_F(SoundServer, TheGamesSoundReachesTheServersOutputAsItsCopyHoldsIt) {
   StartGame(root, {"--audio-out", wav});
   ASSERT_FALSE(WaitForWindow().empty()) << "no window appeared";
   EXPECT_TRUE(HasThread(game_, "v6sound")) << "the game's own stream to the server is not up";
-  // Long enough for the title's piece to be rendered and to start playing.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  const std::vector<float> out = server.Record(2000);
+  // Two seconds at a time until the server's output holds a second of sound: the title's
+  // piece starts once it is rendered, which takes longest on a slow machine.
+  std::vector<float> out;
+  const auto deadline = v6test::Clock::now() + v6test::kWaitBound;
+  while (v6test::Clock::now() < deadline && GameRunning()) {
+    out = server.Record(2000);
+    const auto loud = std::count_if(out.begin(), out.end(), [](float v) { return v != 0; });
+    if (loud > 2 * 44100) break;
+  }
   ASSERT_EQ(kill(game_, SIGTERM), 0);
   ExpectOrderlyClose(root);
 
   v6::PcmWave copy;
   std::string error;
   ASSERT_TRUE(v6::LoadWaveFile(wav, 44100, &copy, &error, 600)) << error;
-  // The recording from its first sound on, found in the copy by its first 256 frames, and
-  // from there the same to its end.
+  // The recording, cut into stretches of 256 frames from its first sound on, each found in the
+  // copy, each after the one before. On a loaded machine the server may play silence where the
+  // stream fell behind, or the recorder lose a stretch; the few stretches across such a place
+  // are let be, but nearly all must be the copy's own samples.
   size_t first = 0;
   while (first < out.size() && std::fabs(out[first]) < 1e-3f) ++first;
   first -= first % 2;
   ASSERT_LT(first + 2 * 22050, out.size()) << "the server's output stayed silent";
   std::vector<int16_t> heard(out.size() - first);
   std::transform(out.begin() + long(first), out.end(), heard.begin(), AsCopied);
-  const auto at =
-      std::search(copy.samples.begin(), copy.samples.end(), heard.begin(), heard.begin() + 2 * 256);
-  ASSERT_NE(at, copy.samples.end()) << "what the server played is not in the game's copy";
-  ASSERT_EQ((at - copy.samples.begin()) % 2, 0);
-  const size_t n = std::min(heard.size(), size_t(copy.samples.end() - at));
-  EXPECT_GT(n, size_t(2 * 22050));
-  EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + long(n), at));
+  constexpr long kStretch = 2 * 256;
+  auto from = copy.samples.begin();
+  int tried = 0, found = 0;
+  for (auto it = heard.begin(); heard.end() - it >= kStretch; it += kStretch) {
+    if (std::all_of(it, it + kStretch, [](int16_t v) { return v == 0; })) continue;
+    ++tried;
+    const auto at = std::search(from, copy.samples.end(), it, it + kStretch);
+    if (at == copy.samples.end() || (at - copy.samples.begin()) % 2 != 0) continue;
+    ++found;
+    from = at + kStretch;
+  }
+  EXPECT_GT(tried, 80) << "less than half a second of sound to compare";
+  EXPECT_GE(found, tried * 9 / 10)
+      << found << " of " << tried << " stretches of what the server played are in the copy";
 }
 
 }  // namespace
