@@ -357,6 +357,25 @@ int FontAscent(const Font& font) {
   return m.ascender;
 }
 
+// Calls `place(glyph, left, top)` for each glyph of `utf8` set from (x, y) in `font`, at the
+// pixel where its bitmap's corner goes: the one placement that drawing text and finding its
+// ink share, so that a repaint of the ink's box always covers what was drawn.
+template <typename Place>
+void PlaceGlyphs(TextSystem& ts, int height, const Metrics& m, int x, int y, const Font& font,
+                 std::string_view utf8, TextEdges edges, Place place) {
+  const int64_t baseline = int64_t{y} + m.ascender;
+  const int64_t spacing = int64_t{font.spacing} * 64;
+  int64_t pen = int64_t{x} * 64;
+  for (Utf8Reader reader(utf8); auto code = reader.Next();) {
+    const Glyph* g = ts.GlyphOf(font, height, *code, edges);
+    if (!g) continue;
+    const int64_t left = ((pen + 32) >> 6) + g->left;
+    const int64_t top = baseline - g->top;
+    pen += g->advance + spacing;
+    place(*g, left, top);
+  }
+}
+
 void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view utf8, Rect clip,
               TextEdges edges) {
   TextSystem& ts = TextSystem::Get();
@@ -367,51 +386,44 @@ void DrawText(Bitmap& target, int x, int y, const Font& font, std::string_view u
   const int64_t clip_right = std::min(clip.right, target.Width());
   const int64_t clip_bottom = std::min(clip.bottom, target.Height());
   if (clip_left >= clip_right || clip_top >= clip_bottom) return;
-  const int64_t baseline = int64_t{y} + m.ascender;
-  const int64_t spacing = int64_t{font.spacing} * 64;
-  int64_t pen = int64_t{x} * 64;
-  for (Utf8Reader reader(utf8); auto code = reader.Next();) {
-    const Glyph* g = ts.GlyphOf(font, height, *code, edges);
-    if (!g) continue;
-    const int64_t left = ((pen + 32) >> 6) + g->left;
-    const int64_t top = baseline - g->top;
-    pen += g->advance + spacing;
-    if (left >= clip_right || left + g->width <= clip_left) continue;
-    if (top >= clip_bottom || top + g->rows <= clip_top) continue;
-    const int64_t r0 = std::max<int64_t>(0, clip_top - top);
-    const int64_t r1 = std::min<int64_t>(g->rows, clip_bottom - top);
-    const int64_t c0 = std::max<int64_t>(0, clip_left - left);
-    const int64_t c1 = std::min<int64_t>(g->width, clip_right - left);
-    const Colour colour = font.colour;
-    const int64_t stride = target.Width();
-    if (edges == TextEdges::Smooth) {
-      for (int64_t r = r0; r < r1; ++r) {
-        Colour* out = target.Row(static_cast<int>(top + r)) + left;
-        const uint8_t* cover = g->coverage.data() + r * g->width;
-        for (int64_t col = c0; col < c1; ++col) {
-          if (cover[col]) out[col] = Blend(out[col], colour, cover[col]);
+  PlaceGlyphs(
+      ts, height, m, x, y, font, utf8, edges, [&](const Glyph& g, int64_t left, int64_t top) {
+        if (left >= clip_right || left + g.width <= clip_left) return;
+        if (top >= clip_bottom || top + g.rows <= clip_top) return;
+        const int64_t r0 = std::max<int64_t>(0, clip_top - top);
+        const int64_t r1 = std::min<int64_t>(g.rows, clip_bottom - top);
+        const int64_t c0 = std::max<int64_t>(0, clip_left - left);
+        const int64_t c1 = std::min<int64_t>(g.width, clip_right - left);
+        const Colour colour = font.colour;
+        const int64_t stride = target.Width();
+        if (edges == TextEdges::Smooth) {
+          for (int64_t r = r0; r < r1; ++r) {
+            Colour* out = target.Row(static_cast<int>(top + r)) + left;
+            const uint8_t* cover = g.coverage.data() + r * g.width;
+            for (int64_t col = c0; col < c1; ++col) {
+              if (cover[col]) out[col] = Blend(out[col], colour, cover[col]);
+            }
+          }
+          return;
         }
-      }
-      continue;
-    }
-    Colour* row = target.Row(static_cast<int>(top + r0));
-    const Glyph::Run* run = g->runs.data() + g->row_start[r0];
-    if (c0 == 0 && c1 == g->width) {  // the glyph's columns all show: its runs as they are
-      for (int64_t r = r0; r < r1; ++r, row += stride) {
-        for (const Glyph::Run* end = g->runs.data() + g->row_start[r + 1]; run != end; ++run) {
-          FillRun(row + (left + run->first), run->count, colour);
+        Colour* row = target.Row(static_cast<int>(top + r0));
+        const Glyph::Run* run = g.runs.data() + g.row_start[r0];
+        if (c0 == 0 && c1 == g.width) {  // the glyph's columns all show: its runs as they are
+          for (int64_t r = r0; r < r1; ++r, row += stride) {
+            for (const Glyph::Run* end = g.runs.data() + g.row_start[r + 1]; run != end; ++run) {
+              FillRun(row + (left + run->first), run->count, colour);
+            }
+          }
+          return;
         }
-      }
-      continue;
-    }
-    for (int64_t r = r0; r < r1; ++r, row += stride) {
-      for (const Glyph::Run* end = g->runs.data() + g->row_start[r + 1]; run != end; ++run) {
-        const int64_t from = std::max<int64_t>(run->first, c0);
-        const int64_t to = std::min<int64_t>(run->first + run->count, c1);
-        FillRun(row + (left + from), to - from, colour);
-      }
-    }
-  }
+        for (int64_t r = r0; r < r1; ++r, row += stride) {
+          for (const Glyph::Run* end = g.runs.data() + g.row_start[r + 1]; run != end; ++run) {
+            const int64_t from = std::max<int64_t>(run->first, c0);
+            const int64_t to = std::min<int64_t>(run->first + run->count, c1);
+            FillRun(row + (left + from), to - from, colour);
+          }
+        }
+      });
 }
 
 Rect TextInk(int x, int y, const Font& font, std::string_view utf8, TextEdges edges) {
@@ -419,21 +431,13 @@ Rect TextInk(int x, int y, const Font& font, std::string_view utf8, TextEdges ed
   const int height = PixelHeight(font);
   Metrics m;
   if (height <= 0 || !ts.MetricsOf(font.face, height, m)) return {};
-  // As DrawText places each glyph.
-  const int64_t baseline = int64_t{y} + m.ascender;
-  const int64_t spacing = int64_t{font.spacing} * 64;
-  int64_t pen = int64_t{x} * 64;
   int64_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
-  for (Utf8Reader reader(utf8); auto code = reader.Next();) {
-    const Glyph* g = ts.GlyphOf(font, height, *code, edges);
-    if (!g) continue;
-    const int64_t left = ((pen + 32) >> 6) + g->left;
-    const int64_t top = baseline - g->top;
-    pen += g->advance + spacing;
-    if (g->width <= 0 || g->rows <= 0) continue;
-    l = std::min(l, left), t = std::min(t, top);
-    r = std::max(r, left + g->width), b = std::max(b, top + g->rows);
-  }
+  PlaceGlyphs(ts, height, m, x, y, font, utf8, edges,
+              [&](const Glyph& g, int64_t left, int64_t top) {
+                if (g.width <= 0 || g.rows <= 0) return;
+                l = std::min(l, left), t = std::min(t, top);
+                r = std::max(r, left + g.width), b = std::max(b, top + g.rows);
+              });
   if (l >= r || t >= b) return {};
   auto to_int = [](int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
