@@ -479,16 +479,17 @@ const std::vector<Span>& PenDisc(int w) {
 // Two source pixels to three over n destination pixels (n a multiple of three): eight
 // source pixels make twelve, three four-pixel stores from two loads.
 void EnlargeRow(const Colour* __restrict s, Colour* __restrict d, size_t n) {
-  using LooseFour = Colour __attribute__((vector_size(16), aligned(4), may_alias));
   size_t k = 0;
   for (; k + 12 <= n; k += 12, s += 8) {
+    // The rows hold pixels, not four-pixel groups: loads and stores through memcpy, which
+    // the compiler makes single unaligned moves.
     Four a, b;
     std::memcpy(&a, s, sizeof a);
     std::memcpy(&b, s + 4, sizeof b);
-    auto* to = reinterpret_cast<LooseFour*>(d + k);
-    to[0] = __builtin_shufflevector(a, a, 0, 0, 1, 2);
-    to[1] = __builtin_shufflevector(a, b, 2, 3, 4, 4);
-    to[2] = __builtin_shufflevector(b, b, 1, 2, 2, 3);
+    const Four out[3] = {__builtin_shufflevector(a, a, 0, 0, 1, 2),
+                         __builtin_shufflevector(a, b, 2, 3, 4, 4),
+                         __builtin_shufflevector(b, b, 1, 2, 2, 3)};
+    std::memcpy(d + k, out, sizeof out);
   }
   for (; k < n; k += 3, s += 2) {
     d[k] = d[k + 1] = s[0];
