@@ -231,8 +231,8 @@ std::unique_ptr<ServerOutput> OpenServerOutput(int rate, ServerOutput::FillFn fi
     state->Leave();
     return nullptr;
   }
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(rate), 2};
-  state->stream = pa->pa_stream_new(state->context, "sound", &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(rate), 2};
+  state->stream = pa->pa_stream_new(state->context, "sound", &format, nullptr);
   if (!state->stream) {
     state->Leave();
     return nullptr;
